@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/DeEsserEngine.h"
+#include "processor/BandMeter.h"
+#include "processor/FilePlayer.h"
+#include "processor/LevelMeterSource.h"
+#include "processor/LockFreeFifo.h"
+#include "processor/PresetManager.h"
+#include "processor/Recorder.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The one audio processor of every deliverable.
+class TemolanAudioProcessor : public juce::AudioProcessor,
+                              private juce::Timer
+{
+public:
+    explicit TemolanAudioProcessor (bool enableStandaloneFeatures);
+    ~TemolanAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    DeEsserEngine::Parameters makeEngineParameters() const noexcept;
+    void duplicateMonoInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    static bool isMonoOrStereo (const juce::AudioChannelSet& set);
+    void createStandaloneSources();
+    void resetToInitialState();
+
+    static constexpr int numParameters = 14;
+    static constexpr int fifoCapacity = 16384;
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    std::unique_ptr<PresetManager> presetManager;
+    std::array<std::atomic<float>*, numParameters> rawParameterValues {};
+    DeEsserEngine engine;
+    std::atomic<bool> engineEnabled { true };
+    std::atomic<int> latencySamples { 0 };
+    LevelMeterSource levels;
+    // Written once per block by the audio thread, read by the interface.
+    std::atomic<float> measuredReductionDb { 0.0f };
+    std::atomic<float> gainReductionDb { 0.0f };
+    std::atomic<bool> sibilanceActive { false };
+    LockFreeFifo<float> inputFifo { fifoCapacity };
+    LockFreeFifo<float> outputFifo { fifoCapacity };
+    BandMeter bandMeter;
+    juce::AudioBuffer<float> dryDelayBuffer;
+    juce::AudioBuffer<float> alignedDryBuffer;
+    juce::AudioBuffer<float> analysisBuffer;
+    int dryDelayWritePos = 0;
+    std::unique_ptr<FilePlayer> filePlayer;
+    std::unique_ptr<Recorder> recorder;
+    std::atomic<int> inputSource { 0 };
+    float monoCheckPeak[2] { 0.0f, 0.0f };
+    std::atomic<bool> resetOnFirstState { false };
+    std::atomic<bool> startupWindowOver { false };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
+
+private:
+    enum ParameterIndex { pThreshold, pFrequency, pBandTop, pRange, pMode, pListen, pRatio,
+                          pAttack, pRelease, pHold, pStereo, pPhase, pOutput, pBypass };
+
+    void timerCallback() override;
+    float outputGainTarget() const noexcept;
+    float bypassTarget() const noexcept;
+    void processPieces (juce::AudioBuffer<float>& main, int numChannels, int numSamples, bool& clipped) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
+};

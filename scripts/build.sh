@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds everything into build/ (Release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${TEMOLAN_JOBS:-$(nproc)}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build build --parallel "$jobs"
