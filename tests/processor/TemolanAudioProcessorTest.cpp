@@ -1,1 +1,388 @@
+#include "processor/TemolanAudioProcessor.h"
+#include "support/Signals.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace temolan::test;
+
+namespace
+{
+void setParameter (TemolanAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// Runs a whole two-channel signal through the processor in host blocks of blockSize.
+juce::AudioBuffer<float> runInBlocks (TemolanAudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int len = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, len);
+        p.processBlock (block, midi);
+    }
+    return output;
+}
+
+// A voice-like test signal: a low tone that never triggers, with sibilant bursts on top.
+juce::AudioBuffer<float> voiceWithSibilants (double rate, int numSamples)
+{
+    auto low = makeSine (220.0, rate, numSamples, 0.2f);
+    auto burst1 = makeBurst (6000.0, rate, numSamples, numSamples / 5, numSamples / 6, 0.3f);
+    auto burst2 = makeBurst (7500.0, rate, numSamples, numSamples / 2, numSamples / 5, 0.25f);
+    std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = low[i] + burst1[i] + burst2[i];
+        right[i] = 0.8f * low[i] + burst1[i] - 0.5f * burst2[i];
+    }
+    return makeStereoBuffer (left, right);
+}
+
+TEST (ProcessorLatency, ReportedPerRate)
+{
+    const std::pair<double, int> table[] = { { 44100.0, 66 }, { 48000.0, 72 }, { 88200.0, 132 },
+                                             { 96000.0, 144 }, { 176400.0, 265 }, { 192000.0, 288 },
+                                             { 32000.0, 0 }, { 384000.0, 0 } };
+    for (const auto& [rate, latency] : table)
+    {
+        TemolanAudioProcessor p { false };
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (p.getLatencySamples(), latency) << rate;
+        EXPECT_EQ (p.latencySamples.load(), latency) << rate;
+        EXPECT_EQ (p.engineEnabled.load(), latency > 0) << rate;
+        EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), latency > 0 ? latency / rate : 0.0) << rate;
+    }
+}
+
+TEST (ProcessorLatency, ReturnsToZeroWhenTheHostMovesToAnUnsupportedRate)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (p.getLatencySamples(), 72);
+    p.prepareToPlay (32000.0, 512);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_FALSE (p.engineEnabled.load());
+}
+
+TEST (ProcessorPassThrough, UnsupportedRatePassesTheSoundUnchanged)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (32000.0, 512);
+    const auto input = voiceWithSibilants (32000.0, 4000);
+    const auto output = runInBlocks (p, input, 512);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, i));
+
+    EXPECT_EQ (p.levels.outputPeak[0].load(), p.levels.inputPeak[0].load());
+    EXPECT_EQ (p.levels.outputPeak[1].load(), p.levels.inputPeak[1].load());
+    EXPECT_EQ (p.inputFifo.getNumReady(), 0);
+    EXPECT_EQ (p.outputFifo.getNumReady(), 0);
+}
+
+TEST (ProcessorPassThrough, BlockBeforePrepareReturnsPromptlyAndUnchanged)
+{
+    TemolanAudioProcessor p { false };
+    auto buffer = voiceWithSibilants (48000.0, 256);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+}
+
+TEST (ProcessorBlocks, OutputIsIdenticalForEveryHostBlockSize)
+{
+    const double rate = 48000.0;
+    const auto input = voiceWithSibilants (rate, 12000);
+
+    auto render = [&] (int blockSize)
+    {
+        TemolanAudioProcessor p { false };
+        p.prepareToPlay (rate, 512);
+        return runInBlocks (p, input, blockSize);
+    };
+
+    const auto reference = render (512);
+    for (int blockSize : { 1, 7, 32, 100, 3000 })
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (render (blockSize).getSample (c, i), reference.getSample (c, i))
+                    << "block " << blockSize << " channel " << c << " sample " << i;
+}
+
+TEST (ProcessorBlocks, LongBlockIsProcessedInPreparedPiecesAndFedToTheAnalysers)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (48000.0, 512);
+    auto buffer = voiceWithSibilants (48000.0, 3000);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.inputFifo.getNumReady(), 3000);
+    EXPECT_EQ (p.outputFifo.getNumReady(), 3000);
+    EXPECT_TRUE (allFinite (buffer));
+}
+
+TEST (ProcessorBlocks, EmptyAndTinyBlocksAreHarmless)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (2, 0);
+    p.processBlock (empty, midi);
+    juce::AudioBuffer<float> one (2, 1);
+    one.setSample (0, 0, 0.5f);
+    one.setSample (1, 0, -0.5f);
+    p.processBlock (one, midi);
+    EXPECT_TRUE (allFinite (one));
+    EXPECT_EQ (p.inputFifo.getNumReady(), 1);
+}
+
+TEST (ProcessorBypass, FinishedBypassIsTheInputDelayedByTheLatencyBitForBit)
+{
+    TemolanAudioProcessor p { false };
+    setParameter (p, "bypass", 1.0f);
+    setParameter (p, "output", 7.3f);
+    p.prepareToPlay (48000.0, 512);
+    const auto input = voiceWithSibilants (48000.0, 6000);
+    const auto output = runInBlocks (p, input, 512);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 72; ++i)
+            ASSERT_EQ (output.getSample (c, i), 0.0f);
+        for (int i = 72; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - 72)) << c << " " << i;
+    }
+}
+
+// A low tone never reaches the sibilance band, so the engine hands it back delayed and untouched;
+// what is left to see is the processor's own ramps.
+struct RampCase
+{
+    const char* name;
+    float outputDb;
+    bool bypassOn;
+};
+
+class ProcessorRamps : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P (ProcessorRamps, LinearOverTwentyMilliseconds)
+{
+    const auto c = GetParam();
+    const double rate = 48000.0;
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (rate, 512);
+
+    const int total = 4096;
+    const auto tone = makeSine (100.0, rate, total, 0.1f);
+    auto input = makeStereoBuffer (tone, tone);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> warmup (2, 512);
+    warmup.clear();
+    p.processBlock (warmup, midi); // the first block holds the defaults
+
+    setParameter (p, "output", c.outputDb);
+    setParameter (p, "bypass", c.bypassOn ? 1.0f : 0.0f);
+    const auto output = runInBlocks (p, input, 256);
+
+    const float gain = juce::Decibels::decibelsToGain (c.outputDb);
+    for (int i = 0; i < total; ++i)
+    {
+        const float delayed = i >= 72 ? tone[(size_t) (i - 72)] : 0.0f;
+        const float step = (float) juce::jmin (i + 1, 960) / 960.0f;
+        const float g = 1.0f + (gain - 1.0f) * step;
+        const float b = c.bypassOn ? step : 0.0f;
+        const float wet = delayed * g;
+        const float expected = wet + b * (delayed - wet);
+        ASSERT_NEAR (output.getSample (0, i), expected, 1.0e-5f) << c.name << " at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ProcessorRamps,
+                          ::testing::Values (RampCase { "gain up", 6.0f, false },
+                                             RampCase { "gain down", -12.0f, false },
+                                             RampCase { "bypass on", 0.0f, true },
+                                             RampCase { "bypass with gain", 6.0f, true }),
+                          [] (const auto& testInfo) { return std::to_string (testInfo.index); });
+
+TEST (ProcessorClip, TestedOnTheProcessedSignalBeforeTheBypassCrossfade)
+{
+    for (bool bypass : { false, true })
+    {
+        TemolanAudioProcessor p { false };
+        setParameter (p, "output", 12.0f);
+        setParameter (p, "bypass", bypass ? 1.0f : 0.0f);
+        p.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        buffer.setSample (0, 10, 0.3f);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_TRUE (p.levels.clipped.load()) << bypass;
+        if (! bypass)
+        {
+            EXPECT_NEAR (buffer.getSample (0, 82), 0.3f * juce::Decibels::decibelsToGain (12.0f), 1.0e-6f);
+        }
+
+        juce::AudioBuffer<float> quiet (2, 512);
+        quiet.clear();
+        p.processBlock (quiet, midi);
+        EXPECT_TRUE (p.levels.clipped.load()) << "the processor never clears the flag";
+    }
+    EXPECT_NEAR (0.3f * juce::Decibels::decibelsToGain (12.0f), 1.194f, 0.001f);
+}
+
+TEST (ProcessorBadInput, NonFiniteSamplesBecomeSilenceEverywhere)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (48000.0, 512);
+    auto buffer = voiceWithSibilants (48000.0, 2048);
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (int k = 0; k < 3; ++k)
+    {
+        buffer.setSample (0, 100 + k * 300, bad[k]);
+        buffer.setSample (1, 400 + k * 300, bad[k]);
+    }
+    const auto output = runInBlocks (p, buffer, 512);
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_TRUE (std::isfinite (p.levels.inputPeak[0].load()));
+    EXPECT_TRUE (std::isfinite (p.levels.outputPeak[1].load()));
+
+    std::vector<float> fifo (4096);
+    const int got = p.inputFifo.pop (fifo.data(), 4096);
+    for (int i = 0; i < got; ++i)
+        ASSERT_TRUE (std::isfinite (fifo[(size_t) i]));
+}
+
+TEST (ProcessorLayouts, MonoOrStereoWithMatchingInput)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool ok; };
+    const Case table[] = {
+        { Set::stereo(), Set::stereo(), true }, { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },  { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+    };
+    TemolanAudioProcessor p { false };
+    for (const auto& c : table)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.ok) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorLayouts, MonoBusRepeatsChannelZeroInThePeaks)
+{
+    TemolanAudioProcessor p { false };
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p.getLatencySamples(), 72);
+
+    const auto tone = makeSine (1000.0, 48000.0, 1024, 0.5f);
+    juce::AudioBuffer<float> buffer (1, 1024);
+    buffer.copyFrom (0, 0, tone.data(), 1024);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.levels.inputPeak[1].load(), p.levels.inputPeak[0].load());
+    EXPECT_EQ (p.levels.outputPeak[1].load(), p.levels.outputPeak[0].load());
+    EXPECT_GT (p.levels.inputPeak[0].load(), 0.49f);
+    EXPECT_EQ (buffer.getSample (0, 72), tone[0]);
+}
+
+// The standalone program's live input: a mono microphone often arrives on one side only.
+class StandaloneProcessor : public ::testing::Test
+{
+protected:
+    StandaloneProcessor()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<TemolanAudioProcessor> (true);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    std::unique_ptr<TemolanAudioProcessor> processor;
+};
+
+TEST_F (StandaloneProcessor, CopiesASilentSideFromTheLiveSide)
+{
+    auto& p = *processor;
+    ASSERT_NE (p.filePlayer, nullptr);
+    ASSERT_NE (p.recorder, nullptr);
+    p.prepareToPlay (48000.0, 512);
+
+    const auto voice = makeSine (300.0, 48000.0, 512, 0.3f);
+    const std::vector<float> silence (512, 0.0f);
+    auto buffer = makeStereoBuffer (voice, silence);
+    p.duplicateMonoInput (buffer, 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), voice[(size_t) i]);
+
+    const auto other = makeSine (500.0, 48000.0, 512, 0.2f);
+    auto both = makeStereoBuffer (voice, other);
+    p.duplicateMonoInput (both, 512);
+    EXPECT_EQ (both.getSample (1, 100), other[100]);
+}
+
+TEST_F (StandaloneProcessor, ANonFiniteSampleDoesNotLatchTheMonoCheck)
+{
+    auto& p = *processor;
+    p.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    const auto left = makeSine (300.0, 48000.0, 512, 0.3f);
+    const auto right = makeSine (450.0, 48000.0, 512, 0.3f);
+    auto poisoned = makeStereoBuffer (left, right);
+    poisoned.setSample (0, 5, std::numeric_limits<float>::infinity());
+    p.processBlock (poisoned, midi);
+
+    auto next = makeStereoBuffer (left, right);
+    p.duplicateMonoInput (next, 512);
+    EXPECT_EQ (next.getSample (1, 100), right[100]) << "an Inf must not make the right side look silent";
+    EXPECT_EQ (next.getSample (0, 100), left[100]);
+}
+
+TEST (ProcessorPrograms, NamesAreNeverEmptyAndBadIndicesChangeNothing)
+{
+    TemolanAudioProcessor p { false };
+    ASSERT_GE (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getProgramName (0), "Init");
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        EXPECT_TRUE (p.getProgramName (i).isNotEmpty()) << i;
+    EXPECT_EQ (p.getProgramName (-1), "Init");
+    EXPECT_EQ (p.getProgramName (1000), "Init");
+
+    setParameter (p, "threshold", -20.0f);
+    p.setCurrentProgram (-1);
+    p.setCurrentProgram (1000);
+    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("threshold")->load(), -20.0f);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST (ProcessorIdentity, NameBypassAndEditor)
+{
+    TemolanAudioProcessor p { false };
+    EXPECT_EQ (p.getName(), "TEMOLAN");
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
+}
+} // namespace
