@@ -195,6 +195,7 @@ TEST_F (TextRendering, EveryInterfaceFontInksLatinAndCyrillicText)
     for (const auto& font : fonts)
     {
         SCOPED_TRACE ((font.getTypefaceName() + " " + juce::String (font.getExtraKerningFactor())).toStdString());
+        EXPECT_EQ (font.getTypefacePtr()->getName(), "Open Sans");
         EXPECT_GT (inkOf (font, latin), 150);
         EXPECT_GT (inkOf (font, cyrillic), 150);
     }
