@@ -115,10 +115,13 @@ TEST (ProcessorBlocks, OutputIsIdenticalForEveryHostBlockSize)
 
     const auto reference = render (512);
     for (int blockSize : { 1, 7, 32, 100, 3000 })
+    {
+        const auto output = render (blockSize);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (render (blockSize).getSample (c, i), reference.getSample (c, i))
+                ASSERT_EQ (output.getSample (c, i), reference.getSample (c, i))
                     << "block " << blockSize << " channel " << c << " sample " << i;
+    }
 }
 
 TEST (ProcessorBlocks, LongBlockIsProcessedInPreparedPiecesAndFedToTheAnalysers)
