@@ -1,0 +1,48 @@
+#pragma once
+
+// Second-order state-variable filter in the topology-preserving (trapezoidal) form with
+// Butterworth damping. Its type (high-pass or low-pass) is fixed at construction; a redesign
+// keeps the integrator states so that a moving cut-off does not click.
+class TptFilter
+{
+public:
+    explicit TptFilter (bool isHighPass = false) noexcept : highPass (isHighPass) {}
+
+    /** Designs for cutoffHz (limited to 0.45 of the rate); does nothing when neither the
+        limited cut-off nor the rate changed. */
+    void design (double cutoffHz, double rate) noexcept;
+
+    inline double processSample (double x) noexcept
+    {
+        const double p = a1 * s1 + a2 * (x - s2);
+        const double q = s2 + g * p;
+        s1 = 2.0 * p - s1;
+        s2 = 2.0 * q - s2;
+        return highPass ? x - k * p - q : q;
+    }
+
+    void clear() noexcept { s1 = s2 = 0.0; }
+    void flushDenormals() noexcept;
+    bool isClear() const noexcept { return s1 == 0.0 && s2 == 0.0; }
+
+    bool isHighPass() const noexcept { return highPass; }
+    double getG() const noexcept { return g; }
+    double getDesignedHz() const noexcept { return designedHz; }
+    double getDesignedRate() const noexcept { return designedRate; }
+
+    /** The Pade approximation of the tangent that the design uses below pi/4. */
+    static double padeTangent (double x) noexcept;
+
+private:
+    // coefficients
+    double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+    double k = 1.4142135623730951;
+    double g = 0.0;
+    bool highPass = false;
+
+    // state
+    double s1 = 0.0, s2 = 0.0;
+
+    // last design
+    double designedHz = -1.0, designedRate = -1.0;
+};
