@@ -86,8 +86,11 @@ TEST (EngineReduction, SteadySineIsCutByTheRange)
             // Wide: the steady gain is exactly the 6 dB factor.
             for (int i = from; i < total; ++i)
             {
-                if (tone[(size_t) (i - latency)] != 0.0f)
-                    ASSERT_NEAR (out[0][(size_t) i] / tone[(size_t) (i - latency)], 0.501187f, 1.0e-6f) << i;
+                const float dry = tone[(size_t) (i - latency)];
+                if (dry != 0.0f)
+                {
+                    ASSERT_NEAR (out[0][(size_t) i] / dry, 0.501187f, 1.0e-6f) << i;
+                }
             }
         }
     }

@@ -286,36 +286,43 @@ TEST (EngineDelay, EveryAcceptedLookaheadReadsOnlyPastSamples)
 
 TEST (EngineRate, EveryFilterFollowsARePrepareAtAnotherRate)
 {
-    DeEsserEngine::Parameters p;
-    p.frequency = 5000.0f;
-    p.listen = 1;
-    DeEsserEngine engine;
-    prepareEngine (engine, p, 48000.0);
-    std::vector<float> left (64, 0.0f), right (64, 0.0f);
-    float* channels[] = { left.data(), right.data() };
-    engine.process (channels, 2, 64);
-
-    for (const double rate : { 96000.0, 44100.0, 192000.0 })
+    // The band and the crossover stand still while the rate moves: every design must follow anyway,
+    // the listen filters too while no routing listens to them.
+    for (const int listen : { 0, 1 })
     {
-        ASSERT_TRUE (engine.prepare (rate, 1024, 2, 1.5));
-        engine.setParameters (p);
+        SCOPED_TRACE (listen);
+        DeEsserEngine::Parameters p;
+        p.frequency = 5000.0f;
+        p.listen = listen;
+        DeEsserEngine engine;
+        prepareEngine (engine, p, 48000.0);
+        std::vector<float> left (64, 0.0f), right (64, 0.0f);
+        float* channels[] = { left.data(), right.data() };
         engine.process (channels, 2, 64);
 
-        const double crossover = 5000.0 * 8.0 / 9.0;
-        EXPECT_DOUBLE_EQ (engine.getCrossoverHz(), crossover);
-        for (int c = 0; c < 2; ++c)
+        for (const double rate : { 96000.0, 44100.0, 192000.0 })
         {
-            EXPECT_EQ (engine.getCrossoverFilter (c).getDesignedRate(), rate);
-            EXPECT_EQ (engine.getListenFilter (c).getLowPass().getDesignedRate(), rate);
-            EXPECT_EQ (engine.getListenFilter (c).getHighPass().getDesignedRate(), rate);
-        }
-        EXPECT_EQ (engine.getMeasurementFilter().getLowPass().getDesignedRate(), rate);
-        EXPECT_DOUBLE_EQ (engine.getLinearPhaseSplit().getDesignedHz(), crossover);
-        EXPECT_EQ (engine.getLinearPhaseSplit().getLength(), (int) std::lround (rate / 1000.0) | 1);
+            ASSERT_TRUE (engine.prepare (rate, 1024, 2, 1.5));
+            engine.setParameters (p);
+            engine.process (channels, 2, 64);
 
-        TptFilter fresh;
-        fresh.design (crossover, rate);
-        EXPECT_EQ (engine.getCrossoverFilter (0).getG(), fresh.getG()) << rate;
+            const double crossover = 5000.0 * 8.0 / 9.0;
+            EXPECT_DOUBLE_EQ (engine.getCrossoverHz(), crossover);
+            for (int c = 0; c < 2; ++c)
+            {
+                EXPECT_EQ (engine.getCrossoverFilter (c).getDesignedRate(), rate);
+                EXPECT_EQ (engine.getListenFilter (c).getLowPass().getDesignedRate(), rate);
+                EXPECT_EQ (engine.getListenFilter (c).getHighPass().getDesignedRate(), rate);
+            }
+            EXPECT_EQ (engine.getMeasurementFilter().getLowPass().getDesignedRate(), rate);
+            EXPECT_EQ (engine.getMeasurementFilter().getHighPass().getDesignedRate(), rate);
+            EXPECT_DOUBLE_EQ (engine.getLinearPhaseSplit().getDesignedHz(), crossover);
+            EXPECT_EQ (engine.getLinearPhaseSplit().getLength(), (int) std::lround (rate / 1000.0) | 1);
+
+            TptFilter fresh;
+            fresh.design (crossover, rate);
+            EXPECT_EQ (engine.getCrossoverFilter (0).getG(), fresh.getG()) << rate;
+        }
     }
 }
 } // namespace

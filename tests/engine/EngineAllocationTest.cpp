@@ -78,3 +78,52 @@ TEST (EngineAudioThread, ProcessAllocatesNothingInAnyMode)
                 }
 }
 } // namespace
+
+#include "processor/TemolanAudioProcessor.h"
+
+namespace
+{
+void setChoice (juce::AudioProcessor& processor, const juce::String& id, int index)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 ((float) index));
+}
+
+TEST (EngineAudioThread, TheAudioCallbackAllocatesNothingWithTheEngineInAnyMode)
+{
+    const int blockSize = 512;
+    const auto voice = makeSine (180.0, 48000.0, 48000, 0.3f);
+    const auto hiss = makeNoise (48000, 0.3f);
+
+    TemolanAudioProcessor processor (false);
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int mode = 0; mode < 2; ++mode)
+        for (int stereo = 0; stereo < 3; ++stereo)
+            for (int listen = 0; listen < 3; ++listen)
+            {
+                setChoice (processor, "mode", mode);
+                setChoice (processor, "stereo", stereo);
+                setChoice (processor, "listen", listen);
+
+                allocationCount = 0;
+                countingAllocations = true;
+                for (int offset = 0; offset + blockSize <= 48000; offset += blockSize)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        float* out = buffer.getWritePointer (c);
+                        for (int i = 0; i < blockSize; ++i)
+                            out[i] = voice[(size_t) (offset + i)] + ((offset / 4096) % 2 == 1 ? hiss[(size_t) (offset + i)] : 0.0f);
+                    }
+                    processor.processBlock (buffer, midi);
+                }
+                countingAllocations = false;
+                EXPECT_EQ (allocationCount.load(), 0) << mode << stereo << listen;
+            }
+}
+} // namespace
