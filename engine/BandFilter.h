@@ -26,7 +26,7 @@ public:
 
     inline double processSample (double x) noexcept
     {
-        return lowPass.processSample (highPass2.processSample (highPass1.processSample (x)));
+        return lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
     }
 
     void clear() noexcept

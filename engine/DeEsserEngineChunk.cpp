@@ -126,7 +126,7 @@ void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
         for (int c = 0; c < nc; ++c)
         {
             const double x = (double) dry[c][i];
-            const double low = crossoverLowPass[c].processSample (x);
+            const double low = crossoverLowPass[c].processLowPass (x);
             iirBand[c][i] = (float) (x - low);
         }
     };

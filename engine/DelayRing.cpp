@@ -1,6 +1,7 @@
 #include "engine/DelayRing.h"
 
 #include <algorithm>
+#include <cstring>
 
 void DelayRing::prepare (int capacitySamples)
 {
@@ -20,19 +21,26 @@ void DelayRing::clear() noexcept
 
 void DelayRing::write (const float* samples, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    const int first = std::min (n, capacity - writePosition);
+    std::memcpy (data.data() + writePosition, samples, sizeof (float) * (size_t) first);
+    std::memcpy (data.data(), samples + first, sizeof (float) * (size_t) (n - first));
+    const int end = writePosition + n;
+    if (end >= capacity)
     {
-        data[(size_t) writePosition] = samples[i];
-        writePosition = (writePosition + 1) & mask;
-        if (writePosition == 0)
-            fill = capacity;
-        else
-            fill = std::max (fill, writePosition);
+        fill = capacity;
+        writePosition = end & mask;
+    }
+    else
+    {
+        fill = std::max (fill, end);
+        writePosition = end;
     }
 }
 
 void DelayRing::read (int startPosition, int n, float* out) const noexcept
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = data[(size_t) ((startPosition + i) & mask)];
+    const int start = startPosition & mask;
+    const int first = std::min (n, capacity - start);
+    std::memcpy (out, data.data() + start, sizeof (float) * (size_t) first);
+    std::memcpy (out + first, data.data(), sizeof (float) * (size_t) (n - first));
 }

@@ -14,6 +14,7 @@ public:
     /** Zeroes the part written since the last clear and rewinds. */
     void clear() noexcept;
 
+    /** Appends n samples (at most the capacity). */
     void write (const float* samples, int n) noexcept;
     void read (int startPosition, int n, float* out) const noexcept;
     float at (int position) const noexcept { return data[(size_t) (position & mask)]; }

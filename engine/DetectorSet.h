@@ -30,7 +30,7 @@ public:
         {
             const double v = input[i];
             const double band = bandFilter.processSample (v);
-            const double reference = referenceHighPass.processSample (v);
+            const double reference = referenceHighPass.processHighPass (v);
             bandEnvelope.processSample (band);
             referenceEnvelope.processSample (reference);
             if (bandOut != nullptr)

@@ -14,11 +14,27 @@ public:
 
     inline double processSample (double x) noexcept
     {
+        return highPass ? processHighPass (x) : processLowPass (x);
+    }
+
+    /** The low-pass output, whatever the filter's type; for loops that know the type. */
+    inline double processLowPass (double x) noexcept
+    {
         const double p = a1 * s1 + a2 * (x - s2);
         const double q = s2 + g * p;
         s1 = 2.0 * p - s1;
         s2 = 2.0 * q - s2;
-        return highPass ? x - k * p - q : q;
+        return q;
+    }
+
+    /** The high-pass output, whatever the filter's type; for loops that know the type. */
+    inline double processHighPass (double x) noexcept
+    {
+        const double p = a1 * s1 + a2 * (x - s2);
+        const double q = s2 + g * p;
+        s1 = 2.0 * p - s1;
+        s2 = 2.0 * q - s2;
+        return x - k * p - q;
     }
 
     void clear() noexcept { s1 = s2 = 0.0; }
