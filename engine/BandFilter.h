@@ -48,6 +48,11 @@ public:
     const TptFilter& getLowPass() const noexcept { return lowPass; }
     const TptFilter& getHighPass() const noexcept { return highPass1; }
 
+    // The three stages, for loops that step them alongside other filters.
+    TptFilter& firstHighPass() noexcept { return highPass1; }
+    TptFilter& secondHighPass() noexcept { return highPass2; }
+    TptFilter& lowPassStage() noexcept { return lowPass; }
+
 private:
     TptFilter highPass1 { true };
     TptFilter highPass2 { true };

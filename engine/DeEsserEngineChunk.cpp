@@ -4,6 +4,7 @@
 #include "engine/DeEsserEngine.h"
 
 #include "engine/DspMath.h"
+#include "engine/FilterPairs.h"
 #include "engine/GainComputer.h"
 
 #include <algorithm>
@@ -120,18 +121,26 @@ void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
     const int nc = chunkChannels;
     const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
 
-    // The main set and the IIR crossover share one pass over the chunk.
-    auto crossover = [this, nc] (int i)
+    // The main set and the IIR crossover share one pass over the chunk; with two channels the
+    // crossover runs as a pair.
+    float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+    if (nc == 2)
     {
-        for (int c = 0; c < nc; ++c)
-        {
-            const double x = (double) dry[c][i];
-            const double low = crossoverLowPass[c].processLowPass (x);
-            iirBand[c][i] = (float) (x - low);
-        }
-    };
-    detectors[mainSet].process (detectorInput, n, steps, numSteps, sideFeedsMeasurement ? nullptr : measurementBand,
-                                crossover);
+        TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
+        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this, &crossover] (int i) {
+            const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+            const Double2 band = x - crossover.processLowPass (x);
+            iirBand[0][i] = (float) band.lane0();
+            iirBand[1][i] = (float) band.lane1();
+        });
+    }
+    else
+    {
+        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this] (int i) {
+            const double x = (double) dry[0][i];
+            iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
+        });
+    }
 
     if (setRunning[leftSet])
     {

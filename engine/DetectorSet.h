@@ -2,6 +2,7 @@
 
 #include "engine/BandFilter.h"
 #include "engine/Envelope.h"
+#include "engine/FilterPairs.h"
 
 // One detector: the sibilance band and a wide reference (everything above 80 Hz) of its input,
 // each followed by a power envelope whose peak is sampled at the 8-sample steps of a chunk.
@@ -25,21 +26,27 @@ public:
     void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
                   PerSample&& perSample) noexcept
     {
+        // The band's first high-pass and the reference high-pass see the same input, and the two
+        // envelopes the same arithmetic: each pair runs as two lanes.
+        TptFilterPair front (bandFilter.firstHighPass(), referenceHighPass);
+        EnvelopePair envelopes (bandEnvelope, referenceEnvelope);
+        TptFilter& secondHighPass = bandFilter.secondHighPass();
+        TptFilter& lowPass = bandFilter.lowPassStage();
+
         int step = 0;
         for (int i = 0; i < n; ++i)
         {
-            const double v = input[i];
-            const double band = bandFilter.processSample (v);
-            const double reference = referenceHighPass.processHighPass (v);
-            bandEnvelope.processSample (band);
-            referenceEnvelope.processSample (reference);
+            const Double2 highPassed = front.processHighPass (Double2::broadcast (input[i]));
+            const double band = lowPass.processLowPass (secondHighPass.processHighPass (highPassed.lane0()));
+            envelopes.processSample (Double2::fromLanes (band, highPassed.lane1()));
             if (bandOut != nullptr)
                 bandOut[i] = (float) band;
             perSample (i);
             if (step < numSteps && stepPositions[step] == i)
             {
-                bandPeaks[step] = bandEnvelope.getPeak();
-                referencePeaks[step] = referenceEnvelope.getPeak();
+                const Double2 peaks = envelopes.getPeak();
+                bandPeaks[step] = peaks.lane0();
+                referencePeaks[step] = peaks.lane1();
                 ++step;
             }
         }

@@ -22,6 +22,20 @@ public:
     }
 
     double getPeak() const noexcept { return peak; }
+    double getSmoothingCoefficient() const noexcept { return smoothingCoefficient; }
+    double getPeakReleaseCoefficient() const noexcept { return peakReleaseCoefficient; }
+    void getState (double& smoothed1, double& smoothed2, double& held) const noexcept
+    {
+        smoothed1 = e1;
+        smoothed2 = e2;
+        held = peak;
+    }
+    void setState (double smoothed1, double smoothed2, double held) noexcept
+    {
+        e1 = smoothed1;
+        e2 = smoothed2;
+        peak = held;
+    }
 
     void clear() noexcept { e1 = e2 = peak = 0.0; }
 

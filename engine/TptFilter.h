@@ -46,6 +46,14 @@ public:
     double getDesignedHz() const noexcept { return designedHz; }
     double getDesignedRate() const noexcept { return designedRate; }
 
+    struct Coefficients
+    {
+        double a1, a2, g, k;
+    };
+    Coefficients getCoefficients() const noexcept { return { a1, a2, g, k }; }
+    void getState (double& state1, double& state2) const noexcept { state1 = s1; state2 = s2; }
+    void setState (double state1, double state2) noexcept { s1 = state1; s2 = state2; }
+
     /** The Pade approximation of the tangent that the design uses below pi/4. */
     static double padeTangent (double x) noexcept;
 
