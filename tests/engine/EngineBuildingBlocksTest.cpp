@@ -287,3 +287,44 @@ TEST (DetectorSetLevels, SilenceReadsMinus200AndThePeakReleasesSlowly)
     EXPECT_GT (set.getBandDb (3), level - 8.0);
 }
 } // namespace
+
+#include "engine/ParameterSmoother.h"
+
+namespace
+{
+TEST (ParameterSmootherSteps, EveryMoveEndsExactlyOnItsTarget)
+{
+    // Single-precision steps stall some ulps short of the target; the smoother must still arrive.
+    struct Case { bool log2Domain; float minimum, maximum, from, to; };
+    const Case table[] = { { true, 1.5f, 20.0f, 2.0f, 8.0f },          { true, 1.5f, 20.0f, 20.0f, 1.5f },
+                           { false, -30.0f, 0.0f, -12.0f, -20.0f },    { false, -30.0f, 0.0f, -30.0f, 0.0f },
+                           { true, 2000.0f, 12000.0f, 3000.0f, 7000.0f }, { true, 6000.0f, 20000.0f, 20000.0f, 6000.0f },
+                           { false, 20.0f, 200.0f, 50.0f, 180.0f },    { false, 0.0f, 1.0f, 1.0f, 0.3f } };
+    for (const double rate : { 44100.0, 192000.0 })
+    {
+        const auto coefficient = (float) (1.0 - std::exp (-32.0 / (0.02 * rate)));
+        for (const auto& c : table)
+        {
+            SCOPED_TRACE (testing::Message() << rate << ": " << c.from << " -> " << c.to);
+            ParameterSmoother smoother;
+            smoother.configure (c.log2Domain, c.minimum, c.maximum, coefficient);
+            EXPECT_EQ (smoother.step (c.from, true), c.from);
+            int steps = 0;
+            float previous = c.from;
+            while (! smoother.isSettled() || steps == 0)
+            {
+                const float out = smoother.step (c.to, false);
+                ASSERT_GE (out, c.minimum);
+                ASSERT_LE (out, c.maximum);
+                // Moves monotonically towards the target.
+                ASSERT_TRUE (c.to > c.from ? out >= previous : out <= previous);
+                previous = out;
+                ASSERT_LT (++steps, 5000);
+            }
+            EXPECT_EQ (smoother.getOutput(), c.to);
+            EXPECT_GT (steps, 20);
+            EXPECT_EQ (smoother.step (c.to, false), c.to);
+        }
+    }
+}
+} // namespace
