@@ -11,7 +11,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int signalLength = 48000;
+constexpr int signalLength = 375 * blockSize; // 4 s: whole blocks and whole periods, so the loop has no seam
 
 struct Setting
 {
@@ -29,7 +29,7 @@ const Setting settings[] = {
     { "ListenBand", 0, 0, 0, 1 },
 };
 
-/** One second of a voice-like tone with 5 to 9 kHz noise bursts, or of the tone alone. */
+/** A voice-like tone with 5 to 9 kHz noise bursts, or of the tone alone. */
 std::vector<float> makeSignal (bool sibilant, int channel)
 {
     std::vector<float> samples ((size_t) signalLength);
