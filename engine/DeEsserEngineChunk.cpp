@@ -253,7 +253,8 @@ void DeEsserEngine::runLinearPhaseSplit (int n, bool needed)
             fir.convolve (c, n, firBand[c]);
         fir.advance (c, n);
     }
-    historyStale = false;
+    // A channel left out of this call did not follow: refill every history from the ring next time.
+    historyStale = nc < numChannels;
 }
 
 float DeEsserEngine::routingSample (int code, int c, int j, bool honourListen) const noexcept

@@ -256,6 +256,28 @@ TEST (EngineInput, NonFiniteSamplesBecomeSilenceAtTheirDelayedPosition)
     }
 }
 
+TEST (EngineProcess, FewerChannelsThanPreparedLeaveTheOtherAlone)
+{
+    DeEsserEngine engine;
+    prepareEngine (engine, {});
+    auto tone = makeSine (6000.0, 48000.0, 9600, 0.3f);
+    std::vector<float> second (9600, 0.25f);
+    for (int offset = 0; offset < 9600; offset += 480)
+    {
+        float* channels[] = { tone.data() + offset, second.data() + offset };
+        engine.process (channels, (offset / 960) % 2 == 0 ? 1 : 2, 480);
+    }
+    for (int i = 0; i < 9600; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (tone[(size_t) i]));
+        if ((i / 960) % 2 == 0)
+        {
+            ASSERT_EQ (second[(size_t) i], 0.25f) << i;
+        }
+    }
+    EXPECT_LT (engine.getGainReductionDb(), 0.0f);
+}
+
 TEST (EngineDelay, EveryAcceptedLookaheadReadsOnlyPastSamples)
 {
     // Tones that never trigger come out delayed by the latency; with
