@@ -225,6 +225,36 @@ TEST (EngineStereo, ModesCutOnlyTheirOwnComponent)
     }
 }
 
+TEST (EngineStereo, MidAndSideLowerTheirShareOfEachChannel)
+{
+    // Only the left channel carries the tone: in Wide the mid (or side) part, half of it, is
+    // lowered by g, so left keeps (1 + g) / 2 and right gets -(1 - g) / 2 (Mid) or +(1 - g) / 2 (Side).
+    const int total = 24000;
+    const auto tone = makeSine (6000.0, rate, total, 0.1f);
+    const std::vector<float> silence ((size_t) total, 0.0f);
+    const float g = temolan::dsp::dbToGain (6.0);
+
+    for (const int stereo : { 1, 2 })
+    {
+        SCOPED_TRACE (stereo);
+        DeEsserEngine engine;
+        Parameters p;
+        p.mode = 1;
+        p.stereo = stereo;
+        prepareEngine (engine, p);
+        const auto out = runEngine (engine, stereoOf (tone, silence), 512);
+        const int latency = engine.getLatencySamples();
+        ASSERT_EQ (engine.getGainReductionDb(), -6.0f);
+        const float rightShare = stereo == 1 ? -(1.0f - g) / 2.0f : (1.0f - g) / 2.0f;
+        for (int i = total - 4800; i < total; ++i)
+        {
+            const double d = tone[(size_t) (i - latency)];
+            ASSERT_NEAR (out[0][(size_t) i], d * (1.0 + g) / 2.0, 1.0e-6) << i;
+            ASSERT_NEAR (out[1][(size_t) i], d * rightShare, 1.0e-6) << i;
+        }
+    }
+}
+
 TEST (EngineLookahead, BurstIsCutFromItsFirstOutputSample)
 {
     const int total = 9600;
