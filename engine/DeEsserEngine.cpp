@@ -18,13 +18,13 @@ enum SmootherIndex
     smoothBandTop, smoothAttack, smoothHold, smoothRelease, smoothStereoLink, numSmoothers
 };
 
-struct SmootherSpec
+struct SmootherRange
 {
     bool logDomain;
     float minimum, maximum;
 };
 
-constexpr SmootherSpec smootherSpecs[numSmoothers] = {
+constexpr SmootherRange smootherRanges[numSmoothers] = {
     { false, -30.0f, 0.0f },     // threshold
     { false, -60.0f, 0.0f },     // absoluteThreshold
     { true, 1.5f, 20.0f },       // ratio
@@ -110,7 +110,7 @@ bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, d
 
     const auto smootherCoefficient = (float) (1.0 - std::exp (-32.0 / (0.02 * sampleRate)));
     for (int i = 0; i < numSmoothers; ++i)
-        smoothers[i].configure (smootherSpecs[i].logDomain, smootherSpecs[i].minimum, smootherSpecs[i].maximum,
+        smoothers[i].configure (smootherRanges[i].logDomain, smootherRanges[i].minimum, smootherRanges[i].maximum,
                                 smootherCoefficient);
 
     measurement.prepare (sampleRate, maxLookaheadSamples);
