@@ -108,9 +108,27 @@ void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
         runLinearPhaseSplit (n, firBandNeeded);
 
     if (listenBandRunning)
-        for (int c = 0; c < nc; ++c)
+    {
+        if (nc == 2)
+        {
+            // Both channels' band filters share their designs: each stage runs as a pair.
+            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
+            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
+            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
             for (int i = 0; i < n; ++i)
-                listenBand[c][i] = (float) listenFilters[c].processSample ((double) dry[c][i]);
+            {
+                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
+                listenBand[0][i] = (float) band.lane0();
+                listenBand[1][i] = (float) band.lane1();
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
+        }
+    }
 
     const bool outputIsWet = writeOutput (channels, offset, n);
     measure (channels, offset, n, outputIsWet);

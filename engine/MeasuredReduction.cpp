@@ -1,5 +1,6 @@
 #include "engine/MeasuredReduction.h"
 
+#include "engine/Double2.h"
 #include "engine/DspMath.h"
 
 #include <algorithm>
@@ -43,7 +44,10 @@ void MeasuredReduction::readDelayed (int chunkPosition, int latencySamples, int 
 
 void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
 {
-    const double a = powerCoefficient;
+    // Lane 0 averages the band of the input, lane 1 the band of the output.
+    const Double2 keep = Double2::broadcast (1.0 - powerCoefficient);
+    const Double2 take = Double2::broadcast (powerCoefficient);
+    Double2 powers = Double2::fromLanes (inputPower, outputPower);
 
     bool nothingRemoved = filter.isClear();
     for (int j = 0; j < n && nothingRemoved; ++j)
@@ -54,20 +58,22 @@ void MeasuredReduction::accumulate (const double* x, const double* removed, int 
         // The filtered removal would be exactly 0: each average takes the band alone.
         for (int j = 0; j < n; ++j)
         {
-            const double power = x[j] * x[j];
-            inputPower = (1.0 - a) * inputPower + a * power;
-            outputPower = (1.0 - a) * outputPower + a * power;
+            const Double2 band = Double2::broadcast (x[j]);
+            powers = keep * powers + take * (band * band);
         }
-        return;
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const double y = filter.processSample (removed[j]);
+            const Double2 band = Double2::fromLanes (x[j], x[j] - y);
+            powers = keep * powers + take * (band * band);
+        }
     }
 
-    for (int j = 0; j < n; ++j)
-    {
-        const double y = filter.processSample (removed[j]);
-        const double remaining = x[j] - y;
-        inputPower = (1.0 - a) * inputPower + a * (x[j] * x[j]);
-        outputPower = (1.0 - a) * outputPower + a * (remaining * remaining);
-    }
+    inputPower = powers.lane0();
+    outputPower = powers.lane1();
 }
 
 void MeasuredReduction::countReductionFree (bool unityGain, int n) noexcept
