@@ -110,24 +110,55 @@ void LinearPhaseSplit::appendInput (int channel, const DelayRing& ring, int posi
     ring.read (position, n, history[channel].data() + (length - 1));
 }
 
-void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
+namespace
 {
-    // Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while
-    // letting the compiler run the outputs side by side.
-    const float* h = history[channel].data() + (length - 1);
-    const float* t = taps[activeBank].data();
-    float acc[maxChunk];
+// Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while letting
+// the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form does.
+template <int unused = 0>
+inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    float acc[LinearPhaseSplit::maxChunk];
     for (int i = 0; i < n; ++i)
         acc[i] = 0.0f;
     for (int j = 0; j < length; ++j)
     {
-        const float tap = t[j];
-        const float* x = h - j;
+        const float tap = taps[j];
+        const float* x = input - j;
         for (int i = 0; i < n; ++i)
             acc[i] += tap * x[i];
     }
     for (int i = 0; i < n; ++i)
         band[i] = acc[i];
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same loop compiled for eight lanes where the processor has them; without FMA in the target the
+// products are rounded before they are added, so the results do not change.
+__attribute__ ((target ("avx"))) void convolveWide (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    convolveTapOuter<1> (input, taps, length, n, band);
+}
+
+// Decided once at load time, so the audio thread never meets a guarded static.
+const bool wideLanesAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
+} // namespace
+
+void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
+{
+    const float* input = history[channel].data() + (length - 1);
+    const float* t = taps[activeBank].data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wideLanesAvailable)
+    {
+        convolveWide (input, t, length, n, band);
+        return;
+    }
+#endif
+    convolveTapOuter (input, t, length, n, band);
 }
 
 void LinearPhaseSplit::advance (int channel, int n) noexcept
