@@ -1,46 +1,133 @@
 #include "engine/DeEsserEngine.h"
 
+#include "engine/DspMath.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-DeEsserEngine::DeEsserEngine() = default;
+using namespace temolan::dsp;
+
+namespace
+{
+enum SmootherIndex
+{
+    smoothThreshold, smoothAbsoluteThreshold, smoothRatio, smoothRange, smoothFrequency,
+    smoothBandTop, smoothAttack, smoothHold, smoothRelease, smoothStereoLink, numSmoothers
+};
+
+struct SmootherRange
+{
+    bool logDomain;
+    float minimum, maximum;
+};
+
+constexpr SmootherRange smootherRanges[numSmoothers] = {
+    { false, -30.0f, 0.0f },     // threshold
+    { false, -60.0f, 0.0f },     // absoluteThreshold
+    { true, 1.5f, 20.0f },       // ratio
+    { false, 0.0f, 12.0f },      // range
+    { true, 2000.0f, 12000.0f }, // frequency
+    { true, 6000.0f, 20000.0f }, // bandTop
+    { false, 0.05f, 5.0f },      // attack
+    { false, 0.0f, 50.0f },      // hold
+    { false, 20.0f, 200.0f },    // release
+    { false, 0.0f, 1.0f },       // stereoLink
+};
+
+float repair (float value, float minimum, float maximum, float fallback) noexcept
+{
+    return isNonFinite (value) ? fallback : std::clamp (value, minimum, maximum);
+}
+
+int32_t repairChoice (int32_t value, int32_t highest) noexcept
+{
+    return value < 0 || value > highest ? 0 : value;
+}
+
+// The Split range is limited while the IIR band is in use: its phase shift makes deeper cuts comb.
+constexpr double iirSplitRangeLimitDb = 9.0;
+} // namespace
+
+DeEsserEngine::DeEsserEngine()
+{
+    routingFade.setStep (1.0f / (float) crossfadeSamples);
+}
 
 DeEsserEngine::Parameters DeEsserEngine::sanitise (Parameters p)
 {
-    auto fix = [] (float v, float lo, float hi, float def) { return std::isfinite (v) ? std::clamp (v, lo, hi) : def; };
-    auto fixInt = [] (int32_t v, int32_t hi) { return (v < 0 || v > hi) ? 0 : v; };
-    p.mode = fixInt (p.mode, 1);
-    p.phase = fixInt (p.phase, 2);
-    p.absoluteDetection = fixInt (p.absoluteDetection, 1);
-    p.threshold = fix (p.threshold, -30.0f, 0.0f, -12.0f);
-    p.absoluteThreshold = fix (p.absoluteThreshold, -60.0f, 0.0f, -40.0f);
-    p.ratio = fix (p.ratio, 1.5f, 20.0f, 4.0f);
-    p.range = fix (p.range, 0.0f, 12.0f, 6.0f);
-    p.frequency = fix (p.frequency, 2000.0f, 12000.0f, 3000.0f);
-    p.bandTop = fix (p.bandTop, 6000.0f, 20000.0f, 11000.0f);
-    p.attack = fix (p.attack, 0.05f, 5.0f, 0.5f);
-    p.hold = fix (p.hold, 0.0f, 50.0f, 0.0f);
-    p.release = fix (p.release, 20.0f, 200.0f, 50.0f);
-    p.stereo = fixInt (p.stereo, 2);
-    p.stereoLink = fix (p.stereoLink, 0.0f, 1.0f, 1.0f);
-    p.listen = fixInt (p.listen, 2);
+    p.mode = repairChoice (p.mode, 1);
+    p.phase = repairChoice (p.phase, 2);
+    p.absoluteDetection = repairChoice (p.absoluteDetection, 1);
+    p.threshold = repair (p.threshold, -30.0f, 0.0f, -12.0f);
+    p.absoluteThreshold = repair (p.absoluteThreshold, -60.0f, 0.0f, -40.0f);
+    p.ratio = repair (p.ratio, 1.5f, 20.0f, 4.0f);
+    p.range = repair (p.range, 0.0f, 12.0f, 6.0f);
+    p.frequency = repair (p.frequency, 2000.0f, 12000.0f, 3000.0f);
+    p.bandTop = repair (p.bandTop, 6000.0f, 20000.0f, 11000.0f);
+    p.attack = repair (p.attack, 0.05f, 5.0f, 0.5f);
+    p.hold = isNonFinite (p.hold) || p.hold < 0.0f ? 0.0f : std::min (p.hold, 50.0f);
+    p.release = repair (p.release, 20.0f, 200.0f, 50.0f);
+    p.stereo = repairChoice (p.stereo, 2);
+    p.stereoLink = repair (p.stereoLink, 0.0f, 1.0f, 1.0f);
+    p.listen = repairChoice (p.listen, 2);
     return p;
 }
 
 bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, double newLookaheadMs)
 {
     prepared = false;
-    if (! (newRate >= 44100.0 && newRate <= 192000.0) || newChannels < 1 || newChannels > 2 || newMaxBlock < 1)
+    if (! (newRate >= 44100.0 && newRate <= 192000.0) || newChannels < 1 || newChannels > maxChannels || newMaxBlock < 1)
         return false;
 
     sampleRate = newRate;
     numChannels = newChannels;
     maxBlockSize = newMaxBlock;
-    lookaheadMs = std::isfinite (newLookaheadMs) ? std::clamp (newLookaheadMs, 0.0, 5.0) : 0.0;
-    latencySamples = (int) std::lround (lookaheadMs * 0.001 * sampleRate);
+    maxLookaheadSamples = roundHalfAway (0.005 * sampleRate);
 
-    for (auto& r : ring)
-        r.assign ((size_t) latencySamples + 1, 0.0f);
+    fir.prepare (sampleRate, numChannels);
+    firLatencySamples = fir.getCentre();
+
+    // The ring holds the longest lookahead plus a chunk plus the linear-phase filter's delay, so
+    // a delayed read never reaches a sample of the chunk being written and the filter history can
+    // always be refilled from it.
+    const int ringLength = std::max (maxLookaheadSamples + 4, 1);
+    const int ringCapacity = nextPowerOfTwoAtLeast (std::max (ringLength + 4, maxLookaheadSamples + firLatencySamples + controlPeriod));
+    for (auto& ring : dryRing)
+        ring.prepare (ringCapacity);
+
+    const int followerCapacity = (maxLookaheadSamples + roundHalfAway (0.05 * sampleRate) + 7) / 8 + 2;
+    for (int s = 0; s < numSets; ++s)
+    {
+        detectors[s].prepare (sampleRate);
+        followers[s].prepare (followerCapacity);
+    }
+
+    crossfadeSamples = std::max (1, roundHalfAway (0.01 * sampleRate));
+    routingFade.setStep (1.0f / (float) crossfadeSamples);
+
+    const auto smootherCoefficient = (float) (1.0 - std::exp (-32.0 / (0.02 * sampleRate)));
+    for (int i = 0; i < numSmoothers; ++i)
+        smoothers[i].configure (smootherRanges[i].logDomain, smootherRanges[i].minimum, smootherRanges[i].maximum,
+                                smootherCoefficient);
+
+    measurement.prepare (sampleRate, maxLookaheadSamples);
+    activityHoldSamples = roundHalfAway (0.03 * sampleRate);
+
+    lookaheadMs = std::isnan (newLookaheadMs) ? 0.0 : std::clamp (newLookaheadMs, 0.0, 5.0);
+    latencySamples = roundHalfAway (lookaheadMs * 0.001 * sampleRate);
+
+    // Every filter follows the new rate now, even where its cut-off did not move.
+    const BandEdges edges = computeBandEdges (currentParameters.frequency, currentParameters.bandTop, sampleRate);
+    crossoverHz = std::min (0.4 * sampleRate, std::max (1500.0, (double) currentParameters.frequency * 8.0 / 9.0));
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        crossoverLowPass[c].design (crossoverHz, sampleRate);
+        listenFilters[c].design (edges, sampleRate);
+    }
+    measurement.setBand (edges, sampleRate);
 
     prepared = true;
     reset();
@@ -52,39 +139,264 @@ void DeEsserEngine::setParameters (const Parameters& p)
     targetParameters = sanitise (p);
 }
 
+const BandFilter& DeEsserEngine::getMeasurementFilter() const noexcept
+{
+    return measurement.getFilter();
+}
+
+void DeEsserEngine::clearSetValues (int set) noexcept
+{
+    levelDb[set] = -200.0;
+    bandLevelDb[set] = -200.0;
+    stepReductionDb[set] = 0.0;
+}
+
 void DeEsserEngine::reset()
 {
     if (! prepared)
         return;
-    for (auto& r : ring)
-        std::fill (r.begin(), r.end(), 0.0f);
-    writePos = 0;
+
+    sampleCounter = 0;
+    firstUpdate = true;
+
+    for (int s = 0; s < numSets; ++s)
+    {
+        detectors[s].clear();
+        followers[s].clear();
+        setRunning[s] = s == mainSet;
+        clearSetValues (s);
+    }
+    linkedReductionDb = leftReductionDb = rightReductionDb = sideReductionDb = 0.0;
+    for (int a = 0; a < numGainArrays; ++a)
+        gains[a] = previousGains[a] = 1.0f;
+
+    for (auto& ring : dryRing)
+        ring.clear();
+
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        crossoverLowPass[c].clear();
+        listenFilters[c].clear();
+    }
+    listenBandRunning = false;
+    fir.clearHistories();
+    historyStale = false;
+    measurement.reset();
+
+    activityDetected = false;
+    activityCounter = 0;
+    measuredReductionDb = 0.0f;
     gainReductionDb = 0.0f;
     detectorLevelDb = -200.0f;
     sibilanceActive = false;
-    measuredReductionDb = 0.0f;
 }
 
 void DeEsserEngine::process (float* const* channels, int channelsGiven, int numSamples)
 {
+    trace.numChunks = 0;
     if (! prepared || channels == nullptr || numSamples <= 0 || channelsGiven < 1)
         return;
 
     const int n = std::min (channelsGiven, numChannels);
-    const int size = (int) ring[0].size();
-    int pos = writePos;
     for (int c = 0; c < n; ++c)
-    {
         if (channels[c] == nullptr)
-            continue;
-        pos = writePos;
-        for (int i = 0; i < numSamples; ++i)
+            return;
+
+    juce::ScopedNoDenormals noDenormals;
+    chunkChannels = n;
+
+    int offset = 0;
+    while (offset < numSamples)
+    {
+        const int p = (int) (sampleCounter % controlPeriod);
+        if (p == 0)
+            controlUpdate();
+        const int length = std::min (controlPeriod - p, numSamples - offset);
+
+        if (trace.numChunks < ChunkTrace::maxTracedChunks)
         {
-            const float x = std::isfinite (channels[c][i]) ? channels[c][i] : 0.0f;
-            ring[c][(size_t) pos] = x;
-            pos = (pos + 1 == size) ? 0 : pos + 1;
-            channels[c][i] = ring[c][(size_t) pos];
+            trace.lengths[trace.numChunks] = length;
+            trace.updateBefore[trace.numChunks] = p == 0;
+            ++trace.numChunks;
         }
+
+        runChunk (channels, offset, length);
+        sampleCounter += length;
+        offset += length;
     }
-    writePos = pos;
+}
+
+//==============================================================================
+void DeEsserEngine::controlUpdate()
+{
+    const bool first = firstUpdate;
+    firstUpdate = false;
+
+    const auto& t = targetParameters;
+    const float targets[numSmoothers] = { t.threshold, t.absoluteThreshold, t.ratio, t.range, t.frequency,
+                                          t.bandTop, t.attack, t.hold, t.release, t.stereoLink };
+    for (int i = 0; i < numSmoothers; ++i)
+        smoothers[i].step (targets[i], first);
+
+    Parameters next = targetParameters;
+    next.threshold = smoothers[smoothThreshold].getOutput();
+    next.absoluteThreshold = smoothers[smoothAbsoluteThreshold].getOutput();
+    next.ratio = smoothers[smoothRatio].getOutput();
+    next.range = smoothers[smoothRange].getOutput();
+    next.frequency = smoothers[smoothFrequency].getOutput();
+    next.bandTop = smoothers[smoothBandTop].getOutput();
+    next.attack = smoothers[smoothAttack].getOutput();
+    next.hold = smoothers[smoothHold].getOutput();
+    next.release = smoothers[smoothRelease].getOutput();
+    next.stereoLink = smoothers[smoothStereoLink].getOutput();
+    if (numChannels != 2)
+    {
+        next.stereo = routing::stereoLinked;
+        next.stereoLink = 1.0f;
+    }
+
+    const bool changed = std::memcmp (&next, &currentParameters, sizeof (Parameters)) != 0;
+    currentParameters = next;
+
+    if (first || ! steady || routingFade.isFading() || changed)
+        deriveSettings (first);
+
+    steady = ! routingFade.isFading();
+
+    for (int s = 0; s < numSets; ++s)
+        if (setRunning[s])
+            detectors[s].flushDenormals();
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        crossoverLowPass[c].flushDenormals();
+        if (listenBandRunning)
+            listenFilters[c].flushDenormals();
+    }
+    measurement.flushDenormals();
+
+    activityCounter = activityDetected ? activityHoldSamples : (activityCounter <= controlPeriod ? 0 : activityCounter - controlPeriod);
+    activityDetected = false;
+    sibilanceActive = activityCounter > 0;
+
+    const int stereo = currentParameters.stereo;
+    if (stereo == routing::stereoSide)
+        gainReductionDb = (float) -sideReductionDb;
+    else if (stereo == routing::stereoLinked && setRunning[leftSet])
+        gainReductionDb = (float) -std::max (leftReductionDb, rightReductionDb);
+    else
+        gainReductionDb = (float) -linkedReductionDb;
+    detectorLevelDb = (float) levelDb[stereo == routing::stereoSide ? sideSet : mainSet];
+    measuredReductionDb = measurement.computeDb();
+}
+
+void DeEsserEngine::deriveSettings (bool first)
+{
+    const auto& p = currentParameters;
+
+    useLinearPhase = p.phase != phaseFast && latencySamples >= firLatencySamples;
+
+    const bool firBit = useLinearPhase && p.mode == routing::modeSplit;
+    const int code = routing::makeCode (p.listen, firBit, p.mode, p.stereo);
+    if (first)
+        routingFade.setImmediate (code);
+    else
+        routingFade.setTarget (code);
+
+    updateRunningSets();
+
+    const BandEdges edges = computeBandEdges (p.frequency, p.bandTop, sampleRate);
+    for (int s = 0; s < numSets; ++s)
+        if (setRunning[s])
+            detectors[s].setBand (p.frequency, p.bandTop);
+    if (listenBandRunning)
+        for (auto& filter : listenFilters)
+            filter.design (edges, sampleRate);
+    measurement.setBand (edges, sampleRate);
+
+    // The design compares the rate as well, so a re-prepare at another rate redesigns even when
+    // the crossover frequency stands still.
+    crossoverHz = std::min (0.4 * sampleRate, std::max (1500.0, (double) p.frequency * 8.0 / 9.0));
+    for (auto& filter : crossoverLowPass)
+        filter.design (crossoverHz, sampleRate);
+
+    if (latencySamples >= firLatencySamples)
+    {
+        const double designed = fir.getDesignedHz();
+        if (first || ! (designed > 0.0)
+            || (crossoverHz != designed && std::abs (std::log2 (crossoverHz / designed)) > 0.0001))
+            fir.design (crossoverHz);
+    }
+
+    effectiveRangeDb = (p.mode == routing::modeSplit && ! useLinearPhase && p.range > iirSplitRangeLimitDb)
+                           ? iirSplitRangeLimitDb
+                           : (double) p.range;
+
+    const int holdSamples = roundHalfAway ((double) p.hold * 0.001 * sampleRate);
+    const int windowSteps = (holdSamples + latencySamples + 7) / 8 + 1;
+    for (auto& follower : followers)
+    {
+        follower.setTimes ((double) p.attack, (double) p.release, sampleRate);
+        follower.setWindow (windowSteps);
+    }
+}
+
+void DeEsserEngine::updateRunningSets()
+{
+    bool listenNeeded = false, linkedNeeded = false, sideNeeded = false;
+    for (int slot = 0; slot < RoutingFade::numSlots; ++slot)
+    {
+        if (! routingFade.sounds (slot))
+            continue;
+        const int code = routingFade.getCode (slot);
+        listenNeeded = listenNeeded || routing::listenOf (code) == routing::listenBand;
+        linkedNeeded = linkedNeeded || routing::stereoOf (code) == routing::stereoLinked;
+        sideNeeded = sideNeeded || routing::stereoOf (code) == routing::stereoSide;
+    }
+
+    if (listenNeeded && ! listenBandRunning)
+        for (auto& filter : listenFilters)
+            filter.clear();
+    listenBandRunning = listenNeeded;
+
+    const bool perChannel = numChannels == 2 && linkedNeeded && currentParameters.stereoLink < 1.0f;
+    const bool side = numChannels == 2 && sideNeeded;
+
+    for (int s : { leftSet, rightSet })
+    {
+        if (perChannel && ! setRunning[s])
+            startSet (s);
+        else if (! perChannel && setRunning[s])
+            stopSet (s);
+    }
+    if (side && ! setRunning[sideSet])
+        startSet (sideSet);
+    else if (! side && setRunning[sideSet])
+        stopSet (sideSet);
+}
+
+void DeEsserEngine::startSet (int set) noexcept
+{
+    detectors[set].clear();
+    followers[set].clear();
+    clearSetValues (set);
+    if (set == sideSet)
+    {
+        gains[sideGain] = previousGains[sideGain] = 1.0f;
+    }
+    else
+    {
+        const int array = set == leftSet ? leftGain : rightGain;
+        gains[array] = previousGains[array] = 1.0f;
+    }
+    setRunning[set] = true;
+}
+
+void DeEsserEngine::stopSet (int set) noexcept
+{
+    setRunning[set] = false;
+    clearSetValues (set);
+    if (set == sideSet)
+        sideReductionDb = 0.0;
+    else
+        leftReductionDb = rightReductionDb = 0.0;
 }

@@ -1,9 +1,21 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "engine/BandFilter.h"
+#include "engine/DelayRing.h"
+#include "engine/DetectorSet.h"
+#include "engine/LinearPhaseSplit.h"
+#include "engine/MeasuredReduction.h"
+#include "engine/ParameterSmoother.h"
+#include "engine/ReductionFollower.h"
+#include "engine/RoutingFade.h"
+#include "engine/TptFilter.h"
 
-// The de-essing signal processor. Driven only from the audio thread; allocates only in prepare().
+#include <cstdint>
+
+// The de-essing signal processor. It delays one or two channels by a fixed lookahead, finds
+// sibilants with a band detector and lowers either the sibilance band (Split) or the whole signal
+// (Wide) by a gain recomputed every 8 samples; its settings follow every 32 samples. Driven only
+// from the audio thread; allocates only in prepare().
 class DeEsserEngine
 {
 public:
@@ -27,12 +39,39 @@ public:
         int32_t listen = 0;            // 0 Off, 1 Band, 2 Removed
     };
 
+    enum Phase { phaseAuto = 0, phaseFast = 1, phaseLinear = 2 };
+
+    /** Length of one control period and the most samples a chunk holds. */
+    static constexpr int controlPeriod = 32;
+    static constexpr int gainStep = 8;
+    static constexpr int maxChannels = 2;
+
+    /** What one process() call did, for tests: chunk lengths and whether a control update ran
+        before each. Only the first maxTracedChunks chunks of a call are kept. */
+    struct ChunkTrace
+    {
+        static constexpr int maxTracedChunks = 64;
+        int numChunks = 0;
+        int lengths[maxTracedChunks] {};
+        bool updateBefore[maxTracedChunks] {};
+    };
+
     DeEsserEngine();
 
+    /** Accepts 44.1 to 192 kHz, one or two channels and a block size of at least 1; lookaheadMs is
+        limited to 0..5 ms (NaN gives 0). Allocates every buffer; returns whether the engine is prepared. */
     bool prepare (double sampleRate, int maxBlockSize, int numChannels, double lookaheadMs);
+
+    /** Takes the settings that the next control updates move towards (sanitised). */
     void setParameters (const Parameters& p);
+
+    /** Repairs every out-of-range or non-finite field. */
     static Parameters sanitise (Parameters p);
+
+    /** Processes in place; does nothing when unprepared or given no samples or channels. Channels
+        beyond the prepared count are left untouched. */
     void process (float* const* channels, int numChannels, int numSamples);
+
     void reset();
 
     bool isPrepared() const noexcept            { return prepared; }
@@ -43,19 +82,124 @@ public:
     bool isSibilanceActive() const noexcept     { return sibilanceActive; }
     float getMeasuredReductionDb() const noexcept { return measuredReductionDb; }
 
+    // Further read-outs for tests and diagnostics.
+    int getNumChannels() const noexcept         { return numChannels; }
+    int getFirLatencySamples() const noexcept   { return firLatencySamples; }
+    int getFirLength() const noexcept           { return fir.getLength(); }
+    int getCrossfadeSamples() const noexcept    { return crossfadeSamples; }
+    int getDryRingCapacity() const noexcept     { return dryRing[0].getCapacity(); }
+    int64_t getSampleCounter() const noexcept   { return sampleCounter; }
+    const Parameters& getCurrentParameters() const noexcept { return currentParameters; }
+    const Parameters& getTargetParameters() const noexcept  { return targetParameters; }
+    const ChunkTrace& getLastCallTrace() const noexcept     { return trace; }
+    const RoutingFade& getRoutingFade() const noexcept      { return routingFade; }
+    double getCrossoverHz() const noexcept      { return crossoverHz; }
+    const TptFilter& getCrossoverFilter (int channel) const noexcept { return crossoverLowPass[channel]; }
+    const BandFilter& getListenFilter (int channel) const noexcept   { return listenFilters[channel]; }
+    const BandFilter& getMeasurementFilter() const noexcept;
+    const LinearPhaseSplit& getLinearPhaseSplit() const noexcept     { return fir; }
+    const ReductionFollower& getFollower (int set) const noexcept    { return followers[set]; }
+    bool isUsingLinearPhase() const noexcept    { return useLinearPhase; }
+    double getEffectiveRangeDb() const noexcept { return effectiveRangeDb; }
+    int getActivityCounter() const noexcept     { return activityCounter; }
+    bool isSetRunning (int set) const noexcept  { return setRunning[set]; }
+
+    /** For tests: write every output through the per-sample routing instead of the no-fade fast
+        paths, which must give the same samples bit for bit. */
+    void setGeneralRoutingOnly (bool shouldUseGeneralRouting) noexcept { generalRoutingOnly = shouldUseGeneralRouting; }
+
+    enum DetectorSetIndex { mainSet = 0, leftSet = 1, rightSet = 2, sideSet = 3, numSets = 4 };
+
 private:
+    enum GainArrayIndex { linkedGain = 0, leftGain = 1, rightGain = 2, sideGain = 3, numGainArrays = 4 };
+
+    void controlUpdate();
+    void deriveSettings (bool first);
+    void updateRunningSets();
+    void startSet (int set) noexcept;
+    void stopSet (int set) noexcept;
+    void clearSetValues (int set) noexcept;
+
+    void runChunk (float* const* channels, int offset, int n);
+    void detectAndSplit (int n, const int* steps, int numSteps);
+    void computeGainsForStep (int step) noexcept;
+    void rampGains (const bool* needed, int from, int to) noexcept;
+    void runLinearPhaseSplit (int n, bool needed);
+    bool writeOutput (float* const* channels, int offset, int n);
+    float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
+    void measure (float* const* channels, int offset, int n, bool outputIsWet);
+
+    // configuration
     double sampleRate = 48000.0;
     double lookaheadMs = 1.5;
     int numChannels = 2;
     int maxBlockSize = 512;
     bool prepared = false;
+
+    // sizes that follow from the rate
+    int maxLookaheadSamples = 240;
+    int firLatencySamples = 24;
+    int crossfadeSamples = 480;
     int latencySamples = 72;
+    int activityHoldSamples = 1440;
 
+    // settings
     Parameters targetParameters;
+    Parameters currentParameters;
+    ParameterSmoother smoothers[10];
+    int64_t sampleCounter = 0;
+    bool firstUpdate = true;
+    bool steady = false;
+    bool useLinearPhase = true;
+    double effectiveRangeDb = 6.0;
+    double crossoverHz = 3000.0 * 8.0 / 9.0;
+    bool historyStale = false;
+    bool listenBandRunning = false;
 
-    std::vector<float> ring[2];
-    int writePos = 0;
+    // dry delay
+    DelayRing dryRing[maxChannels];
 
+    // detection and gain
+    DetectorSet detectors[numSets];
+    ReductionFollower followers[numSets];
+    bool setRunning[numSets] { true, false, false, false };
+    double levelDb[numSets] { -200.0, -200.0, -200.0, -200.0 };
+    double bandLevelDb[numSets] { -200.0, -200.0, -200.0, -200.0 };
+    double stepReductionDb[numSets] {};
+    double linkedReductionDb = 0.0, leftReductionDb = 0.0, rightReductionDb = 0.0, sideReductionDb = 0.0;
+    float gains[numGainArrays] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float previousGains[numGainArrays] { 1.0f, 1.0f, 1.0f, 1.0f };
+    bool activityDetected = false;
+    int activityCounter = 0;
+
+    // band split, listen and routing
+    TptFilter crossoverLowPass[maxChannels];
+    LinearPhaseSplit fir;
+    BandFilter listenFilters[maxChannels];
+    RoutingFade routingFade;
+    MeasuredReduction measurement;
+
+    // the chunk in flight
+    int chunkChannels = 0;
+    bool unityGain = true;
+    bool firBandNeeded = false;
+    int chunkRingPosition = 0;
+    int measurementChunkPosition = 0;
+    float scrubbed[maxChannels][controlPeriod] {};
+    float dry[maxChannels][controlPeriod] {};
+    float iirBand[maxChannels][controlPeriod] {};
+    float firBand[maxChannels][controlPeriod] {};
+    float listenBand[maxChannels][controlPeriod] {};
+    float gainArrays[numGainArrays][controlPeriod] {};
+    const float* channelGain[maxChannels] { gainArrays[linkedGain], gainArrays[linkedGain] };
+    double detectorInput[controlPeriod] {};
+    double sideInput[controlPeriod] {};
+    double channelInput[maxChannels][controlPeriod] {};
+    float measurementBand[controlPeriod] {};
+    ChunkTrace trace;
+    bool generalRoutingOnly = false;
+
+    // read-outs
     float gainReductionDb = 0.0f;
     float detectorLevelDb = -200.0f;
     bool sibilanceActive = false;

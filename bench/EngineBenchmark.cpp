@@ -1,0 +1,152 @@
+#include "engine/DeEsserEngine.h"
+#include "processor/TemolanAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+// Cost of the de-esser at 48 kHz stereo in blocks of 512, reported as ns per stereo frame.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int signalLength = 375 * blockSize; // 4 s: whole blocks and whole periods, so the loop has no seam
+
+struct Setting
+{
+    const char* name;
+    int mode, phase, stereo, listen;
+};
+
+const Setting settings[] = {
+    { "Default-SplitAutoLinked", 0, 0, 0, 0 },
+    { "SplitLinear", 0, 2, 0, 0 },
+    { "Fast", 0, 1, 0, 0 },
+    { "Wide", 1, 0, 0, 0 },
+    { "Mid", 0, 0, 1, 0 },
+    { "Side", 0, 0, 2, 0 },
+    { "ListenBand", 0, 0, 0, 1 },
+};
+
+/** A voice-like tone with 5 to 9 kHz noise bursts, or of the tone alone. */
+std::vector<float> makeSignal (bool sibilant, int channel)
+{
+    std::vector<float> samples ((size_t) signalLength);
+    uint32_t seed = 12345u + (uint32_t) channel;
+    double lowState = 0.0, highState = 0.0;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < signalLength; ++i)
+    {
+        const double t = i / sampleRate;
+        double voice = 0.25 * std::sin (2.0 * pi * 160.0 * t) + 0.12 * std::sin (2.0 * pi * 320.0 * t + 0.3)
+                       + 0.06 * std::sin (2.0 * pi * 640.0 * t + 1.1);
+        if (sibilant && (i / 4800) % 3 == 2)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const double white = (double) (seed >> 8) / 8388608.0 - 1.0;
+            // A crude band-pass (two one-poles) that keeps the noise mostly between 5 and 9 kHz.
+            highState += 0.55 * (white - highState);
+            const double belowNine = highState;
+            lowState += 0.5 * (belowNine - lowState);
+            voice += 0.3 * (belowNine - lowState);
+        }
+        samples[(size_t) i] = (float) voice;
+    }
+    return samples;
+}
+
+void reportNsPerFrame (benchmark::State& state, int64_t frames)
+{
+    // A rate of frames per nanosecond, inverted: nanoseconds per stereo frame.
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
+{
+    const auto left = makeSignal (sibilant, 0);
+    const auto right = makeSignal (sibilant, 1);
+    std::vector<float> l (blockSize), r (blockSize);
+
+    DeEsserEngine engine;
+    engine.prepare (sampleRate, 1024, 2, 1.5);
+    DeEsserEngine::Parameters p;
+    p.mode = setting.mode;
+    p.phase = setting.phase;
+    p.stereo = setting.stereo;
+    p.listen = setting.listen;
+    engine.setParameters (p);
+
+    int position = 0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        if (position + blockSize > signalLength)
+            position = 0;
+        std::copy (left.begin() + position, left.begin() + position + blockSize, l.begin());
+        std::copy (right.begin() + position, right.begin() + position + blockSize, r.begin());
+        float* channels[2] = { l.data(), r.data() };
+        engine.setParameters (p);
+        engine.process (channels, 2, blockSize);
+        benchmark::DoNotOptimize (l.data());
+        position += blockSize;
+        frames += blockSize;
+    }
+    reportNsPerFrame (state, frames);
+}
+
+void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
+{
+    const auto left = makeSignal (sibilant, 0);
+    const auto right = makeSignal (sibilant, 1);
+
+    TemolanAudioProcessor processor (false);
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto setChoice = [&processor] (const char* id, int index) {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getParameterID() == id)
+                    ranged->setValueNotifyingHost (ranged->convertTo0to1 ((float) index));
+    };
+    setChoice ("mode", setting.mode);
+    setChoice ("phase", setting.phase);
+    setChoice ("stereo", setting.stereo);
+    setChoice ("listen", setting.listen);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        if (position + blockSize > signalLength)
+            position = 0;
+        buffer.copyFrom (0, 0, left.data() + position, blockSize);
+        buffer.copyFrom (1, 0, right.data() + position, blockSize);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position += blockSize;
+        frames += blockSize;
+    }
+    reportNsPerFrame (state, frames);
+}
+
+struct Registration
+{
+    Registration()
+    {
+        for (const auto& setting : settings)
+            for (const bool sibilant : { true, false })
+            {
+                const std::string signal = sibilant ? "sibilant" : "idle";
+                benchmark::RegisterBenchmark ((std::string ("Engine/") + setting.name + "/" + signal).c_str(),
+                                              engineBenchmark, setting, sibilant);
+                benchmark::RegisterBenchmark ((std::string ("ProcessBlock/") + setting.name + "/" + signal).c_str(),
+                                              processBlockBenchmark, setting, sibilant);
+            }
+    }
+};
+
+const Registration registration;
+} // namespace

@@ -1,0 +1,427 @@
+// The chunk pass of DeEsserEngine: one stretch of at most 32 samples that never crosses a
+// control update, from the scrubbed input to the written output and the measured reduction.
+
+#include "engine/DeEsserEngine.h"
+
+#include "engine/DspMath.h"
+#include "engine/FilterPairs.h"
+#include "engine/GainComputer.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace temolan::dsp;
+
+void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
+{
+    const int nc = chunkChannels;
+
+    // Scrub: the caller's samples are only read here; non-finite ones count as silence.
+    for (int c = 0; c < nc; ++c)
+    {
+        const float* in = channels[c] + offset;
+        for (int i = 0; i < n; ++i)
+            scrubbed[c][i] = isNonFinite (in[i]) ? 0.0f : in[i];
+    }
+    // A call with fewer channels than prepared feeds silence to the missing channel, so that both
+    // delay rings stay in step.
+    for (int c = nc; c < numChannels; ++c)
+        std::fill (scrubbed[c], scrubbed[c] + n, 0.0f);
+
+    if (nc == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            detectorInput[i] = (double) scrubbed[0][i];
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            detectorInput[i] = ((double) scrubbed[0][i] + (double) scrubbed[1][i]) / 2.0;
+        if (setRunning[sideSet])
+            for (int i = 0; i < n; ++i)
+                sideInput[i] = ((double) scrubbed[0][i] - (double) scrubbed[1][i]) / 2.0;
+    }
+    if (setRunning[sideSet] && nc == 1)
+        std::fill (sideInput, sideInput + n, 0.0);
+
+    // Which gain arrays the sounding routings ask for, and whether the FIR band is needed.
+    bool needed[numGainArrays] {};
+    firBandNeeded = false;
+    for (int slot = 0; slot < RoutingFade::numSlots; ++slot)
+    {
+        if (! routingFade.sounds (slot))
+            continue;
+        const int code = routingFade.getCode (slot);
+        const int stereo = routing::stereoOf (code);
+        if (nc == 1 || stereo == routing::stereoLinked)
+        {
+            if (nc == 2 && setRunning[leftSet])
+                needed[leftGain] = needed[rightGain] = true;
+            else
+                needed[linkedGain] = true;
+        }
+        else if (stereo == routing::stereoMid)
+        {
+            needed[linkedGain] = true;
+        }
+        else
+        {
+            needed[sideGain] = true;
+        }
+        // The measured reduction reads the band of the newest routing even while only the listen
+        // band is heard, so the FIR runs for every sounding Split routing that uses it.
+        if (routing::modeOf (code) == routing::modeSplit && routing::firOf (code))
+            firBandNeeded = true;
+    }
+    const bool perChannelGains = nc == 2 && setRunning[leftSet];
+    channelGain[0] = gainArrays[perChannelGains ? leftGain : linkedGain];
+    channelGain[1] = gainArrays[perChannelGains ? rightGain : linkedGain];
+
+    // The 8-sample steps of this chunk.
+    int steps[DetectorSet::maxStepsPerChunk];
+    int numSteps = 0;
+    for (int j = (int) ((gainStep - sampleCounter % gainStep) % gainStep); j < n; j += gainStep)
+        steps[numSteps++] = j;
+
+    // Dry delay.
+    chunkRingPosition = dryRing[0].getWritePosition();
+    for (int c = 0; c < numChannels; ++c)
+        dryRing[c].write (scrubbed[c], n);
+    for (int c = 0; c < nc; ++c)
+        dryRing[c].read (chunkRingPosition - latencySamples, n, dry[c]);
+
+    detectAndSplit (n, steps, numSteps);
+
+    // Gains: the stretch before the first step continues the last step's ramp.
+    unityGain = true;
+    rampGains (needed, 0, numSteps > 0 ? steps[0] : n);
+    for (int s = 0; s < numSets; ++s)
+        if (setRunning[s])
+            detectors[s].computeLevels (numSteps);
+    for (int m = 0; m < numSteps; ++m)
+    {
+        computeGainsForStep (m);
+        rampGains (needed, steps[m], m + 1 < numSteps ? steps[m + 1] : n);
+    }
+
+    if (latencySamples >= firLatencySamples)
+        runLinearPhaseSplit (n, firBandNeeded);
+
+    if (listenBandRunning)
+    {
+        if (nc == 2)
+        {
+            // Both channels' band filters share their designs: each stage runs as a pair.
+            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
+            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
+            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
+            for (int i = 0; i < n; ++i)
+            {
+                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
+                listenBand[0][i] = (float) band.lane0();
+                listenBand[1][i] = (float) band.lane1();
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
+        }
+    }
+
+    const bool outputIsWet = writeOutput (channels, offset, n);
+    measure (channels, offset, n, outputIsWet);
+}
+
+void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
+{
+    const int nc = chunkChannels;
+    const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
+
+    // The main set and the IIR crossover share one pass over the chunk; with two channels the
+    // crossover runs as a pair.
+    float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+    if (nc == 2)
+    {
+        TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
+        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this, &crossover] (int i) {
+            const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+            const Double2 band = x - crossover.processLowPass (x);
+            iirBand[0][i] = (float) band.lane0();
+            iirBand[1][i] = (float) band.lane1();
+        });
+    }
+    else
+    {
+        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this] (int i) {
+            const double x = (double) dry[0][i];
+            iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
+        });
+    }
+
+    if (setRunning[leftSet])
+    {
+        for (int c = 0; c < maxChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                channelInput[c][i] = (double) scrubbed[c][i];
+        detectors[leftSet].process (channelInput[0], n, steps, numSteps, nullptr);
+        detectors[rightSet].process (channelInput[1], n, steps, numSteps, nullptr);
+    }
+    if (setRunning[sideSet])
+        detectors[sideSet].process (sideInput, n, steps, numSteps, sideFeedsMeasurement ? measurementBand : nullptr);
+
+    measurementChunkPosition = measurement.append (measurementBand, n);
+}
+
+void DeEsserEngine::computeGainsForStep (int m) noexcept
+{
+    const auto& p = currentParameters;
+    const bool absolute = p.absoluteDetection == 1;
+    const double threshold = absolute ? (double) p.absoluteThreshold : (double) p.threshold;
+    const double ratio = (double) p.ratio;
+    const int meterSet = p.stereo == routing::stereoSide ? sideSet : mainSet;
+
+    for (int s = 0; s < numSets; ++s)
+    {
+        if (! setRunning[s])
+            continue;
+        const double raw = detectors[s].getBandDb (m);
+        const double level = absolute ? raw : raw - detectors[s].getReferenceDb (m);
+        const double reduction = GainComputer::computeReductionDb (level, raw, threshold, ratio, effectiveRangeDb);
+        levelDb[s] = level;
+        bandLevelDb[s] = raw;
+        stepReductionDb[s] = reduction;
+
+        const float windowMaximum = followers[s].push ((float) reduction);
+        followers[s].follow (windowMaximum);
+
+        if (s == meterSet && level > threshold && raw >= GainComputer::bandGateDb)
+            activityDetected = true;
+    }
+
+    const bool perChannel = setRunning[leftSet];
+    const double link = (double) p.stereoLink;
+    linkedReductionDb = followers[mainSet].getReductionDb();
+    if (perChannel)
+    {
+        leftReductionDb = (1.0 - link) * followers[leftSet].getReductionDb() + link * linkedReductionDb;
+        rightReductionDb = (1.0 - link) * followers[rightSet].getReductionDb() + link * linkedReductionDb;
+    }
+    else
+    {
+        leftReductionDb = rightReductionDb = linkedReductionDb;
+    }
+    sideReductionDb = setRunning[sideSet] ? followers[sideSet].getReductionDb() : 0.0;
+
+    for (int a = 0; a < numGainArrays; ++a)
+        previousGains[a] = gains[a];
+    gains[linkedGain] = dbToGain (linkedReductionDb);
+    gains[leftGain] = perChannel ? dbToGain (leftReductionDb) : gains[linkedGain];
+    gains[rightGain] = perChannel ? dbToGain (rightReductionDb) : gains[linkedGain];
+    gains[sideGain] = setRunning[sideSet] ? dbToGain (sideReductionDb) : 1.0f;
+}
+
+void DeEsserEngine::rampGains (const bool* needed, int from, int to) noexcept
+{
+    if (from >= to)
+        return;
+
+    for (int a = 0; a < numGainArrays; ++a)
+    {
+        if (! needed[a])
+            continue;
+        const float p = previousGains[a];
+        const float c = gains[a];
+        float* gain = gainArrays[a];
+        if (p != 1.0f || c != 1.0f)
+            unityGain = false;
+        if (p == c)
+        {
+            std::fill (gain + from, gain + to, c);
+            continue;
+        }
+        for (int j = from; j < to; ++j)
+        {
+            const int r = (int) ((sampleCounter + j) % gainStep) + 1;
+            gain[j] = p + ((float) r / 8.0f) * (c - p);
+        }
+    }
+}
+
+void DeEsserEngine::runLinearPhaseSplit (int n, bool needed)
+{
+    const int nc = chunkChannels;
+    const int delayToInput = latencySamples - firLatencySamples;
+    const int inputPosition = chunkRingPosition - delayToInput;
+
+    const bool follow = needed || latencySamples + firLatencySamples + controlPeriod > dryRing[0].getCapacity();
+    if (! follow)
+    {
+        historyStale = true;
+        return;
+    }
+
+    for (int c = 0; c < nc; ++c)
+    {
+        if (historyStale)
+            fir.refillHistory (c, dryRing[c], inputPosition);
+        fir.appendInput (c, dryRing[c], inputPosition, n);
+        if (needed && ! unityGain)
+            fir.convolve (c, n, firBand[c]);
+        fir.advance (c, n);
+    }
+    // A channel left out of this call did not follow: refill every history from the ring next time.
+    historyStale = nc < numChannels;
+}
+
+float DeEsserEngine::routingSample (int code, int c, int j, bool honourListen) const noexcept
+{
+    const int listen = routing::listenOf (code);
+    if (honourListen && listen == routing::listenBand)
+        return listenBand[c][j];
+
+    const float d = dry[c][j];
+    const auto& band = routing::firOf (code) ? firBand : iirBand;
+    const int mode = routing::modeOf (code);
+    const int stereo = routing::stereoOf (code);
+
+    float wet;
+    if (stereo != routing::stereoLinked && chunkChannels == 2)
+    {
+        const float g = stereo == routing::stereoMid ? gainArrays[linkedGain][j] : gainArrays[sideGain][j];
+        if (g == 1.0f)
+        {
+            wet = d;
+        }
+        else
+        {
+            const auto& source = mode == routing::modeWide ? dry : band;
+            const double h = stereo == routing::stereoMid ? (double) source[0][j] + (double) source[1][j]
+                                                          : (double) source[0][j] - (double) source[1][j];
+            double part = h / 2.0;
+            if (stereo == routing::stereoSide && c == 1)
+                part = -part;
+            wet = (float) ((double) d - (1.0 - (double) g) * part);
+        }
+    }
+    else
+    {
+        const float g = channelGain[c][j];
+        if (g == 1.0f)
+            wet = d;
+        else if (mode == routing::modeWide)
+            wet = g * d;
+        else
+            wet = d - (1.0f - g) * band[c][j];
+    }
+
+    if (honourListen && listen == routing::listenRemoved)
+        return d - wet;
+    return wet;
+}
+
+bool DeEsserEngine::writeOutput (float* const* channels, int offset, int n)
+{
+    const int nc = chunkChannels;
+
+    if (routingFade.isFading())
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                float sum = 0.0f;
+                for (int slot = 0; slot < RoutingFade::numSlots; ++slot)
+                {
+                    const float weight = routingFade.getWeight (slot);
+                    if (weight > 0.0f)
+                        sum += weight * routingSample (routingFade.getCode (slot), c, j, true);
+                }
+                channels[c][offset + j] = sum;
+            }
+            // One step per sample frame, shared by the channels.
+            routingFade.advance();
+        }
+        return false;
+    }
+
+    const int code = routingFade.getNewestCode();
+    const int listen = routing::listenOf (code);
+    const int stereo = routing::stereoOf (code);
+    const int mode = routing::modeOf (code);
+
+    if (! generalRoutingOnly)
+    {
+        if (listen == routing::listenOff && unityGain)
+        {
+            for (int c = 0; c < nc; ++c)
+                std::memcpy (channels[c] + offset, dry[c], sizeof (float) * (size_t) n);
+            return true;
+        }
+        if (! ((stereo != routing::stereoLinked && nc == 2) || mode == routing::modeWide || listen != routing::listenOff))
+        {
+            const auto& band = routing::firOf (code) ? firBand : iirBand;
+            for (int c = 0; c < nc; ++c)
+            {
+                float* out = channels[c] + offset;
+                const float* g = channelGain[c];
+                const float* d = dry[c];
+                const float* b = band[c];
+                for (int j = 0; j < n; ++j)
+                    out[j] = g[j] == 1.0f ? d[j] : d[j] - (1.0f - g[j]) * b[j];
+            }
+            return true;
+        }
+    }
+
+    for (int c = 0; c < nc; ++c)
+        for (int j = 0; j < n; ++j)
+            channels[c][offset + j] = routingSample (code, c, j, true);
+    return listen == routing::listenOff;
+}
+
+void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
+{
+    const int nc = chunkChannels;
+    const int code = routingFade.getNewestCode();
+    const bool twoChannelSide = nc == 2 && routing::stereoOf (code) == routing::stereoSide;
+
+    double x[controlPeriod];
+    double removed[controlPeriod];
+    measurement.readDelayed (measurementChunkPosition, latencySamples, n, x);
+
+    if (outputIsWet && unityGain)
+    {
+        std::fill (removed, removed + n, 0.0);
+    }
+    else if (outputIsWet && ! twoChannelSide)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            if (nc == 1)
+                removed[j] = (double) dry[0][j] - (double) channels[0][offset + j];
+            else
+                removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
+                              + ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            double wet[maxChannels];
+            for (int c = 0; c < nc; ++c)
+                wet[c] = outputIsWet ? (double) channels[c][offset + j] : (double) routingSample (code, c, j, false);
+            if (nc == 1)
+                removed[j] = (double) dry[0][j] - wet[0];
+            else if (twoChannelSide)
+                removed[j] = (((double) dry[0][j] - wet[0]) - ((double) dry[1][j] - wet[1])) / 2.0;
+            else
+                removed[j] = (((double) dry[0][j] - wet[0]) + ((double) dry[1][j] - wet[1])) / 2.0;
+        }
+    }
+
+    measurement.accumulate (x, removed, n);
+    measurement.countReductionFree (unityGain, n);
+}

@@ -1,0 +1,46 @@
+#include "engine/DelayRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+void DelayRing::prepare (int capacitySamples)
+{
+    capacity = capacitySamples;
+    mask = capacity - 1;
+    data.assign ((size_t) capacity, 0.0f);
+    writePosition = 0;
+    fill = 0;
+}
+
+void DelayRing::clear() noexcept
+{
+    std::fill (data.begin(), data.begin() + fill, 0.0f);
+    writePosition = 0;
+    fill = 0;
+}
+
+void DelayRing::write (const float* samples, int n) noexcept
+{
+    const int first = std::min (n, capacity - writePosition);
+    std::memcpy (data.data() + writePosition, samples, sizeof (float) * (size_t) first);
+    std::memcpy (data.data(), samples + first, sizeof (float) * (size_t) (n - first));
+    const int end = writePosition + n;
+    if (end >= capacity)
+    {
+        fill = capacity;
+        writePosition = end & mask;
+    }
+    else
+    {
+        fill = std::max (fill, end);
+        writePosition = end;
+    }
+}
+
+void DelayRing::read (int startPosition, int n, float* out) const noexcept
+{
+    const int start = startPosition & mask;
+    const int first = std::min (n, capacity - start);
+    std::memcpy (out, data.data() + start, sizeof (float) * (size_t) first);
+    std::memcpy (out + first, data.data(), sizeof (float) * (size_t) (n - first));
+}

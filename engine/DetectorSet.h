@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/BandFilter.h"
+#include "engine/Envelope.h"
+#include "engine/FilterPairs.h"
+
+// One detector: the sibilance band and a wide reference (everything above 80 Hz) of its input,
+// each followed by a power envelope whose peak is sampled at the 8-sample steps of a chunk.
+class DetectorSet
+{
+public:
+    static constexpr int maxStepsPerChunk = 4;
+
+    void prepare (double sampleRate) noexcept;
+
+    /** Moves the band edges; skips the designs when the settings did not change. */
+    void setBand (double frequency, double bandTop) noexcept;
+
+    void clear() noexcept;
+    void flushDenormals() noexcept;
+
+    /** Runs the set over n input samples. stepPositions lists the chunk positions after which the
+        envelope peaks are recorded. When bandOut is given, the band signal is stored there.
+        perSample(i) runs inside the same loop after sample i, so another filter can share the pass. */
+    template <typename PerSample>
+    void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
+                  PerSample&& perSample) noexcept
+    {
+        // The band's first high-pass and the reference high-pass see the same input, and the two
+        // envelopes the same arithmetic: each pair runs as two lanes.
+        TptFilterPair front (bandFilter.firstHighPass(), referenceHighPass);
+        EnvelopePair envelopes (bandEnvelope, referenceEnvelope);
+        TptFilter& secondHighPass = bandFilter.secondHighPass();
+        TptFilter& lowPass = bandFilter.lowPassStage();
+
+        int step = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const Double2 highPassed = front.processHighPass (Double2::broadcast (input[i]));
+            const double band = lowPass.processLowPass (secondHighPass.processHighPass (highPassed.lane0()));
+            envelopes.processSample (Double2::fromLanes (band, highPassed.lane1()));
+            if (bandOut != nullptr)
+                bandOut[i] = (float) band;
+            perSample (i);
+            if (step < numSteps && stepPositions[step] == i)
+            {
+                const Double2 peaks = envelopes.getPeak();
+                bandPeaks[step] = peaks.lane0();
+                referencePeaks[step] = peaks.lane1();
+                ++step;
+            }
+        }
+    }
+
+    void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut) noexcept
+    {
+        process (input, n, stepPositions, numSteps, bandOut, [] (int) {});
+    }
+
+    /** Converts the recorded peaks of numSteps steps to dB; silence reads -200 dB. */
+    void computeLevels (int numSteps) noexcept;
+
+    double getBandDb (int step) const noexcept { return bandDb[step]; }
+    double getReferenceDb (int step) const noexcept { return referenceDb[step]; }
+
+    BandEdges getEdges() const noexcept { return edges; }
+    const BandFilter& getBandFilter() const noexcept { return bandFilter; }
+
+private:
+    // filters and envelopes
+    BandFilter bandFilter;
+    TptFilter referenceHighPass { true };
+    Envelope bandEnvelope, referenceEnvelope;
+
+    // settings
+    double rate = 48000.0;
+    double lastFrequency = 3000.0;
+    double lastBandTop = 11000.0;
+    BandEdges edges;
+
+    // per chunk
+    double bandPeaks[maxStepsPerChunk] {};
+    double referencePeaks[maxStepsPerChunk] {};
+    double bandDb[maxStepsPerChunk] { -200.0, -200.0, -200.0, -200.0 };
+    double referenceDb[maxStepsPerChunk] { -200.0, -200.0, -200.0, -200.0 };
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// Two doubles processed side by side. Every operation is the plain IEEE operation of each lane,
+// so a lane gives exactly the result that the scalar code gives.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+
+struct Double2
+{
+    __m128d v;
+
+    static Double2 fromLanes (double lane0, double lane1) noexcept { return { _mm_set_pd (lane1, lane0) }; }
+    static Double2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
+
+    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+
+    /** Per lane: a > b ? a : b. */
+    friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+};
+#else
+struct Double2
+{
+    double a, b;
+
+    static Double2 fromLanes (double lane0, double lane1) noexcept { return { lane0, lane1 }; }
+    static Double2 broadcast (double x) noexcept { return { x, x }; }
+
+    double lane0() const noexcept { return a; }
+    double lane1() const noexcept { return b; }
+
+    friend Double2 operator+ (Double2 x, Double2 y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend Double2 operator- (Double2 x, Double2 y) noexcept { return { x.a - y.a, x.b - y.b }; }
+    friend Double2 operator* (Double2 x, Double2 y) noexcept { return { x.a * y.a, x.b * y.b }; }
+    friend Double2 greaterOf (Double2 x, Double2 y) noexcept
+    {
+        return { x.a > y.a ? x.a : y.a, x.b > y.b ? x.b : y.b };
+    }
+};
+#endif

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/Double2.h"
+#include "engine/Envelope.h"
+#include "engine/TptFilter.h"
+
+// Two filters (or two envelopes) stepped together as the two lanes of a Double2. Each pair
+// takes the states of its objects on construction and hands them back on destruction, so it
+// lives for one loop over a chunk.
+class TptFilterPair
+{
+public:
+    TptFilterPair (TptFilter& lane0Filter, TptFilter& lane1Filter) noexcept : first (lane0Filter), second (lane1Filter)
+    {
+        const auto c0 = first.getCoefficients();
+        const auto c1 = second.getCoefficients();
+        a1 = Double2::fromLanes (c0.a1, c1.a1);
+        a2 = Double2::fromLanes (c0.a2, c1.a2);
+        g = Double2::fromLanes (c0.g, c1.g);
+        k = Double2::fromLanes (c0.k, c1.k);
+        double s10, s20, s11, s21;
+        first.getState (s10, s20);
+        second.getState (s11, s21);
+        s1 = Double2::fromLanes (s10, s11);
+        s2 = Double2::fromLanes (s20, s21);
+    }
+
+    ~TptFilterPair()
+    {
+        first.setState (s1.lane0(), s2.lane0());
+        second.setState (s1.lane1(), s2.lane1());
+    }
+
+    TptFilterPair (const TptFilterPair&) = delete;
+    TptFilterPair& operator= (const TptFilterPair&) = delete;
+
+    inline Double2 processLowPass (Double2 x) noexcept
+    {
+        const Double2 p = a1 * s1 + a2 * (x - s2);
+        const Double2 q = s2 + g * p;
+        s1 = two * p - s1;
+        s2 = two * q - s2;
+        return q;
+    }
+
+    inline Double2 processHighPass (Double2 x) noexcept
+    {
+        const Double2 p = a1 * s1 + a2 * (x - s2);
+        const Double2 q = s2 + g * p;
+        s1 = two * p - s1;
+        s2 = two * q - s2;
+        return x - k * p - q;
+    }
+
+private:
+    TptFilter& first;
+    TptFilter& second;
+    Double2 a1, a2, g, k, s1, s2;
+    const Double2 two = Double2::broadcast (2.0);
+};
+
+class EnvelopePair
+{
+public:
+    EnvelopePair (Envelope& lane0Envelope, Envelope& lane1Envelope) noexcept : first (lane0Envelope), second (lane1Envelope)
+    {
+        smoothing = Double2::fromLanes (first.getSmoothingCoefficient(), second.getSmoothingCoefficient());
+        release = Double2::fromLanes (first.getPeakReleaseCoefficient(), second.getPeakReleaseCoefficient());
+        double a0, b0, c0, a1, b1, c1;
+        first.getState (a0, b0, c0);
+        second.getState (a1, b1, c1);
+        e1 = Double2::fromLanes (a0, a1);
+        e2 = Double2::fromLanes (b0, b1);
+        peak = Double2::fromLanes (c0, c1);
+    }
+
+    ~EnvelopePair()
+    {
+        first.setState (e1.lane0(), e2.lane0(), peak.lane0());
+        second.setState (e1.lane1(), e2.lane1(), peak.lane1());
+    }
+
+    EnvelopePair (const EnvelopePair&) = delete;
+    EnvelopePair& operator= (const EnvelopePair&) = delete;
+
+    inline void processSample (Double2 s) noexcept
+    {
+        e1 = e1 + smoothing * (s * s - e1);
+        e2 = e2 + smoothing * (e1 - e2);
+        peak = greaterOf (e2, peak + release * (e2 - peak));
+    }
+
+    Double2 getPeak() const noexcept { return peak; }
+
+private:
+    Envelope& first;
+    Envelope& second;
+    Double2 smoothing, release, e1, e2, peak;
+};

@@ -1,0 +1,168 @@
+#include "engine/LinearPhaseSplit.h"
+
+#include "engine/DelayRing.h"
+#include "engine/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double kaiserBeta = 6.0;
+} // namespace
+
+double LinearPhaseSplit::besselI0 (double x) noexcept
+{
+    const double quarterSquare = x * x / 4.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k <= 500; ++k)
+    {
+        term *= quarterSquare / ((double) k * (double) k);
+        sum += term;
+        if (term < 1.0e-12 * sum)
+            break;
+    }
+    return sum;
+}
+
+void LinearPhaseSplit::prepare (double sampleRate, int numChannels)
+{
+    rate = sampleRate;
+    length = temolan::dsp::roundHalfAway (sampleRate / 1000.0) | 1;
+    centre = (length - 1) / 2;
+    channels = std::clamp (numChannels, 1, 2);
+
+    window.assign ((size_t) length, 0.0);
+    work.assign ((size_t) length, 0.0);
+    const double i0Beta = besselI0 (kaiserBeta);
+    for (int i = 0; i < length; ++i)
+    {
+        const double b = length < 2 ? 0.0 : 2.0 * i / (double) (length - 1) - 1.0;
+        window[(size_t) i] = besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - b * b, 0.0))) / i0Beta;
+    }
+
+    for (auto& bank : taps)
+        bank.assign ((size_t) length, 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        if (c < channels)
+            history[c].assign ((size_t) (length + 39), 0.0f);
+        else
+            history[c].clear();
+    }
+    activeBank = 0;
+    designedHz = -1.0;
+}
+
+void LinearPhaseSplit::design (double crossoverHz) noexcept
+{
+    const double a = 2.0 * pi * crossoverHz / rate;
+
+    work[(size_t) centre] = (a / pi) * window[(size_t) centre];
+    const double twoCos = 2.0 * std::cos (a);
+    double sinPrevious = 0.0;
+    double sinCurrent = std::sin (a);
+    for (int i = 1; i <= centre; ++i)
+    {
+        const double sinc = sinCurrent / (i * pi);
+        work[(size_t) (centre + i)] = sinc * window[(size_t) (centre + i)];
+        work[(size_t) (centre - i)] = sinc * window[(size_t) (centre - i)];
+        const double sinNext = twoCos * sinCurrent - sinPrevious;
+        sinPrevious = sinCurrent;
+        sinCurrent = sinNext;
+    }
+
+    double sum = 0.0;
+    for (double w : work)
+        sum += w;
+    const double normalise = 1.0 / sum;
+    for (double& w : work)
+        w *= normalise;
+
+    // The complementary high-pass has exactly zero gain at 0 Hz.
+    const int inactive = 1 - activeBank;
+    auto& bank = taps[inactive];
+    for (int j = 0; j < length; ++j)
+        bank[(size_t) j] = j == centre ? (float) (1.0 - work[(size_t) j]) : (float) (-work[(size_t) j]);
+    activeBank = inactive;
+    designedHz = crossoverHz;
+}
+
+void LinearPhaseSplit::clearHistories() noexcept
+{
+    for (auto& h : history)
+        std::fill (h.begin(), h.end(), 0.0f);
+}
+
+void LinearPhaseSplit::refillHistory (int channel, const DelayRing& ring, int position) noexcept
+{
+    float* h = history[channel].data();
+    const int kept = length - 1;
+    for (int i = 0; i < kept; ++i)
+        h[i] = ring.at (position - kept + i);
+}
+
+void LinearPhaseSplit::appendInput (int channel, const DelayRing& ring, int position, int n) noexcept
+{
+    ring.read (position, n, history[channel].data() + (length - 1));
+}
+
+namespace
+{
+// Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while letting
+// the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form does.
+template <int unused = 0>
+inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    float acc[LinearPhaseSplit::maxChunk];
+    for (int i = 0; i < n; ++i)
+        acc[i] = 0.0f;
+    for (int j = 0; j < length; ++j)
+    {
+        const float tap = taps[j];
+        const float* x = input - j;
+        for (int i = 0; i < n; ++i)
+            acc[i] += tap * x[i];
+    }
+    for (int i = 0; i < n; ++i)
+        band[i] = acc[i];
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same loop compiled for eight lanes where the processor has them; without FMA in the target the
+// products are rounded before they are added, so the results do not change.
+__attribute__ ((target ("avx"))) void convolveWide (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    convolveTapOuter<1> (input, taps, length, n, band);
+}
+
+// Decided once at load time, so the audio thread never meets a guarded static.
+const bool wideLanesAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
+} // namespace
+
+void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
+{
+    const float* input = history[channel].data() + (length - 1);
+    const float* t = taps[activeBank].data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wideLanesAvailable)
+    {
+        convolveWide (input, t, length, n, band);
+        return;
+    }
+#endif
+    convolveTapOuter (input, t, length, n, band);
+}
+
+void LinearPhaseSplit::advance (int channel, int n) noexcept
+{
+    float* h = history[channel].data();
+    std::memmove (h, h + n, sizeof (float) * (size_t) (length - 1));
+}

@@ -1,0 +1,102 @@
+#include "engine/MeasuredReduction.h"
+
+#include "engine/Double2.h"
+#include "engine/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+void MeasuredReduction::prepare (double sampleRate, int maxLookaheadSamples)
+{
+    ring.assign ((size_t) temolan::dsp::nextPowerOfTwoAtLeast (maxLookaheadSamples + 64), 0.0f);
+    mask = (int) ring.size() - 1;
+    powerCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
+    reductionFreeLimit = temolan::dsp::roundHalfAway (0.25 * sampleRate);
+    reset();
+}
+
+void MeasuredReduction::reset() noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    writePosition = 0;
+    filter.clear();
+    inputPower = outputPower = 0.0;
+    reductionFreeSamples = 0;
+}
+
+int MeasuredReduction::append (const float* band, int n) noexcept
+{
+    const int chunkPosition = writePosition;
+    for (int i = 0; i < n; ++i)
+    {
+        ring[(size_t) writePosition] = band[i];
+        writePosition = (writePosition + 1) & mask;
+    }
+    return chunkPosition;
+}
+
+void MeasuredReduction::readDelayed (int chunkPosition, int latencySamples, int n, double* x) const noexcept
+{
+    const int start = chunkPosition - latencySamples;
+    for (int j = 0; j < n; ++j)
+        x[j] = (double) ring[(size_t) ((start + j) & mask)];
+}
+
+void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
+{
+    // Lane 0 averages the band of the input, lane 1 the band of the output.
+    const Double2 keep = Double2::broadcast (1.0 - powerCoefficient);
+    const Double2 take = Double2::broadcast (powerCoefficient);
+    Double2 powers = Double2::fromLanes (inputPower, outputPower);
+
+    bool nothingRemoved = filter.isClear();
+    for (int j = 0; j < n && nothingRemoved; ++j)
+        nothingRemoved = removed[j] == 0.0;
+
+    if (nothingRemoved)
+    {
+        // The filtered removal would be exactly 0: each average takes the band alone.
+        for (int j = 0; j < n; ++j)
+        {
+            const Double2 band = Double2::broadcast (x[j]);
+            powers = keep * powers + take * (band * band);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const double y = filter.processSample (removed[j]);
+            const Double2 band = Double2::fromLanes (x[j], x[j] - y);
+            powers = keep * powers + take * (band * band);
+        }
+    }
+
+    inputPower = powers.lane0();
+    outputPower = powers.lane1();
+}
+
+void MeasuredReduction::countReductionFree (bool unityGain, int n) noexcept
+{
+    reductionFreeSamples = unityGain ? reductionFreeSamples + n : 0;
+    if (reductionFreeSamples >= reductionFreeLimit)
+    {
+        outputPower = inputPower;
+        filter.clear();
+    }
+}
+
+void MeasuredReduction::flushDenormals() noexcept
+{
+    filter.flushDenormals();
+    temolan::dsp::flushDenormal (inputPower);
+    temolan::dsp::flushDenormal (outputPower);
+}
+
+float MeasuredReduction::computeDb() const noexcept
+{
+    if (outputPower == inputPower)
+        return 0.0f;
+    using temolan::dsp::seriesLog2;
+    return (float) (3.010299956639812 * (seriesLog2 (outputPower + 1.0e-20) - seriesLog2 (inputPower + 1.0e-20)));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Second-order state-variable filter in the topology-preserving (trapezoidal) form with
+// Butterworth damping. Its type (high-pass or low-pass) is fixed at construction; a redesign
+// keeps the integrator states so that a moving cut-off does not click.
+class TptFilter
+{
+public:
+    explicit TptFilter (bool isHighPass = false) noexcept : highPass (isHighPass) {}
+
+    /** Designs for cutoffHz (limited to 0.45 of the rate); does nothing when neither the
+        limited cut-off nor the rate changed. */
+    void design (double cutoffHz, double rate) noexcept;
+
+    inline double processSample (double x) noexcept
+    {
+        return highPass ? processHighPass (x) : processLowPass (x);
+    }
+
+    /** The low-pass output, whatever the filter's type; for loops that know the type. */
+    inline double processLowPass (double x) noexcept
+    {
+        const double p = a1 * s1 + a2 * (x - s2);
+        const double q = s2 + g * p;
+        s1 = 2.0 * p - s1;
+        s2 = 2.0 * q - s2;
+        return q;
+    }
+
+    /** The high-pass output, whatever the filter's type; for loops that know the type. */
+    inline double processHighPass (double x) noexcept
+    {
+        const double p = a1 * s1 + a2 * (x - s2);
+        const double q = s2 + g * p;
+        s1 = 2.0 * p - s1;
+        s2 = 2.0 * q - s2;
+        return x - k * p - q;
+    }
+
+    void clear() noexcept { s1 = s2 = 0.0; }
+    void flushDenormals() noexcept;
+    bool isClear() const noexcept { return s1 == 0.0 && s2 == 0.0; }
+
+    bool isHighPass() const noexcept { return highPass; }
+    double getG() const noexcept { return g; }
+    double getDesignedHz() const noexcept { return designedHz; }
+    double getDesignedRate() const noexcept { return designedRate; }
+
+    struct Coefficients
+    {
+        double a1, a2, g, k;
+    };
+    Coefficients getCoefficients() const noexcept { return { a1, a2, g, k }; }
+    void getState (double& state1, double& state2) const noexcept { state1 = s1; state2 = s2; }
+    void setState (double state1, double state2) noexcept { s1 = state1; s2 = state2; }
+
+    /** The Pade approximation of the tangent that the design uses below pi/4. */
+    static double padeTangent (double x) noexcept;
+
+private:
+    // coefficients
+    double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+    double k = 1.4142135623730951;
+    double g = 0.0;
+    bool highPass = false;
+
+    // state
+    double s1 = 0.0, s2 = 0.0;
+
+    // last design
+    double designedHz = -1.0, designedRate = -1.0;
+};
