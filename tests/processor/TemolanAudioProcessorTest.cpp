@@ -222,29 +222,30 @@ INSTANTIATE_TEST_SUITE_P (Table, ProcessorRamps,
 
 TEST (ProcessorClip, TestedOnTheProcessedSignalBeforeTheBypassCrossfade)
 {
+    // A low tone whose peak is 0.3: the engine hands it back untouched, the gain makes it clip.
+    const double rate = 48000.0;
+    const int total = 2048;
+    const auto tone = makeSine (50.0, rate, total, 0.3f, juce::MathConstants<double>::halfPi);
+    const float gain = juce::Decibels::decibelsToGain (12.0f);
+    EXPECT_NEAR (0.3f * gain, 1.194f, 0.001f);
+
     for (bool bypass : { false, true })
     {
         TemolanAudioProcessor p { false };
         setParameter (p, "output", 12.0f);
         setParameter (p, "bypass", bypass ? 1.0f : 0.0f);
-        p.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        buffer.setSample (0, 10, 0.3f);
-        juce::MidiBuffer midi;
-        p.processBlock (buffer, midi);
+        p.prepareToPlay (rate, 512);
+        const auto output = runInBlocks (p, makeStereoBuffer (tone, tone), 512);
         EXPECT_TRUE (p.levels.clipped.load()) << bypass;
-        if (! bypass)
-        {
-            EXPECT_NEAR (buffer.getSample (0, 82), 0.3f * juce::Decibels::decibelsToGain (12.0f), 1.0e-6f);
-        }
+        const float expected = bypass ? tone[1920] : tone[1920] * gain;
+        EXPECT_NEAR (output.getSample (0, 1992), expected, 1.0e-5f) << bypass;
 
         juce::AudioBuffer<float> quiet (2, 512);
         quiet.clear();
+        juce::MidiBuffer midi;
         p.processBlock (quiet, midi);
         EXPECT_TRUE (p.levels.clipped.load()) << "the processor never clears the flag";
     }
-    EXPECT_NEAR (0.3f * juce::Decibels::decibelsToGain (12.0f), 1.194f, 0.001f);
 }
 
 TEST (ProcessorBadInput, NonFiniteSamplesBecomeSilenceEverywhere)
