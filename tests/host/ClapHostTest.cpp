@@ -127,6 +127,11 @@ struct RateCase
     uint32_t latency;
 };
 
+void PrintTo (const RateCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz";
+}
+
 class ClapActivation : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P (ClapActivation, ReportsLatencyPortsAndParameters)
