@@ -127,6 +127,15 @@ ClapModule::ClapModule (const std::string& path)
         error = "no plug-in factory";
 }
 
+ClapModule::ClapModule (const clap_plugin_entry_t& linkedEntry) : entry (&linkedEntry)
+{
+    initialised = entry->init != nullptr && entry->init ("");
+    if (initialised)
+        factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    if (factory == nullptr)
+        error = "no plug-in factory";
+}
+
 ClapModule::~ClapModule()
 {
     if (initialised && entry->deinit != nullptr)

@@ -21,6 +21,8 @@ class ClapModule
 {
 public:
     explicit ClapModule (const std::string& path);
+    // A plug-in compiled into the test program itself.
+    explicit ClapModule (const clap_plugin_entry_t& linkedEntry);
     ~ClapModule();
 
     ClapModule (const ClapModule&) = delete;
