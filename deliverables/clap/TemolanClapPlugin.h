@@ -136,7 +136,7 @@ private:
     uint32_t maxFramesPerBlock = 0;
 
     std::atomic<bool> active { false };
-    bool activating = false;
+    std::atomic<bool> activating { false };
     std::atomic<bool> latencyChangedWhileInactive { false };
     std::atomic<bool> parameterInfoChanged { false };
     uint32_t reportedLatency = 0;

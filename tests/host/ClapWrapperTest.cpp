@@ -104,7 +104,9 @@ TEST (ClapShell, PluginSideGesturesAndValuesReachTheHostInOrder)
         ClapInstance plugin (linkedModule());
         ASSERT_TRUE (plugin.isValid());
         if (activeWhileChanging)
+        {
             ASSERT_TRUE (plugin.activate (48000.0, 128));
+        }
 
         auto& bandTop = parameter (plugin, "bandTop");
         const auto id = plugin.parameterId ("Band Top");
