@@ -204,7 +204,14 @@ bool Plugin::init()
 
         for (const auto& other : slots)
             if (other.id == slot.id)
-                return false; // two ids hash alike: refuse rather than mix up automation
+            {
+                // Two ids hash alike: refuse to start rather than mix up automation.
+                slots.clear();
+                indexToSlot.clear();
+                const juce::MessageManagerLock lock;
+                processor.reset();
+                return false;
+            }
 
         indexToSlot[(size_t) i] = (int) slots.size();
         slots.push_back (slot);
@@ -263,6 +270,7 @@ clap_process_status Plugin::process (const clap_process_t* process) noexcept
         return CLAP_PROCESS_ERROR;
 
     drainOutgoingEvents (process->out_events);
+    resyncRawValues();
 
     const auto* in = process->in_events;
     const uint32_t eventCount = (in != nullptr && in->size != nullptr && in->get != nullptr) ? in->size (in) : 0;
@@ -300,6 +308,21 @@ clap_process_status Plugin::process (const clap_process_t* process) noexcept
         host->request_callback (host);
 
     return CLAP_PROCESS_CONTINUE;
+}
+
+void Plugin::resyncRawValues() noexcept
+{
+    // JUCE's tree copies a parameter into its raw value when its listeners are told, which for
+    // host changes happens later on the main thread; a copy taken just before the audio thread
+    // moved the parameter again would hold an old value. The parameter object is the truth.
+    for (const auto& slot : slots)
+    {
+        if (slot.rawValue == nullptr)
+            continue;
+        const auto current = slot.parameter->convertFrom0to1 (slot.parameter->getValue());
+        if (slot.rawValue->load() != current)
+            slot.rawValue->store (current);
+    }
 }
 
 void Plugin::renderSegment (const clap_process_t& process, uint32_t offset, uint32_t length) noexcept

@@ -100,6 +100,7 @@ private:
     void drainOutgoingEvents (const clap_output_events_t* out) noexcept;
     void pushOutgoing (uint16_t type, int slot, double value) noexcept;
     void notifyListenersOfHostChanges();
+    void resyncRawValues() noexcept;
     void renderSegment (const clap_process_t& process, uint32_t offset, uint32_t length) noexcept;
     void reportLatencyIfChanged();
     bool isAudioThread() const noexcept;

@@ -171,6 +171,11 @@ TEST (ClapShell, HostAutomationReachesTheAudioAtOnceAndTheListenersOnTheMainThre
     plugin.process (silence (2, 128), out);
     EXPECT_TRUE (plugin.received.empty());
 
+    // A raw copy left behind by a late listener call is put right by the next block.
+    temolan->parameters.getRawParameterValue ("frequency")->store (3000.0f);
+    plugin.process (silence (2, 128), out);
+    EXPECT_FLOAT_EQ (temolan->parameters.getRawParameterValue ("frequency")->load(), 5000.0f);
+
     frequency.removeListener (&listener);
 }
 

@@ -279,6 +279,14 @@ TEST (Vst3Host, StateTravelsFromClapToVst3AndBack)
         EXPECT_EQ (p->getText (p->getValue(), 100), text) << name;
     }
 
+    // Both plug-ins keep the processor's own bytes: the VST3 component state starts with
+    // exactly what the CLAP saved for the same settings.
+    juce::MemoryBlock unchangedState;
+    vst3->getStateInformation (unchangedState);
+    const auto unchangedComponentState = componentStateOf (unchangedState);
+    ASSERT_GE (unchangedComponentState.size(), clapState.size());
+    EXPECT_TRUE (std::equal (clapState.begin(), clapState.end(), unchangedComponentState.begin()));
+
     // Change one value in the VST3, then take its state back to a fresh CLAP instance.
     auto* range = findParameter (*vst3, "Range");
     range->setValue (range->getValueForText ("9.5"));
