@@ -13,6 +13,7 @@ packages=(
     dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
+    valgrind
 )
 
 missing=()

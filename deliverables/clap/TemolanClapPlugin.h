@@ -1,0 +1,147 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace temolan::clap
+{
+// The descriptor of the one plug-in this module offers.
+const clap_plugin_descriptor_t& getDescriptor() noexcept;
+
+// Stable CLAP id of a parameter: a hash of its JUCE id, so ids survive a reordered layout.
+clap_id makeParameterId (const juce::String& parameterId) noexcept;
+
+/*  Our CLAP shell around the processor that createPluginFilter makes.
+
+    Thread rules: the host's main thread creates, activates, saves and loads; the audio thread
+    runs process() and, while active, params.flush(). The audio-thread side allocates nothing and
+    takes no lock that another thread can hold: host parameter changes go straight into the
+    parameter objects and the raw values the processor reads, and the JUCE listeners are told
+    afterwards on the main thread; changes made on the plug-in side (editor, presets) travel to
+    the host through a lock-free queue that process() or flush() drains.
+*/
+class Plugin final : private juce::AudioProcessorListener
+{
+public:
+    explicit Plugin (const clap_host_t* host);
+    ~Plugin() override;
+
+    const clap_plugin_t* getClapPlugin() const noexcept { return &clapPlugin; }
+
+    // The processor, for tests that drive the plug-in side directly.
+    juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+
+    // clap_plugin
+    bool init();
+    bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void deactivate();
+    bool startProcessing() noexcept { return true; }
+    void stopProcessing() noexcept {}
+    void reset() noexcept;
+    clap_process_status process (const clap_process_t* process) noexcept;
+    const void* getExtension (const char* id) const noexcept;
+    void onMainThread();
+
+    // clap.audio-ports
+    uint32_t audioPortCount (bool isInput) const noexcept;
+    bool audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t* info) const noexcept;
+
+    // clap.params
+    uint32_t paramCount() const noexcept { return (uint32_t) slots.size(); }
+    bool paramInfo (uint32_t index, clap_param_info_t* info) const noexcept;
+    bool paramValue (clap_id id, double* value) const noexcept;
+    bool paramValueToText (clap_id id, double value, char* display, uint32_t size) const;
+    bool paramTextToValue (clap_id id, const char* display, double* value) const;
+    void paramFlush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
+
+    // clap.state
+    bool saveState (const clap_ostream_t* stream);
+    bool loadState (const clap_istream_t* stream);
+
+    // clap.latency
+    uint32_t latency() const noexcept;
+
+private:
+    struct ParameterSlot
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* rawValue = nullptr;   // what the audio code of the processor reads
+        clap_id id = CLAP_INVALID_ID;
+        clap_param_info_flags flags = 0;
+        double minimum = 0.0, maximum = 1.0, defaultValue = 0.0;
+    };
+
+    // What the plug-in side tells the host; filled on the producer side, drained by
+    // process() or flush().
+    struct OutgoingEvent
+    {
+        uint16_t type = CLAP_EVENT_PARAM_VALUE;
+        int slot = 0;
+        double value = 0.0;
+    };
+
+    class JuceRuntime;
+
+    const ParameterSlot* findSlot (clap_id id, void* cookie) const noexcept;
+    int slotIndexOf (const ParameterSlot* slot) const noexcept { return (int) (slot - slots.data()); }
+    void applyInputEvents (const clap_input_events_t* in, uint32_t first, uint32_t endExclusive, bool onAudioThread) noexcept;
+    void applyHostValue (const clap_event_param_value_t& event, bool onAudioThread) noexcept;
+    void drainOutgoingEvents (const clap_output_events_t* out) noexcept;
+    void pushOutgoing (uint16_t type, int slot, double value) noexcept;
+    void notifyListenersOfHostChanges();
+    void resyncRawValues() noexcept;
+    void renderSegment (const clap_process_t& process, uint32_t offset, uint32_t length) noexcept;
+    void reportLatencyIfChanged();
+    bool isAudioThread() const noexcept;
+
+    // juce::AudioProcessorListener: called on whatever thread changed something
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+
+    const clap_host_t* host;
+    clap_plugin_t clapPlugin {};
+    const clap_host_params_t* hostParams = nullptr;
+    const clap_host_latency_t* hostLatency = nullptr;
+    const clap_host_thread_check_t* hostThreadCheck = nullptr;
+
+    std::unique_ptr<JuceRuntime> runtime;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::vector<ParameterSlot> slots;
+    std::vector<int> indexToSlot;            // processor parameter index -> slot, -1 if none
+
+    // Host changes made on the audio thread, waiting to be told to the JUCE listeners.
+    std::unique_ptr<std::atomic<bool>[]> changedByHost;
+    std::atomic<bool> anyChangedByHost { false };
+
+    static constexpr int outgoingCapacity = 2048;
+    juce::AbstractFifo outgoingFifo { outgoingCapacity };
+    std::array<OutgoingEvent, outgoingCapacity> outgoingEvents {};
+    juce::SpinLock outgoingProducerLock;   // producers only; the draining side never takes it
+
+    juce::AudioBuffer<float> scratch;       // the in-place work buffer handed to processBlock
+    juce::MidiBuffer noMidi;
+    int processorChannels = 2;
+    uint32_t maxFramesPerBlock = 0;
+
+    std::atomic<bool> active { false };
+    std::atomic<bool> activating { false };
+    std::atomic<bool> latencyChangedWhileInactive { false };
+    std::atomic<bool> parameterInfoChanged { false };
+    uint32_t reportedLatency = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Plugin)
+};
+} // namespace temolan::clap

@@ -1,0 +1,303 @@
+// The CLAP shell compiled into the test program, so that a test can act on the plug-in side
+// (as the editor or a preset load would) and watch what reaches the host.
+
+#include "deliverables/clap/TemolanClapPlugin.h"
+#include "host/ClapHost.h"
+#include "processor/TemolanAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace
+{
+// Counts heap allocations of the thread that asked for it. JUCE allocates with malloc directly,
+// so the count sits at malloc itself, which glibc lets a program interpose.
+thread_local bool countingAllocations = false;
+thread_local int allocationCount = 0;
+
+struct AllocationCounter
+{
+    AllocationCounter() { allocationCount = 0; countingAllocations = true; }
+    ~AllocationCounter() { countingAllocations = false; }
+};
+} // namespace
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+
+void* malloc (size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return __libc_realloc (p, size);
+}
+}
+
+using temolan::testhost::ClapInstance;
+using temolan::testhost::ClapModule;
+using temolan::testhost::ParameterChange;
+using temolan::testhost::ReceivedEvent;
+
+namespace
+{
+ClapModule& linkedModule()
+{
+    static ClapModule module (clap_entry);
+    return module;
+}
+
+juce::AudioProcessor& processorOf (const ClapInstance& instance)
+{
+    return *static_cast<temolan::clap::Plugin*> (instance.plugin->plugin_data)->getProcessor();
+}
+
+juce::RangedAudioParameter& parameter (const ClapInstance& instance, const juce::String& id)
+{
+    for (auto* p : processorOf (instance).getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+            return *ranged;
+    throw std::runtime_error ("no parameter " + id.toStdString());
+}
+
+std::vector<std::vector<float>> silence (int channels, int frames)
+{
+    return std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) frames));
+}
+
+struct CountingListener : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float newValue) override
+    {
+        ++calls;
+        lastValue = newValue;
+    }
+    void parameterGestureChanged (int, bool) override {}
+    std::atomic<int> calls { 0 };
+    std::atomic<float> lastValue { -1.0f };
+};
+} // namespace
+
+TEST (ClapShell, PluginSideGesturesAndValuesReachTheHostInOrder)
+{
+    for (bool activeWhileChanging : { true, false })
+    {
+        SCOPED_TRACE (activeWhileChanging ? "active" : "inactive");
+        ClapInstance plugin (linkedModule());
+        ASSERT_TRUE (plugin.isValid());
+        if (activeWhileChanging)
+        {
+            ASSERT_TRUE (plugin.activate (48000.0, 128));
+        }
+
+        auto& bandTop = parameter (plugin, "bandTop");
+        const auto id = plugin.parameterId ("Band Top");
+
+        // What the editor does when the band's top edge is dragged.
+        bandTop.beginChangeGesture();
+        bandTop.setValueNotifyingHost (bandTop.convertTo0to1 (7000.0f));
+        bandTop.setValueNotifyingHost (bandTop.convertTo0to1 (7500.0f));
+        bandTop.endChangeGesture();
+        EXPECT_GT (plugin.flushRequests, 0);
+
+        if (activeWhileChanging)
+        {
+            auto out = silence (2, 128);
+            plugin.process (silence (2, 128), out);
+        }
+        else
+        {
+            plugin.flush();
+        }
+
+        ASSERT_EQ (plugin.received.size(), 4u);
+        EXPECT_EQ (plugin.received[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ (plugin.received[1].type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_DOUBLE_EQ (plugin.received[1].value, 7000.0);
+        EXPECT_DOUBLE_EQ (plugin.received[2].value, 7500.0);
+        EXPECT_EQ (plugin.received[3].type, CLAP_EVENT_PARAM_GESTURE_END);
+        for (const auto& event : plugin.received)
+            EXPECT_EQ (event.id, id);
+
+        // Drained once: nothing is sent twice.
+        plugin.flush();
+        EXPECT_EQ (plugin.received.size(), 4u);
+    }
+}
+
+TEST (ClapShell, HostAutomationReachesTheAudioAtOnceAndTheListenersOnTheMainThread)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.activate (48000.0, 128));
+
+    auto& frequency = parameter (plugin, "frequency");
+    auto* temolan = dynamic_cast<TemolanAudioProcessor*> (&processorOf (plugin));
+    ASSERT_NE (temolan, nullptr);
+    CountingListener listener;
+    frequency.addListener (&listener);
+
+    auto out = silence (2, 128);
+    plugin.process (silence (2, 128), out, { { 64, plugin.parameterId ("Frequency"), 5000.0 } });
+
+    // The audio code reads the raw value: it changed inside the block.
+    EXPECT_FLOAT_EQ (temolan->parameters.getRawParameterValue ("frequency")->load(), 5000.0f);
+    EXPECT_EQ (listener.calls.load(), 0) << "listeners ran on the audio thread";
+    EXPECT_GT (plugin.callbackRequests, 0);
+
+    plugin.runMainThreadCallbacks();
+    EXPECT_EQ (listener.calls.load(), 1);
+    EXPECT_FLOAT_EQ (frequency.convertFrom0to1 (listener.lastValue.load()), 5000.0f);
+
+    // The host's own change is not sent back to it.
+    plugin.process (silence (2, 128), out);
+    EXPECT_TRUE (plugin.received.empty());
+
+    // A raw copy left behind by a late listener call is put right by the next block.
+    temolan->parameters.getRawParameterValue ("frequency")->store (3000.0f);
+    plugin.process (silence (2, 128), out);
+    EXPECT_FLOAT_EQ (temolan->parameters.getRawParameterValue ("frequency")->load(), 5000.0f);
+
+    frequency.removeListener (&listener);
+}
+
+TEST (ClapShell, ProcessingWithEventsAllocatesNothing)
+{
+    {
+        const AllocationCounter counter;
+        void* volatile probe = std::malloc (16);
+        std::free (probe);
+        juce::HeapBlock<float> block (64);
+        ASSERT_EQ (allocationCount, 2) << "the allocation count does not see allocations";
+    }
+
+    for (int channels : { 2, 1 })
+    {
+        ClapInstance plugin (linkedModule());
+        ASSERT_TRUE (plugin.isValid());
+        ASSERT_TRUE (plugin.activate (48000.0, 256));
+
+        const auto output = plugin.parameterId ("Output");
+        const auto bypass = plugin.parameterId ("Bypass");
+        auto in = silence (channels, 256);
+        in[0][10] = 0.5f;
+        auto out = silence (channels, 256);
+        plugin.process (in, out); // first block outside the count: the host's own vectors settle
+
+        const std::vector<ParameterChange> list { { 3, output, -6.0 }, { 100, bypass, 1.0 }, { 200, output, 3.0 } };
+
+        int allocations = -1;
+        plugin.process (in, out, list);
+        {
+            // The same changes again, with every host-side list built beforehand: only the
+            // plug-in's own calls are counted.
+            clap_audio_buffer_t inBuffer {}, outBuffer {};
+            std::vector<float*> inPointers, outPointers;
+            for (auto& c : in)
+                inPointers.push_back (c.data());
+            for (auto& c : out)
+                outPointers.push_back (c.data());
+            inBuffer.data32 = inPointers.data();
+            inBuffer.channel_count = (uint32_t) channels;
+            outBuffer.data32 = outPointers.data();
+            outBuffer.channel_count = (uint32_t) channels;
+
+            std::vector<clap_event_param_value_t> events;
+            for (const auto& change : list)
+            {
+                clap_event_param_value_t event {};
+                event.header = { sizeof (event), change.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+                event.param_id = change.id;
+                event.note_id = -1;
+                event.port_index = event.channel = event.key = -1;
+                event.value = change.value;
+                events.push_back (event);
+            }
+            clap_input_events_t inEvents { &events,
+                                           [] (const clap_input_events_t* l) { return (uint32_t) static_cast<std::vector<clap_event_param_value_t>*> (l->ctx)->size(); },
+                                           [] (const clap_input_events_t* l, uint32_t i) -> const clap_event_header_t*
+                                           { return &(*static_cast<std::vector<clap_event_param_value_t>*> (l->ctx))[i].header; } };
+            clap_output_events_t outEvents { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
+
+            clap_process_t process {};
+            process.frames_count = 256;
+            process.audio_inputs = &inBuffer;
+            process.audio_outputs = &outBuffer;
+            process.audio_inputs_count = 1;
+            process.audio_outputs_count = 1;
+            process.in_events = &inEvents;
+            process.out_events = &outEvents;
+
+            {
+                const AllocationCounter counter;
+                plugin.plugin->process (plugin.plugin, &process);
+                plugin.params->flush (plugin.plugin, &inEvents, &outEvents);
+                allocations = allocationCount;
+            }
+        }
+        EXPECT_EQ (allocations, 0) << channels << " channel(s)";
+    }
+}
+
+TEST (ClapShell, LatencyChangesAskTheHostForARestartOrARescan)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.activate (48000.0, 128));
+    EXPECT_EQ (plugin.latencyChanges, 1);
+
+    auto& processor = processorOf (plugin);
+
+    // While active the latency may not change under the host: it must restart the plug-in.
+    processor.setLatencySamples (100);
+    EXPECT_EQ (plugin.restartRequests, 1);
+    EXPECT_EQ (plugin.latencyChanges, 1);
+
+    plugin.deactivate();
+    processor.setLatencySamples (120);
+    EXPECT_EQ (plugin.restartRequests, 1);
+    plugin.runMainThreadCallbacks();
+    EXPECT_EQ (plugin.latencyChanges, 2);
+    EXPECT_EQ (plugin.latency(), 120u);
+
+    // Activation settles it again at the rate's own latency.
+    ASSERT_TRUE (plugin.activate (48000.0, 128));
+    EXPECT_EQ (plugin.latency(), 72u);
+    EXPECT_EQ (plugin.latencyChanges, 3);
+}
+
+TEST (ClapShell, ParameterIdsAreStableHashesOfTheJuceIds)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    const auto infos = plugin.parameterInfos();
+    const auto& parameters = processorOf (plugin).getParameters();
+    ASSERT_EQ (infos.size(), (size_t) parameters.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (infos[i].id, temolan::clap::makeParameterId (ranged->getParameterID()));
+    }
+    // Fixed once and for all: automation saved by a host must still find "threshold".
+    EXPECT_EQ (temolan::clap::makeParameterId ("threshold"), 1228534776u);
+    EXPECT_NE (temolan::clap::makeParameterId ("frequency"), temolan::clap::makeParameterId ("bandTop"));
+}
