@@ -18,16 +18,16 @@ void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
     }
 
-    if (data != nullptr && sizeInBytes > 0)
-    {
-        juce::String text;
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
 
-        if (temolan::presetxml::unframeBinaryXml (data, sizeInBytes, text))
-            if (auto xml = temolan::presetxml::parseXmlText (text))
-                presetManager->restoreStateXml (*xml);
-    }
+    juce::String text;
 
-    // The standalone program never comes back bypassed, whatever the state said.
+    if (temolan::presetxml::unframeBinaryXml (data, sizeInBytes, text))
+        if (auto xml = temolan::presetxml::parseXmlText (text))
+            presetManager->restoreStateXml (*xml);
+
+    // The standalone program never comes back bypassed, whatever the bytes held.
     if (filePlayer != nullptr)
         if (auto* bypass = parameters.getParameter ("bypass"))
             bypass->setValueNotifyingHost (0.0f);
