@@ -119,6 +119,32 @@ TEST (BandMeter, HighPassSeparatesTheBandFromTheVoice)
     EXPECT_TRUE (highFrame.active);
 }
 
+TEST (BandMeter, BandFrequencyIsKeptWithinTwentyHertzAndNineTenthsOfNyquist)
+{
+    struct Case { float frequency; double toneHz; float minimumLossDb, maximumLossDb; };
+    const Case cases[] = {
+        { 10.0f, 1000.0, 0.0f, 0.1f },        // designed at 20 Hz: a 1 kHz tone passes whole
+        { 30000.0f, 5000.0, 48.0f, 54.0f },   // designed at 21.6 kHz: 50.9 dB down after frequency warping
+        { 6000.0f, 15000.0, 0.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto meter = std::make_unique<BandMeter>();
+        meter->prepare (48000.0);
+        const auto tone = makeSine (c.toneHz, 48000.0, 24000, 0.5f);
+        meter->process (tone.data(), tone.data(), 24000, c.frequency, 0.0f, -120.0f, false);
+
+        const auto frames = drain (*meter);
+        ASSERT_FALSE (frames.empty());
+        const auto& last = frames.back();
+        ASSERT_TRUE (std::isfinite (last.bandDb));
+        const float loss = last.inputDb - last.bandDb;
+        EXPECT_GE (loss, c.minimumLossDb) << c.frequency;
+        EXPECT_LE (loss, c.maximumLossDb) << c.frequency;
+    }
+}
+
 TEST (BandMeter, SilentFramesReadSilenceThenTheEngineValues)
 {
     auto meter = std::make_unique<BandMeter>();

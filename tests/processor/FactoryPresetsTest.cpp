@@ -23,16 +23,25 @@ TEST (FactoryPresets, ListHoldsInitAndThirtyOnePresetsInTableOrder)
     EXPECT_TRUE (list[0].values.empty());
     EXPECT_TRUE (list[0].file.isEmpty());
 
-    struct Spot { int index; const char* name; const char* category; };
-    for (const auto& spot : { Spot { 1, "Female Pop Lead", "Female Vocal" }, Spot { 2, "Breathy R&B", "Female Vocal" },
-                              Spot { 6, "Male Pop Lead", "Male Vocal" }, Spot { 11, "Rap Lead", "Rap & Spoken" },
-                              Spot { 15, "Podcast Host", "Podcast & Speech" }, Spot { 19, "Backing Stack", "Choir & Backing" },
-                              Spot { 22, "Air Shine", "Bright & Airy" }, Spot { 25, "Barely There", "Gentle Touch" },
-                              Spot { 28, "Mix Bus Tamer", "Mix Bus & Master" }, Spot { 29, "Master Ess Guard", "Mix Bus & Master" },
-                              Spot { 30, "Find the Ess", "Tools & Listen" }, Spot { 31, "Hear What Goes", "Tools & Listen" } })
+    const std::pair<const char*, const char*> table[] = {
+        { "Female Pop Lead", "Female Vocal" }, { "Breathy R&B", "Female Vocal" }, { "Bright Belter", "Female Vocal" },
+        { "Soft Ballad", "Female Vocal" }, { "Close Mic Airy", "Female Vocal" },
+        { "Male Pop Lead", "Male Vocal" }, { "Rock Vocal", "Male Vocal" }, { "Warm Baritone", "Male Vocal" },
+        { "Gritty Singer", "Male Vocal" }, { "Crooner", "Male Vocal" },
+        { "Rap Lead", "Rap & Spoken" }, { "Fast Flow", "Rap & Spoken" }, { "Ad Libs", "Rap & Spoken" },
+        { "Spoken Word", "Rap & Spoken" },
+        { "Podcast Host", "Podcast & Speech" }, { "Interview Guest", "Podcast & Speech" },
+        { "Audiobook", "Podcast & Speech" }, { "Voice Over", "Podcast & Speech" },
+        { "Backing Stack", "Choir & Backing" }, { "Choir Wide", "Choir & Backing" }, { "Tight Doubles", "Choir & Backing" },
+        { "Air Shine", "Bright & Airy" }, { "Sparkle Keeper", "Bright & Airy" }, { "Crisp Top", "Bright & Airy" },
+        { "Barely There", "Gentle Touch" }, { "Smooth Edge", "Gentle Touch" }, { "Transparent", "Gentle Touch" },
+        { "Mix Bus Tamer", "Mix Bus & Master" }, { "Master Ess Guard", "Mix Bus & Master" },
+        { "Find the Ess", "Tools & Listen" }, { "Hear What Goes", "Tools & Listen" },
+    };
+    for (size_t i = 0; i < 31; ++i)
     {
-        EXPECT_EQ (list[(size_t) spot.index].name, spot.name);
-        EXPECT_EQ (list[(size_t) spot.index].category, spot.category);
+        EXPECT_EQ (list[i + 1].name, table[i].first);
+        EXPECT_EQ (list[i + 1].category, table[i].second);
     }
 
     for (size_t i = 1; i < list.size(); ++i)
