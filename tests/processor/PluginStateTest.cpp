@@ -312,10 +312,10 @@ TEST (PluginState, RandomAndMutatedBlocksLeaveAWorkingProcessor)
         else
         {
             block = valid;
-            auto* bytes = static_cast<juce::uint8*> (block.getData());
             const int mutations = 1 + random.nextInt (8);
             for (int m = 0; m < mutations; ++m)
             {
+                auto* bytes = static_cast<juce::uint8*> (block.getData()); // a cut may move the block
                 const int at = random.nextInt ((int) block.getSize());
                 switch (random.nextInt (3))
                 {
