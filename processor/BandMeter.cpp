@@ -1,15 +1,183 @@
 #include "processor/BandMeter.h"
 
-void BandMeter::prepare (double newSampleRate)
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    reset();
+// A frame of 5 ms; beyond this rate the frame length would leave the int range.
+constexpr double maximumFrameRate = 1.0e9;
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+} // namespace
+
+void BandMeter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 48000.0;
+
+    frameSamples = 0;
+    designedFrequency = 0.0f; // the next process designs the filters
+    dryHighPass.clearState();
+    outputHighPass.clearState();
+    dryPeak = bandPeak = outputBandPeak = 0.0f;
+    minGainReductionDb = 0.0f;
+    frameActive = false;
+    inEvent = false;
+    eventDeepestDb = 0.0f;
+
+    // Half a sample of frame rounds to even: 220.5 samples at 44.1 kHz gives 220.
+    const double samples = std::nearbyint (0.005 * juce::jmin (sampleRate, maximumFrameRate));
+    frameLength = juce::jmax (16, (int) samples);
 }
 
-void BandMeter::reset()
+void BandMeter::reset() noexcept
 {
+    dryHighPass.clearState();
+    outputHighPass.clearState();
+    frameSamples = 0;
+    dryPeak = bandPeak = outputBandPeak = 0.0f;
+    minGainReductionDb = 0.0f;
+    frameActive = false;
+    inEvent = false;
+    eventDeepestDb = 0.0f;
 }
 
-void BandMeter::process (const float*, const float*, int, float, float, float, bool)
+float BandMeter::gainToDb (float x) noexcept
 {
+    // An infinite peak only comes from broken input; it must not draw off the scale.
+    return (x > 0.000001f && std::isfinite (x)) ? 20.0f * std::log10 (x) : -120.0f;
+}
+
+void BandMeter::updateFilters (float frequency) noexcept
+{
+    const double f = frequency < 20.0f ? 20.0 : juce::jmin ((double) frequency, 0.45 * sampleRate);
+    const double w = juce::MathConstants<double>::twoPi * f / sampleRate;
+    const double cosw = std::cos (w);
+    const double alpha = std::sin (w) / std::sqrt (2.0);
+    const double norm = 1.0 + alpha;
+
+    Biquad design;
+    design.b0 = (1.0 + cosw) / 2.0 / norm;
+    design.b1 = -(1.0 + cosw) / norm;
+    design.b2 = design.b0;
+    design.a1 = -2.0 * cosw / norm;
+    design.a2 = (1.0 - alpha) / norm;
+
+    // Coefficients change, the states carry on: a moving band must not click the meter.
+    for (auto* filter : { &dryHighPass, &outputHighPass })
+    {
+        filter->b0 = design.b0;
+        filter->b1 = design.b1;
+        filter->b2 = design.b2;
+        filter->a1 = design.a1;
+        filter->a2 = design.a2;
+    }
+
+    designedFrequency = frequency;
+}
+
+void BandMeter::clearFrame() noexcept
+{
+    frameSamples = 0;
+    dryPeak = bandPeak = outputBandPeak = 0.0f;
+    minGainReductionDb = 0.0f;
+    maxDetectorDb = -120.0f;
+    frameActive = false;
+}
+
+void BandMeter::pushFrame() noexcept
+{
+    MeterFrame frame;
+    frame.inputDb = gainToDb (dryPeak);
+    frame.bandDb = gainToDb (bandPeak);
+    frame.outputBandDb = gainToDb (outputBandPeak);
+    const float difference = frame.outputBandDb - frame.bandDb;
+    frame.bandReductionDb = (frame.bandDb > -80.0f && difference < 0.0f) ? difference : 0.0f;
+    frame.gainReductionDb = minGainReductionDb;
+    frame.detectorDb = maxDetectorDb;
+    frame.active = frameActive;
+
+    frames.push (&frame, 1);
+    clearFrame();
+}
+
+void BandMeter::process (const float* dry, const float* output, int numSamples, float frequency,
+                         float gainReductionDb, float detectorDb, bool active) noexcept
+{
+    if (resetRequested.exchange (false))
+    {
+        totalCutDb = 0.0;
+        eventCount.store (0, std::memory_order_relaxed);
+        averageCutDb.store (0.0f, std::memory_order_relaxed);
+        deepestCutDb.store (0.0f, std::memory_order_relaxed);
+        inEvent = false;
+        eventDeepestDb = 0.0f;
+    }
+
+    if (std::abs (frequency - designedFrequency) > 0.5f)
+        updateFilters (frequency);
+
+    // A broken read-out must not poison the statistics for good.
+    const float m = juce::jmin (finiteOr (gainReductionDb, 0.0f), 0.0f);
+    detectorDb = finiteOr (detectorDb, -120.0f);
+
+    if (active)
+    {
+        inEvent = true;
+        eventDeepestDb = juce::jmin (m, eventDeepestDb);
+    }
+    else if (inEvent)
+    {
+        inEvent = false;
+
+        // Only a cut deeper than 0.05 dB counts as an event.
+        if (eventDeepestDb < -0.05f)
+        {
+            const int count = eventCount.load (std::memory_order_relaxed) + 1;
+            totalCutDb += eventDeepestDb;
+            eventCount.store (count, std::memory_order_relaxed);
+            averageCutDb.store ((float) (totalCutDb / count), std::memory_order_relaxed);
+            deepestCutDb.store (juce::jmin (eventDeepestDb, deepestCutDb.load (std::memory_order_relaxed)),
+                                std::memory_order_relaxed);
+        }
+
+        eventDeepestDb = 0.0f;
+    }
+
+    if (dry == nullptr || output == nullptr)
+        numSamples = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The running peak goes first, so a stray NaN sample cannot take its place.
+        dryPeak = juce::jmax (dryPeak, std::abs (dry[i]));
+        const double y = dryHighPass.processSample (dry[i]);
+        bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
+        const double y2 = outputHighPass.processSample (output[i]);
+        outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
+
+        if (++frameSamples >= frameLength)
+        {
+            minGainReductionDb = juce::jmin (m, minGainReductionDb);
+            maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
+            frameActive = frameActive || active;
+            pushFrame();
+        }
+    }
+
+    minGainReductionDb = juce::jmin (m, minGainReductionDb);
+    maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
+    frameActive = frameActive || active;
+
+    // A non-finite sample would leave the filters ringing NaN until the next reset.
+    if (! (std::isfinite (dryHighPass.z1) && std::isfinite (dryHighPass.z2)
+           && std::isfinite (outputHighPass.z1) && std::isfinite (outputHighPass.z2)))
+    {
+        dryHighPass.clearState();
+        outputHighPass.clearState();
+    }
 }

@@ -64,8 +64,8 @@ public:
     std::atomic<float> measuredReductionDb { 0.0f };
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<bool> sibilanceActive { false };
-    LockFreeFifo<float> inputFifo { fifoCapacity };
-    LockFreeFifo<float> outputFifo { fifoCapacity };
+    LockFreeFifo<float, fifoCapacity> inputFifo;
+    LockFreeFifo<float, fifoCapacity> outputFifo;
     BandMeter bandMeter;
     juce::AudioBuffer<float> dryDelayBuffer;
     juce::AudioBuffer<float> alignedDryBuffer;

@@ -1,5 +1,7 @@
 #include "processor/TemolanAudioProcessor.h"
 
+#include "processor/PresetXml.h"
+
 void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = presetManager->createStateXml())
@@ -8,13 +10,39 @@ void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The standalone shell restores the state it saved on quitting before the start-up
+    // timer fires; the program always starts at "Init" instead.
+    if (resetOnFirstState.load() && ! startupWindowOver.exchange (true))
+    {
+        resetToInitialState();
+        return;
+    }
+
     if (data == nullptr || sizeInBytes <= 0)
         return;
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        presetManager->restoreStateXml (*xml);
+
+    juce::String text;
+
+    if (temolan::presetxml::unframeBinaryXml (data, sizeInBytes, text))
+        if (auto xml = temolan::presetxml::parseXmlText (text))
+            presetManager->restoreStateXml (*xml);
+
+    // The standalone program never comes back bypassed, whatever the bytes held.
+    if (filePlayer != nullptr)
+        if (auto* bypass = parameters.getParameter ("bypass"))
+            bypass->setValueNotifyingHost (0.0f);
 }
 
 void TemolanAudioProcessor::resetToInitialState()
 {
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
     presetManager->loadPreset (0);
+
+    // The tree takes parameter values on its timer, and would record these changes as an
+    // undo step after the history was cleared; copying the state flushes them now.
+    parameters.copyState();
+    undoManager.clearUndoHistory();
 }

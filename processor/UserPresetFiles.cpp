@@ -1,0 +1,171 @@
+// User preset files: one XML file per preset in the shared preset folder.
+
+#include "processor/PresetManager.h"
+
+#include "processor/PresetXml.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The file name a preset name gets, or an empty string when nothing of the name survives
+    as a visible file name: "???" would otherwise be written as the hidden ".tmpreset". */
+juce::String presetFileNameFor (const juce::String& name)
+{
+    const auto legal = juce::File::createLegalFileName (name);
+
+    if (legal.isEmpty() || legal.containsOnly ("."))
+        return {};
+
+    return legal + PresetManager::userPresetExtension;
+}
+} // namespace
+
+juce::File PresetManager::getPresetsFolder()
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    // Without an application-data folder the path would start at the file system's root.
+    if (appData == juce::File())
+        return {};
+
+    return appData.getChildFile ("BRINDLEMOSSCOVE").getChildFile ("TEMOLAN").getChildFile ("Presets");
+}
+
+bool PresetManager::readPresetFile (const juce::File& file, PresetEntry& entry)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto xml = temolan::presetxml::parseXmlText (file.loadFileAsString());
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TEMOLAN"))
+        return false;
+
+    auto name = xml->getStringAttribute ("preset");
+
+    // A blank name would show as an empty line in every menu and in the host's program list.
+    if (name.trim().isEmpty())
+        name = file.getFileNameWithoutExtension();
+
+    entry.name = name.substring (0, maximumNameLength);
+    entry.isFactory = false;
+    entry.file = file.getFullPathName();
+    entry.values = temolan::presetxml::readParameterValues (*xml);
+    return true;
+}
+
+void PresetManager::rescanUserPresets()
+{
+    // The folder is read with no lock held; only the swap into the list is guarded.
+    std::vector<PresetEntry> userEntries;
+    const auto folder = getPresetsFolder();
+
+    if (folder != juce::File() && folder.isDirectory())
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + userPresetExtension);
+
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+        for (const auto& file : files)
+        {
+            PresetEntry entry;
+            entry.category = "User";
+
+            if (readPresetFile (file, entry))
+                userEntries.push_back (std::move (entry));
+        }
+    }
+
+    const juce::ScopedLock sl (listLock);
+
+    const int oldIndex = currentIndex.load();
+    juce::String currentFile;
+
+    if (oldIndex >= numFactoryPresets && oldIndex < (int) presets.size())
+        currentFile = presets[(size_t) oldIndex].file;
+
+    presets.resize ((size_t) numFactoryPresets);
+
+    for (auto& entry : userEntries)
+        presets.push_back (std::move (entry));
+
+    // A user entry's number changes when files come and go: follow the current one by its
+    // file, and match none when it is gone, so the index never names another entry or
+    // points past the end of the list.
+    if (oldIndex >= numFactoryPresets)
+    {
+        int newIndex = -1;
+        const auto name = getCurrentPresetName();
+
+        if (currentFile.isNotEmpty())
+            for (int i = numFactoryPresets; i < (int) presets.size(); ++i)
+                if (presets[(size_t) i].file == currentFile && presets[(size_t) i].name == name)
+                {
+                    newIndex = i;
+                    break;
+                }
+
+        currentIndex.exchange (newIndex);
+    }
+}
+
+bool PresetManager::saveUserPreset (const juce::String& requestedName)
+{
+    const auto name = requestedName.trim().substring (0, maximumNameLength);
+
+    if (name.isEmpty())
+        return false;
+
+    const auto fileName = presetFileNameFor (name);
+
+    if (fileName.isEmpty())
+        return false;
+
+    const auto folder = getPresetsFolder();
+
+    if (folder == juce::File())
+        return false;
+
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return false;
+
+    auto xml = createStateXml();
+    xml->setAttribute ("preset", name);
+    xml->removeAttribute ("index");
+    xml->removeAttribute ("dirty");
+    xml->removeAttribute ("compareSide");
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (child->getTagName().equalsIgnoreCase ("COMPARE"))
+            xml->removeChildElement (child, true);
+
+        child = next;
+    }
+
+    const auto file = folder.getChildFile (fileName);
+
+    if (! xml->writeTo (file))
+        return false;
+
+    rescanUserPresets();
+
+    const juce::ScopedLock sl (listLock);
+    const auto path = file.getFullPathName();
+
+    for (int i = numFactoryPresets; i < (int) presets.size(); ++i)
+    {
+        if (presets[(size_t) i].file.equalsIgnoreCase (path))
+        {
+            setCurrentPresetLocked (i, presets[(size_t) i].name);
+            return true;
+        }
+    }
+
+    setCurrentPresetLocked (-1, name);
+    return true;
+}
