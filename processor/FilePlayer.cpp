@@ -38,8 +38,10 @@ bool FilePlayer::loadFile (const juce::File& file, juce::String* error)
     const int channels = (int) reader->numChannels;
     const double rate = reader->sampleRate;
 
+    const bool hasSamples = reader->lengthInSamples > 0;
     auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    newSource->setLooping (looping);
+    // JUCE wraps a looping position modulo the length, which an empty file turns into a crash.
+    newSource->setLooping (looping && hasSamples);
 
     transport.stop();
     transport.setSource (newSource.get(), readAheadSamples, &readerThread, rate, juce::jmin (channels, 2));
@@ -84,7 +86,7 @@ void FilePlayer::setLooping (bool shouldLoop)
     looping = shouldLoop;
 
     if (readerSource != nullptr)
-        readerSource->setLooping (shouldLoop);
+        readerSource->setLooping (shouldLoop && readerSource->getTotalLength() > 0);
 }
 
 double FilePlayer::getLengthInSeconds() const
