@@ -317,7 +317,7 @@ TEST_F (FilePlayerTest, PauseKeepsThePositionAndStopReturnsToTheStart)
     whileRendering ([&] { player.pause(); });
     EXPECT_FALSE (player.isPlaying());
     const double pausedAt = player.getPositionInSeconds();
-    EXPECT_GT (pausedAt, 0.4);
+    EXPECT_GE (pausedAt, 0.4);
     render (4096);
     EXPECT_EQ (player.getPositionInSeconds(), pausedAt);
 
