@@ -374,6 +374,37 @@ TEST_F (FilePlayerTest, AZeroLengthFileLoadsAndPlaysSilence)
     }
 }
 
+TEST_F (FilePlayerTest, ATruncatedFilePlaysWhatItHolds)
+{
+    player.prepareToPlay (blockSize, 48000.0);
+
+    for (auto name : { "cut.wav", "cut.flac", "cut.ogg", "cut.opus" })
+    {
+        const auto file = makeSineFile (name, 48000.0, 1.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+        juce::String error;
+        bool loaded = false;
+        whileRendering ([&] { loaded = player.loadFile (file, &error); });
+        if (! loaded)
+        {
+            EXPECT_TRUE (error.startsWith ("\"" + juce::String (name) + "\" is not a supported audio file.")) << error;
+            continue;
+        }
+
+        letReaderCatchUp();
+        player.play();
+        juce::AudioBuffer<float> out;
+        for (int i = 0; i < 10; ++i)
+        {
+            out = render (9600);
+            EXPECT_TRUE (allFinite (out)) << name;
+        }
+    }
+}
+
 TEST_F (FilePlayerTest, EveryFormatPlays)
 {
     player.prepareToPlay (blockSize, 48000.0);

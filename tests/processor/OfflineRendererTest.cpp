@@ -263,6 +263,44 @@ TEST_F (OfflineRendererTest, SourcesThatCannotBeReadAreNamed)
     }
 }
 
+TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
+{
+    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus" })
+    {
+        const auto source = makeSourceFile (name, 48000.0, 48000, 2);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (source.loadFileAsData (bytes));
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+        const auto target = file ("cut out.wav");
+        target.deleteFile();
+        juce::String message;
+        // Each decoder here reads up to the cut (WAV and AIFF pad the rest of the stated
+        // length with silence); the export has the length the reader states.
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << name << ": " << message;
+        const auto out = readAudioFile (target);
+        EXPECT_EQ (out.samples.getNumSamples(), readAudioFile (source).samples.getNumSamples()) << name;
+        EXPECT_TRUE (allFinite (out.samples)) << name;
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+    }
+}
+
+TEST_F (OfflineRendererTest, ATemporaryNameThatCannotBeClearedFailsWithoutWritingElsewhere)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto blocked = file ("s (TEMOLAN).part.wav");
+    ASSERT_TRUE (blocked.createDirectory());
+    ASSERT_TRUE (blocked.getChildFile ("keep").replaceWithText ("x"));
+    const auto target = file ("s (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+
+    juce::String message;
+    EXPECT_FALSE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Could not write to " + temp.getFolder().getFullPathName());
+    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_EQ (blocked.getChildFile ("keep").loadFileAsString(), "x");
+}
+
 TEST_F (OfflineRendererTest, ATargetInAFolderThatCannotBeWrittenIsNamed)
 {
     const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
