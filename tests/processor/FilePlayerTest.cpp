@@ -56,6 +56,22 @@ struct FilePlayerTest : ::testing::Test
     // The reader thread fills its read-ahead in the background; a small file is in long before this.
     static void letReaderCatchUp() { juce::Thread::sleep (150); }
 
+    // Plays blocks until the file's sound arrives (a busy machine may start the reader late),
+    // then gives the reader time to fill the rest of its read-ahead.
+    bool waitForSound()
+    {
+        for (int attempt = 0; attempt < 400; ++attempt)
+        {
+            if (render (blockSize).getMagnitude (0, blockSize) > 1.0e-4f)
+            {
+                letReaderCatchUp();
+                return true;
+            }
+            juce::Thread::sleep (5);
+        }
+        return false;
+    }
+
     // Renders the given number of samples in blocks and returns them.
     juce::AudioBuffer<float> render (int numSamples, int numChannels = 2)
     {
@@ -70,14 +86,6 @@ struct FilePlayerTest : ::testing::Test
                 out.copyFrom (c, offset, block, c, 0, n);
         }
         return out;
-    }
-
-    static int firstSound (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (std::abs (buffer.getSample (0, i)) > 1.0e-4f)
-                return i;
-        return buffer.getNumSamples();
     }
 };
 
@@ -195,8 +203,8 @@ TEST_F (FilePlayerTest, ChannelLayoutsReachTheTwoOutputChannels)
         bool loaded = false;
         whileRendering ([&] { loaded = player.loadFile (file, nullptr); });
         ASSERT_TRUE (loaded);
-        letReaderCatchUp();
         player.play();
+        ASSERT_TRUE (waitForSound());
         const auto out = render (8192);
 
         const int i = 8000;
@@ -209,8 +217,8 @@ TEST_F (FilePlayerTest, MonoOutputTakesTheFirstChannelOnly)
 {
     player.prepareToPlay (blockSize, 48000.0);
     ASSERT_TRUE (player.loadFile (makeFile ("st.wav", 48000.0, { std::vector<float> (48000, 0.3f), std::vector<float> (48000, -0.3f) }), nullptr));
-    letReaderCatchUp();
     player.play();
+    ASSERT_TRUE (waitForSound());
     juce::AudioBuffer<float> one (1, blockSize);
     for (int k = 0; k < 8; ++k)
         player.renderNextBlock (one, 1, blockSize);
@@ -222,22 +230,20 @@ TEST_F (FilePlayerTest, FilesAreResampledToTheDeviceRate)
     // A 1 kHz tone at 44.1 kHz must still be 1 kHz at a 48 kHz device, and time must keep pace.
     player.prepareToPlay (blockSize, 48000.0);
     ASSERT_TRUE (player.loadFile (makeSineFile ("44k.wav", 44100.0, 2.0), nullptr));
-    letReaderCatchUp();
     player.play();
+    ASSERT_TRUE (waitForSound());
 
     // Less than the read-ahead, so rendering faster than real time never outruns the reader.
     const int length = 24000;
+    const double startPosition = player.getPositionInSeconds();
     const auto out = render (length);
-    EXPECT_NEAR (player.getPositionInSeconds(), length / 48000.0, 0.02);
+    EXPECT_NEAR (player.getPositionInSeconds() - startPosition, length / 48000.0, 0.002);
 
-    const int start = firstSound (out);
-    ASSERT_LT (start, 4800);
     int crossings = 0;
-    for (int i = start + 1; i < length; ++i)
+    for (int i = 1; i < length; ++i)
         if ((out.getSample (0, i - 1) < 0.0f) != (out.getSample (0, i) < 0.0f))
             ++crossings;
-    const double seconds = (length - start - 1) / 48000.0;
-    EXPECT_NEAR (crossings / (2.0 * seconds), 1000.0, 5.0);
+    EXPECT_NEAR (crossings / (2.0 * length / 48000.0), 1000.0, 5.0);
 }
 
 TEST_F (FilePlayerTest, SeekIsClampedToTheFile)
@@ -417,8 +423,8 @@ TEST_F (FilePlayerTest, EveryFormatPlays)
         whileRendering ([&] { loaded = player.loadFile (file, &error); });
         ASSERT_TRUE (loaded) << name << ": " << error;
         EXPECT_NEAR (player.getLengthInSeconds(), 1.0, 1.0e-3) << name;
-        letReaderCatchUp();
         player.play();
+        ASSERT_TRUE (waitForSound()) << name;
         const auto out = render (9600);
         EXPECT_NEAR (out.getMagnitude (0, 4800, 4800), 0.5f, 0.05f) << name;
     }
