@@ -70,6 +70,10 @@ bool Recorder::start (const juce::File& requestedFile, double rate, int format, 
         return setError (error, "The audio device is not running.");
 
     const auto folder = requestedFile.getParentDirectory();
+
+    if (requestedFile == juce::File())
+        return setError (error, "Could not write to " + folder.getFullPathName());
+
     folder.createDirectory();
 
     // Claim a name that nothing uses yet: a take from the same second, or any other file,
@@ -87,7 +91,7 @@ bool Recorder::start (const juce::File& requestedFile, double rate, int format, 
             break;
     }
 
-    if (requestedFile == juce::File() || stream == nullptr || ! stream->openedOk())
+    if (stream == nullptr || ! stream->openedOk())
         return setError (error, "Could not write to " + folder.getFullPathName());
 
     status->failed = false;
