@@ -1,2 +1,3 @@
 # Debian strips the codecs that JUCE bundles; FLAC and Ogg Vorbis come from the system.
-pkg_check_modules(TEMOLAN_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# JUCE 7 has no Opus support: libopusfile backs our own Opus reader.
+pkg_check_modules(TEMOLAN_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg opusfile opus)

@@ -224,6 +224,13 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         levels.outputPeak[0].exchange (inPeak0);
         levels.outputPeak[1].exchange (inPeak1);
+
+        // The user hears the unchanged sound, so that is what a recording must hold.
+        if (recorder != nullptr)
+        {
+            const float* channels[2] = { main.getReadPointer (0), main.getReadPointer (n > 1 ? 1 : 0) };
+            recorder->write (channels, N);
+        }
         return;
     }
 

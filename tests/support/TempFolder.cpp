@@ -1,6 +1,7 @@
 #include "support/TempFolder.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace temolan::test
 {
@@ -27,8 +28,16 @@ namespace
 
 TempFolder::TempFolder()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("temolan-test", "", false);
+    // mkdtemp claims the name atomically: test programs that run side by side (ctest -j)
+    // must never share, and then delete, each other's folder.
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("temolan-test-XXXXXX").getFullPathName();
+    std::string path (pattern.toStdString());
+    if (mkdtemp (path.data()) != nullptr)
+        folder = juce::File (path);
+    else
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("temolan-test", "", false);
     folder.createDirectory();
     folder.getChildFile (".config").createDirectory();
 

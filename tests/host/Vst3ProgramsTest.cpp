@@ -112,10 +112,3 @@ TEST_F (PluginHost, StateSavedByOneInstanceRestoresInAnother)
     EXPECT_TRUE (secondState->isEquivalentTo (firstState.get(), false));
 }
 } // namespace
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+/** A buffered output stream onto a file that it creates itself, empty, and that notices
+    every failed write, seek or close.
+
+    JUCE's FileOutputStream appends to whatever the file already holds and loses the result
+    of the buffer flush that a seek or its destructor performs, so a full disk can end in a
+    file that looks finished. Audio format writers own and delete their stream; the status
+    is shared so that the owner of the job can still read it after the writer is gone. */
+class CheckedFileOutputStream : public juce::OutputStream
+{
+public:
+    struct Status
+    {
+        std::atomic<bool> failed { false };
+    };
+
+    /** Creates the file, which must not exist yet (an existing file or link at the path is
+        never opened, truncated or followed), and opens it for writing. */
+    CheckedFileOutputStream (const juce::File& file, size_t bufferSizeBytes, std::shared_ptr<Status> status);
+    ~CheckedFileOutputStream() override;
+
+    bool openedOk() const noexcept { return fileDescriptor >= 0; }
+    /** True when opening failed because something already stands at the path. */
+    bool pathWasTaken() const noexcept;
+
+    void flush() override;
+    bool setPosition (juce::int64 newPosition) override;
+    juce::int64 getPosition() override { return position; }
+    bool write (const void* data, size_t numBytes) override;
+
+private:
+    bool flushBuffer();
+    bool writeToFile (const char* data, size_t numBytes);
+    bool fail();
+
+    int fileDescriptor = -1;
+    int openError = 0;
+    juce::HeapBlock<char> buffer;
+    size_t bufferSize = 0, bytesInBuffer = 0;
+    juce::int64 position = 0;
+    std::shared_ptr<Status> status;
+
+    JUCE_DECLARE_NON_COPYABLE (CheckedFileOutputStream)
+};

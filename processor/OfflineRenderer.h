@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "processor/ExportJob.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TemolanAudioProcessor;
+
+/** Renders an audio file through a private processor, set to a given plug-in state, into a
+    24-bit stereo WAV file at the source's rate, on its own thread and faster than real time.
+
+    The file is written to a temporary file beside the target and renamed over the target
+    only when it is complete, so a failed or cancelled export never damages an existing
+    file. Cancelling is the thread's exit request (signalThreadShouldExit). */
+class OfflineRenderer : public juce::Thread
+{
+public:
+    using Callback = std::function<void (bool ok, const juce::String& message)>;
+    using CancelTest = std::function<bool()>;
+
+    static constexpr int blockSize = 512;
+
+    OfflineRenderer();
+    ~OfflineRenderer() override;
+
+    /** Starts an export; false (and the callback is never called) while one runs. The
+        callback is posted to the message thread when the export ends. */
+    bool start (const ExportJob& job, Callback onFinished);
+
+    void run() override;
+
+    /** The export itself, on the calling thread. progress and cancel may be null/empty. */
+    static bool render (const ExportJob& job, TemolanAudioProcessor& processor,
+                        juce::AudioFormatManager& formatManager, std::atomic<float>* progress,
+                        const CancelTest& shouldCancel, juce::String& message);
+
+    /** The temporary file that an export to target writes first: beside the target, named
+        after it without its extension followed by ".part.wav". Should that be the source
+        itself, the first "<name>.part-2.wav", "<name>.part-3.wav", ... that is not. */
+    static juce::File temporaryFileFor (const juce::File& target, const juce::File& source);
+
+    ExportJob job;
+    Callback onFinished;
+    std::atomic<float> progress { 0.0f };
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<TemolanAudioProcessor> processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflineRenderer)
+};

@@ -1,0 +1,210 @@
+#include "processor/OpusAudioFormat.h"
+
+#include <opusfile.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+int readStream (void* stream, unsigned char* destination, int numBytes)
+{
+    return static_cast<juce::InputStream*> (stream)->read (destination, numBytes);
+}
+
+int seekStream (void* stream, opus_int64 offset, int whence)
+{
+    auto* in = static_cast<juce::InputStream*> (stream);
+    juce::int64 target = offset;
+
+    if (whence == SEEK_CUR)
+        target += in->getPosition();
+    else if (whence == SEEK_END)
+    {
+        const auto total = in->getTotalLength();
+        if (total < 0)
+            return -1;
+        target += total;
+    }
+
+    return (target >= 0 && in->setPosition (target)) ? 0 : -1;
+}
+
+opus_int64 tellStream (void* stream)
+{
+    return static_cast<juce::InputStream*> (stream)->getPosition();
+}
+
+const char* const opusFormatName = "Opus file";
+
+class OpusReader : public juce::AudioFormatReader
+{
+public:
+    explicit OpusReader (juce::InputStream* in)
+        : juce::AudioFormatReader (in, opusFormatName)
+    {
+        const OpusFileCallbacks callbacks { readStream, seekStream, tellStream, nullptr };
+        int error = 0;
+        opusFile = op_open_callbacks (input, &callbacks, nullptr, 0, &error);
+
+        if (opusFile == nullptr)
+            return;
+
+        const int channels = op_channel_count (opusFile, -1);
+        const auto total = op_pcm_total (opusFile, -1);
+
+        if (channels < 1)
+            return;
+
+        sampleRate = 48000.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = (unsigned int) channels;
+        lengthInSamples = juce::jmax ((opus_int64) 0, total);
+
+        // The longest Opus packet is 120 ms.
+        pending.resize ((size_t) (5760 * channels));
+        ok = true;
+    }
+
+    ~OpusReader() override
+    {
+        if (opusFile != nullptr)
+            op_free (opusFile);
+    }
+
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        if (numSamples <= 0)
+            return true;
+
+        bool success = true;
+
+        if (startSampleInFile != nextSample)
+        {
+            pendingCount = 0;
+            if (op_pcm_seek (opusFile, startSampleInFile) == 0)
+                nextSample = startSampleInFile;
+            else
+                success = false;
+        }
+
+        int done = 0;
+
+        while (success && done < numSamples)
+        {
+            if (pendingCount == 0 && ! decodeNextPacket (success))
+                break;
+
+            const int take = juce::jmin (pendingCount, numSamples - done);
+
+            for (int c = 0; c < numDestChannels; ++c)
+            {
+                if (destSamples[c] == nullptr)
+                    continue;
+
+                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
+
+                if (c < pendingChannels)
+                    for (int i = 0; i < take; ++i)
+                        dest[i] = pending[(size_t) ((pendingOffset + i) * pendingChannels + c)];
+                else
+                    std::fill (dest, dest + take, 0.0f);
+            }
+
+            pendingOffset += take;
+            pendingCount -= take;
+            done += take;
+            nextSample += take;
+        }
+
+        // A stream that ends before its stated length, or fails, leaves the rest silent.
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destSamples[c] != nullptr && done < numSamples)
+            {
+                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
+                std::fill (dest, dest + (numSamples - done), 0.0f);
+            }
+
+        if (! success)
+            nextSample = -1; // the decoder's position is unknown: seek before the next read
+
+        return success;
+    }
+
+    bool ok = false;
+
+private:
+    // Decodes the next packet into the pending samples; false at the end or on an error.
+    bool decodeNextPacket (bool& success)
+    {
+        for (;;)
+        {
+            int link = -1;
+            const int got = op_read_float (opusFile, pending.data(), (int) pending.size(), &link);
+
+            if (got == OP_HOLE)
+                continue;
+
+            if (got < 0)
+                success = false;
+
+            if (got <= 0)
+                return false;
+
+            pendingChannels = juce::jmax (1, op_channel_count (opusFile, link));
+            pendingOffset = 0;
+            pendingCount = got;
+            return true;
+        }
+    }
+
+    OggOpusFile* opusFile = nullptr;
+    std::vector<float> pending;
+    int pendingOffset = 0, pendingCount = 0, pendingChannels = 1;
+    juce::int64 nextSample = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpusReader)
+};
+} // namespace
+
+OpusAudioFormat::OpusAudioFormat()
+    : juce::AudioFormat (opusFormatName, ".opus")
+{
+}
+
+OpusAudioFormat::~OpusAudioFormat() = default;
+
+juce::Array<int> OpusAudioFormat::getPossibleSampleRates()
+{
+    return { 48000 };
+}
+
+juce::Array<int> OpusAudioFormat::getPossibleBitDepths()
+{
+    return { 32 };
+}
+
+juce::AudioFormatReader* OpusAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                           bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    auto reader = std::make_unique<OpusReader> (sourceStream);
+
+    if (reader->ok)
+        return reader.release();
+
+    if (! deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+
+    return nullptr;
+}
+
+juce::AudioFormatWriter* OpusAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                           const juce::StringPairArray&, int)
+{
+    return nullptr;
+}

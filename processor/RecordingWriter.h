@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+
+/** Hands audio blocks from the audio thread to an AudioFormatWriter that runs on a
+    background thread, through a fixed FIFO.
+
+    Unlike JUCE's ThreadedWriter it never wakes the background thread from the audio thread
+    (that takes a mutex): the writer thread comes back every few milliseconds and drains what
+    has arrived. It also keeps the result of every write, so a file that could not be
+    written completely is reported as such. */
+class RecordingWriter : private juce::TimeSliceClient
+{
+public:
+    /** Takes over the writer. fifoSamples is the number of samples per channel that the FIFO
+        holds in full. */
+    RecordingWriter (std::unique_ptr<juce::AudioFormatWriter> writer, juce::TimeSliceThread& thread,
+                     int fifoSamples);
+
+    /** Stops taking time slices, writes out what is still queued and completes the file. */
+    ~RecordingWriter() override;
+
+    /** Audio thread: copies the block into the FIFO, or takes nothing and returns false when
+        the FIFO lacks room for all of it. Expects as many channel pointers as the writer has
+        channels. */
+    bool write (const float* const* channels, int numSamples) noexcept;
+
+    /** True once the format writer refused a block. */
+    bool hasFailed() const noexcept { return failed.load(); }
+
+private:
+    int useTimeSlice() override;
+    void drain();
+
+    juce::AbstractFifo fifo;
+    juce::AudioBuffer<float> buffer;
+    juce::TimeSliceThread& thread;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::atomic<bool> failed { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingWriter)
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/resource.h>
+
+#include <vector>
+
+namespace temolan::test
+{
+using Channels = std::vector<std::vector<float>>;
+
+/** Writes the channels to a new file with JUCE's writer for the file's extension (".wav",
+    ".aiff", ".flac", ".ogg") or, for ".opus", with libopus at 48 kHz. Fails the test on
+    error. */
+void writeAudioFile (const juce::File& file, double sampleRate, const Channels& channels, int bitsPerSample = 24);
+
+/** A file's contents as every reader of the product sees it. */
+struct AudioFileContents
+{
+    bool readable = false;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    int bitsPerSample = 0;
+    juce::String formatName;
+    juce::AudioBuffer<float> samples;
+};
+
+AudioFileContents readAudioFile (const juce::File& file);
+
+/** Limits the size of every file this process writes, as a full disk would (writes past the
+    limit fail). SIGXFSZ is ignored so that the failure comes back as an error. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t maxBytes);
+    ~ScopedFileSizeLimit();
+
+private:
+    rlimit saved {};
+};
+
+/** Runs the message loop until the condition holds or the time is up. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+} // namespace temolan::test

@@ -1,0 +1,506 @@
+#include "AudioFileTestSupport.h"
+#include "support/Signals.h"
+#include "support/TempFolder.h"
+
+#include "processor/AudioFileFormats.h"
+#include "processor/OfflineRenderer.h"
+#include "processor/TemolanAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace temolan::test
+{
+namespace
+{
+constexpr int blockSize = OfflineRenderer::blockSize;
+// One step of a 24-bit sample, with room for the rounding of the conversion.
+constexpr float quantum = 2.0f / 8388608.0f;
+
+struct OfflineRendererTest : ::testing::Test
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+
+    OfflineRendererTest() { registerAudioFileFormats (formats); }
+
+    juce::File file (const juce::String& name) const { return temp.getFolder().getChildFile (name); }
+
+    // Voice-like material: a low tone with loud high-frequency bursts, as sibilants are.
+    static Channels makeSource (double rate, int length, int numChannels)
+    {
+        Channels channels;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto low = makeSine (220.0 * (c + 1), rate, length, 0.2f);
+            const auto hiss = makeBurst (7000.0, rate, length, length / 4, length / 4, 0.7f);
+            for (int i = 0; i < length; ++i)
+                low[(size_t) i] += hiss[(size_t) i];
+            channels.push_back (low);
+        }
+        return channels;
+    }
+
+    juce::File makeSourceFile (const juce::String& name, double rate, int length, int numChannels)
+    {
+        const auto f = file (name);
+        writeAudioFile (f, rate, makeSource (rate, length, numChannels));
+        return f;
+    }
+
+    bool render (const ExportJob& job, juce::String& message, std::atomic<float>* progress = nullptr,
+                 const OfflineRenderer::CancelTest& cancel = {})
+    {
+        TemolanAudioProcessor processor (false);
+        return OfflineRenderer::render (job, processor, formats, progress, cancel, message);
+    }
+
+    // What the processor makes of the file in a host that feeds it 512-sample blocks, with
+    // its latency taken off the front.
+    static juce::AudioBuffer<float> processDirectly (const juce::File& source, const juce::MemoryBlock& state)
+    {
+        const auto input = readAudioFile (source);
+        const int length = input.samples.getNumSamples();
+        TemolanAudioProcessor processor (false);
+        if (! state.isEmpty())
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        processor.parameters.getParameter ("bypass")->setValueNotifyingHost (0.0f);
+        processor.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
+        processor.prepareToPlay (input.sampleRate, blockSize);
+        const int latency = processor.getLatencySamples();
+
+        juce::AudioBuffer<float> all (2, length + latency + blockSize);
+        all.clear();
+        for (int c = 0; c < 2; ++c)
+            all.copyFrom (c, 0, input.samples, juce::jmin (c, input.numChannels - 1), 0, length);
+
+        juce::MidiBuffer midi;
+        for (int offset = 0; offset < length + latency; offset += blockSize)
+        {
+            juce::AudioBuffer<float> block (all.getArrayOfWritePointers(), 2, offset, blockSize);
+            processor.processBlock (block, midi);
+        }
+
+        juce::AudioBuffer<float> out (2, length);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, 0, all, c, latency, length);
+        return out;
+    }
+
+    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+                worst = juce::jmax (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        return worst;
+    }
+
+    static juce::MemoryBlock stateWithBypass (bool bypassOn)
+    {
+        TemolanAudioProcessor processor (false);
+        processor.parameters.getParameter ("bypass")->setValueNotifyingHost (bypassOn ? 1.0f : 0.0f);
+        // Bypass hands back the dry input, which carries no output gain: the gain shows
+        // whether the processed path was rendered.
+        auto* output = processor.parameters.getParameter ("output");
+        output->setValueNotifyingHost (output->convertTo0to1 (-12.0f));
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    int partFilesIn (const juce::File& dir) const
+    {
+        return dir.findChildFiles (juce::File::findFiles, false, "*.part*").size();
+    }
+};
+} // namespace
+
+TEST_F (OfflineRendererTest, TheExportIsTheProcessedSourceAlignedSampleForSampleAtTheSourceRate)
+{
+    struct Case { double rate; int channels; int length; };
+    const Case cases[] = { { 48000.0, 2, 48000 }, { 44100.0, 1, 30001 }, { 96000.0, 2, 20000 }, { 48000.0, 1, 100 } };
+
+    for (const auto& c : cases)
+    {
+        const auto source = makeSourceFile ("voice" + juce::String ((int) c.rate) + ".wav", c.rate, c.length, c.channels);
+        const auto target = file ("voice (TEMOLAN).wav");
+
+        juce::String message;
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
+        EXPECT_EQ (message, "Exported voice (TEMOLAN).wav");
+
+        const auto out = readAudioFile (target);
+        EXPECT_EQ (out.sampleRate, c.rate);
+        EXPECT_EQ (out.numChannels, 2);
+        EXPECT_EQ (out.bitsPerSample, 24);
+        ASSERT_EQ (out.samples.getNumSamples(), c.length);
+
+        const auto expected = processDirectly (source, {});
+        EXPECT_LE (maxDifference (out.samples, expected), quantum) << c.rate;
+        EXPECT_FALSE (out.samples.getMagnitude (0, 0, c.length) == 0.0f);
+
+        if (c.channels == 1)
+            for (int i = 0; i < c.length; i += 7)
+                ASSERT_EQ (out.samples.getSample (0, i), out.samples.getSample (1, i));
+    }
+}
+
+TEST_F (OfflineRendererTest, TheProcessorsLatencyIsRemoved)
+{
+    // Bypassed sound is the input delayed by the latency; an export of it must be the input.
+    TemolanAudioProcessor probe (false);
+    probe.prepareToPlay (48000.0, blockSize);
+    ASSERT_GT (probe.getLatencySamples(), 0);
+
+    const int length = 4000;
+    const auto impulse = makeImpulse (length, 1000, 0.5f);
+    const auto source = file ("impulse.wav");
+    writeAudioFile (source, 48000.0, { impulse, impulse });
+
+    // Listen mode and range settings aside, an impulse well below the threshold passes as it is.
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("impulse-out.wav"), {} }, message)) << message;
+    const auto out = readAudioFile (file ("impulse-out.wav"));
+    ASSERT_EQ (out.samples.getNumSamples(), length);
+
+    int peakAt = 0;
+    for (int i = 0; i < length; ++i)
+        if (std::abs (out.samples.getSample (0, i)) > std::abs (out.samples.getSample (0, peakAt)))
+            peakAt = i;
+    EXPECT_EQ (peakAt, 1000);
+}
+
+TEST_F (OfflineRendererTest, AStateWithBypassOnStillRendersProcessedSound)
+{
+    const auto source = makeSourceFile ("hiss.wav", 48000.0, 48000, 2);
+    const auto bypassed = stateWithBypass (true);
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("on.wav"), bypassed }, message)) << message;
+    ASSERT_TRUE (render ({ source, file ("off.wav"), stateWithBypass (false) }, message)) << message;
+
+    const auto on = readAudioFile (file ("on.wav"));
+    const auto off = readAudioFile (file ("off.wav"));
+    EXPECT_EQ (maxDifference (on.samples, off.samples), 0.0f);
+    EXPECT_LE (maxDifference (on.samples, processDirectly (source, bypassed)), quantum);
+
+    const auto input = readAudioFile (source);
+    const float gain = juce::Decibels::decibelsToGain (-12.0f);
+    // Bypassed, the export would hand back the source at full level; processed, the -12 dB
+    // output gain (and whatever the de-esser takes off the hiss) keeps it at or below a quarter.
+    EXPECT_LE (on.samples.getMagnitude (0, 0, on.samples.getNumSamples()),
+               gain * input.samples.getMagnitude (0, 0, input.samples.getNumSamples()) + quantum);
+}
+
+TEST_F (OfflineRendererTest, ARateTheEngineRefusesExportsTheUnchangedSound)
+{
+    const auto source = makeSourceFile ("low.wav", 22050.0, 11025, 2);
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("low-out.wav"), {} }, message)) << message;
+    const auto out = readAudioFile (file ("low-out.wav"));
+    EXPECT_EQ (out.sampleRate, 22050.0);
+    EXPECT_LE (maxDifference (out.samples, readAudioFile (source).samples), quantum);
+}
+
+TEST_F (OfflineRendererTest, ASixChannelSourceContributesItsFirstTwo)
+{
+    Channels channels;
+    for (int c = 0; c < 6; ++c)
+        channels.push_back (makeSine (300.0 * (c + 1), 48000.0, 9600, 0.1f));
+    writeAudioFile (file ("six.wav"), 48000.0, channels);
+
+    juce::String message;
+    ASSERT_TRUE (render ({ file ("six.wav"), file ("six-out.wav"), {} }, message)) << message;
+    const auto out = readAudioFile (file ("six-out.wav"));
+    EXPECT_EQ (out.numChannels, 2);
+    EXPECT_LE (maxDifference (out.samples, processDirectly (file ("six.wav"), {})), quantum);
+}
+
+TEST_F (OfflineRendererTest, AZeroLengthSourceGivesAValidEmptyWav)
+{
+    for (double rate : { 48000.0, 22050.0 })
+    {
+        writeAudioFile (file ("empty.wav"), rate, { std::vector<float>(), std::vector<float>() });
+        juce::String message;
+        EXPECT_TRUE (render ({ file ("empty.wav"), file ("empty-out.wav"), {} }, message));
+        EXPECT_EQ (message, "Exported empty-out.wav");
+        const auto out = readAudioFile (file ("empty-out.wav"));
+        EXPECT_TRUE (out.readable);
+        EXPECT_EQ (out.numChannels, 2);
+        EXPECT_EQ (out.sampleRate, rate);
+        EXPECT_EQ (out.samples.getNumSamples(), 0);
+    }
+}
+
+TEST_F (OfflineRendererTest, EveryReadableFormatExports)
+{
+    for (auto name : { "v.aiff", "v.flac", "v.ogg", "v.opus" })
+    {
+        const auto source = makeSourceFile (name, 48000.0, 24000, 2);
+        const auto target = file (juce::String (name) + " out.wav");
+        juce::String message;
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << name << ": " << message;
+        const auto out = readAudioFile (target);
+        EXPECT_EQ (out.samples.getNumSamples(), 24000) << name;
+        EXPECT_EQ (out.sampleRate, 48000.0) << name;
+        EXPECT_LE (maxDifference (out.samples, processDirectly (source, {})), quantum) << name;
+    }
+}
+
+TEST_F (OfflineRendererTest, SourcesThatCannotBeReadAreNamed)
+{
+    ASSERT_TRUE (file ("text.wav").replaceWithText ("not audio"));
+    ASSERT_TRUE (file ("empty.flac").create());
+    ASSERT_TRUE (file ("folder.wav").createDirectory());
+
+    for (auto name : { "missing.wav", "text.wav", "empty.flac", "folder.wav" })
+    {
+        juce::String message;
+        EXPECT_FALSE (render ({ file (name), file ("out.wav"), {} }, message));
+        EXPECT_EQ (message, "Could not read " + juce::String (name));
+        EXPECT_FALSE (file ("out.wav").exists());
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+    }
+}
+
+TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
+{
+    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus" })
+    {
+        const auto source = makeSourceFile (name, 48000.0, 48000, 2);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (source.loadFileAsData (bytes));
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+        const auto target = file ("cut out.wav");
+        target.deleteFile();
+        juce::String message;
+        // Each decoder here reads up to the cut (WAV and AIFF pad the rest of the stated
+        // length with silence); the export has the length the reader states.
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << name << ": " << message;
+        const auto out = readAudioFile (target);
+        EXPECT_EQ (out.samples.getNumSamples(), readAudioFile (source).samples.getNumSamples()) << name;
+        EXPECT_TRUE (allFinite (out.samples)) << name;
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+    }
+}
+
+TEST_F (OfflineRendererTest, ATemporaryNameThatCannotBeClearedFailsWithoutWritingElsewhere)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto blocked = file ("s (TEMOLAN).part.wav");
+    ASSERT_TRUE (blocked.createDirectory());
+    ASSERT_TRUE (blocked.getChildFile ("keep").replaceWithText ("x"));
+    const auto target = file ("s (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+
+    juce::String message;
+    EXPECT_FALSE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Could not write to " + temp.getFolder().getFullPathName());
+    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_EQ (blocked.getChildFile ("keep").loadFileAsString(), "x");
+}
+
+TEST_F (OfflineRendererTest, ATargetInAFolderThatCannotBeWrittenIsNamed)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    ASSERT_TRUE (file ("plain-file").replaceWithText ("x"));
+    const auto target = file ("plain-file").getChildFile ("out.wav");
+
+    juce::String message;
+    EXPECT_FALSE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Could not write to " + file ("plain-file").getFullPathName());
+}
+
+TEST_F (OfflineRendererTest, AnExistingTargetIsReplacedAndAStalePartFileDoesNotLeakIntoIt)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto target = file ("s (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("old export"));
+
+    // A large stale temporary file: the new one must start from empty, not append to it.
+    juce::MemoryBlock junk (1 << 20, true);
+    ASSERT_TRUE (file ("s (TEMOLAN).part.wav").replaceWithData (junk.getData(), junk.getSize()));
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
+    EXPECT_LT (target.getSize(), 4800 * 6 + 1024);
+    EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), 4800);
+    EXPECT_FALSE (file ("s (TEMOLAN).part.wav").exists());
+}
+
+TEST_F (OfflineRendererTest, ATemporaryFileLinkedElsewhereNeverHarmsItsTarget)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto precious = file ("precious.txt");
+    ASSERT_TRUE (precious.replaceWithText ("keep me"));
+    ASSERT_TRUE (precious.createSymbolicLink (file ("out.part.wav"), true));
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("out.wav"), {} }, message)) << message;
+    EXPECT_EQ (precious.loadFileAsString(), "keep me");
+    EXPECT_EQ (readAudioFile (file ("out.wav")).samples.getNumSamples(), 4800);
+}
+
+TEST_F (OfflineRendererTest, ASourceNamedLikeTheTemporaryFileIsKept)
+{
+    const auto source = makeSourceFile ("Take.part.wav", 48000.0, 4800, 2);
+    const auto sourceBytes = [&] { juce::MemoryBlock m; source.loadFileAsData (m); return m; }();
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("Take.wav"), {} }, message)) << message;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_EQ (after, sourceBytes);
+    EXPECT_EQ (readAudioFile (file ("Take.wav")).samples.getNumSamples(), 4800);
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 1); // the source itself
+
+    EXPECT_EQ (OfflineRenderer::temporaryFileFor (file ("Take.wav"), source), file ("Take.part-2.wav"));
+    EXPECT_EQ (OfflineRenderer::temporaryFileFor (file ("Song (TEMOLAN).wav"), source), file ("Song (TEMOLAN).part.wav"));
+}
+
+TEST_F (OfflineRendererTest, ExportingOverTheSourceReplacesIt)
+{
+    const auto source = makeSourceFile ("self.wav", 48000.0, 4800, 1);
+    const auto expected = processDirectly (source, {});
+    juce::String message;
+    ASSERT_TRUE (render ({ source, source, {} }, message)) << message;
+    EXPECT_LE (maxDifference (readAudioFile (source).samples, expected), quantum);
+}
+
+TEST_F (OfflineRendererTest, ATargetThatCannotBeReplacedIsNamedAndKept)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto target = file ("busy.wav");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("still here"));
+
+    juce::String message;
+    EXPECT_FALSE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Could not replace " + target.getFullPathName());
+    EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "still here");
+    EXPECT_EQ (readAudioFile (file ("busy.part.wav")).samples.getNumSamples(), 4800);
+}
+
+TEST_F (OfflineRendererTest, CancelAtAnyMomentLeavesTheTargetAndNoTemporaryFile)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 48000, 2);
+    const auto target = file ("s (TEMOLAN).wav");
+
+    for (int cancelAtCall : { 1, 2, 50, 94 })
+    {
+        ASSERT_TRUE (target.replaceWithText ("previous export"));
+        int calls = 0;
+        juce::String message;
+        EXPECT_FALSE (render ({ source, target, {} }, message, nullptr, [&] { return ++calls >= cancelAtCall; }));
+        EXPECT_EQ (message, "Export cancelled");
+        EXPECT_EQ (target.loadFileAsString(), "previous export");
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << cancelAtCall;
+    }
+}
+
+TEST_F (OfflineRendererTest, ProgressGrowsToOne)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 10000, 2);
+    std::atomic<float> progress { 0.0f };
+    std::vector<float> seen;
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("p.wav"), {} }, message, &progress, [&] { seen.push_back (progress.load()); return false; }));
+
+    EXPECT_EQ (progress.load(), 1.0f);
+    ASSERT_FALSE (seen.empty());
+    EXPECT_EQ (seen.front(), 0.0f);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT (seen[i], seen[i - 1]);
+}
+
+TEST_F (OfflineRendererTest, AFullDiskFailsCleanly)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 48000, 2);
+    const auto small = makeSourceFile ("small.wav", 48000.0, 1000, 2);
+    const auto target = file ("s (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+
+    // Failures in the middle of the data, and in the final flush of a file that fits in the
+    // stream's buffer.
+    struct Case { juce::File source; rlim_t limit; };
+    const Case cases[] = { { source, 100000 }, { source, 40000 }, { small, 2000 } };
+
+    for (const auto& c : cases)
+    {
+        juce::String message;
+        {
+            ScopedFileSizeLimit limit (c.limit);
+            EXPECT_FALSE (render ({ c.source, target, {} }, message));
+        }
+        EXPECT_EQ (message, "Writing failed (disk full?)") << c.limit;
+        EXPECT_EQ (target.loadFileAsString(), "previous export");
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+    }
+}
+
+TEST_F (OfflineRendererTest, StartRunsOnItsThreadAndPostsTheResult)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 48000, 2);
+    OfflineRenderer renderer;
+
+    bool finished = false, secondCalled = false, result = false;
+    juce::String text;
+    ASSERT_TRUE (renderer.start ({ source, file ("out.wav"), {} }, [&] (bool ok, const juce::String& m) { finished = true; result = ok; text = m; }));
+    EXPECT_FALSE (renderer.start ({ source, file ("other.wav"), {} }, [&] (bool, const juce::String&) { secondCalled = true; }));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished; }));
+    EXPECT_TRUE (result);
+    EXPECT_EQ (text, "Exported out.wav");
+    EXPECT_EQ (renderer.progress.load(), 1.0f);
+    EXPECT_FALSE (file ("other.wav").exists());
+
+    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_FALSE (secondCalled);
+
+    // The renderer can run the next job.
+    finished = false;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! renderer.isThreadRunning(); }));
+    ASSERT_TRUE (renderer.start ({ source, file ("again.wav"), {} }, [&] (bool ok, const juce::String&) { finished = true; result = ok; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished; }));
+    EXPECT_TRUE (result);
+}
+
+TEST_F (OfflineRendererTest, ClosingWhileAnExportRunsCancelsIt)
+{
+    const auto source = makeSourceFile ("long.wav", 48000.0, 48000 * 60, 1);
+    const auto target = file ("long (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+
+    bool finished = false;
+    juce::String text;
+    {
+        OfflineRenderer renderer;
+        ASSERT_TRUE (renderer.start ({ source, target, {} }, [&] (bool, const juce::String& m) { finished = true; text = m; }));
+        juce::Thread::sleep (20);
+    }
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished; }));
+    EXPECT_EQ (text, "Export cancelled");
+    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+}
+
+TEST_F (OfflineRendererTest, SignallingTheThreadCancels)
+{
+    const auto source = makeSourceFile ("long.wav", 48000.0, 48000 * 60, 1);
+    OfflineRenderer renderer;
+    bool finished = false, result = true;
+    juce::String text;
+    ASSERT_TRUE (renderer.start ({ source, file ("x.wav"), {} }, [&] (bool ok, const juce::String& m) { finished = true; result = ok; text = m; }));
+    renderer.signalThreadShouldExit();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished; }));
+    EXPECT_FALSE (result);
+    EXPECT_EQ (text, "Export cancelled");
+    EXPECT_FALSE (file ("x.wav").exists());
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+}
+} // namespace temolan::test
