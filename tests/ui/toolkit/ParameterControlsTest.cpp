@@ -71,7 +71,7 @@ TEST_P (KnobSteps, ArrowKeysStepByAFiftiethOrAFiveHundredthOrTheInterval)
     const auto mods = c.shift ? juce::ModifierKeys::shiftModifier : 0;
 
     EXPECT_TRUE (control.knob.keyPressed (juce::KeyPress (c.key, mods, 0)));
-    EXPECT_NEAR (control.knob.getValue(), c.expected, 1e-6);
+    EXPECT_NEAR (control.knob.getValue(), c.expected, 1e-4);  // the parameter holds floats
     EXPECT_NEAR (host.state.getRawParameterValue ("amount")->load(), c.expected, 1e-4);
 }
 
@@ -84,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P (Table, KnobSteps,
                        StepCase { 0.0f, true, juce::KeyPress::downKey, 49.8 },
                        StepCase { 5.0f, false, juce::KeyPress::rightKey, 55.0 },
                        StepCase { 5.0f, true, juce::KeyPress::rightKey, 55.0 },
-                       StepCase { 5.0f, true, juce::KeyPress::leftKey, 45.0 }));
+                       StepCase { 5.0f, true, juce::KeyPress::leftKey, 45.0 }),
+    [] (const ::testing::TestParamInfo<StepCase>& info)
+    {
+        const auto& c = info.param;
+        const char* key = c.key == juce::KeyPress::rightKey ? "Right" : c.key == juce::KeyPress::upKey ? "Up"
+                        : c.key == juce::KeyPress::leftKey  ? "Left"  : "Down";
+        return std::string ("Interval") + std::to_string ((int) c.interval) + (c.shift ? "Shift" : "") + key
+             + "_" + std::to_string (info.index);
+    });
 
 TEST_F (ParameterControls, KnobStepsStopAtTheEndsAndOtherKeysPassThrough)
 {

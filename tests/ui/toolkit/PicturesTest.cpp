@@ -17,10 +17,19 @@ namespace
 using namespace temolan;
 using test::coloursClose;
 
-// Keyboard focus needs a window on the desktop, which JUCE cannot open on a bare virtual
-// display without a window manager; focus frames are checked through their painter.
-enum class State { normal, hover, on, disabled };
-constexpr State allStates[] = { State::normal, State::hover, State::on, State::disabled };
+enum class State { normal, hover, on, disabled, focused };
+constexpr State allStates[] = { State::normal, State::hover, State::on, State::disabled, State::focused };
+
+/** Keyboard focus needs a window on the desktop. Outside a standalone application JUCE
+    leaves Xlib's fatal error handler in place, and a bare virtual display without a
+    window manager answers one of JUCE's window properties with an error; ignore it. */
+void ignoreXErrors()
+{
+    static juce::DynamicLibrary x11 ("libX11.so.6");
+    using Handler = int (*) (void*, void*);
+    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (x11.getFunction ("XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
+}
 
 const char* stateName (State s)
 {
@@ -30,6 +39,7 @@ const char* stateName (State s)
         case State::hover: return "hover";
         case State::on: return "on";
         case State::disabled: return "disabled";
+        case State::focused: return "focused";
     }
     return "";
 }
@@ -45,13 +55,28 @@ protected:
     void TearDown() override { focusFramesVisible = false; }
 
     /** Renders the component in a state over the window's background colour. */
-    juce::Image render (juce::Component& c, State state)
+    juce::Image render (juce::Component& c, State state) { bool focused = false; return render (c, state, focused); }
+
+    /** The same; for the focused state it reports whether the component got the focus. */
+    juce::Image render (juce::Component& c, State state, bool& focused)
     {
+        focused = false;
         test::Backing window (base());
         window.setBounds (c.getBounds().withZeroOrigin());
         window.addAndMakeVisible (c);
         c.setTopLeftPosition (0, 0);
         c.setEnabled (state != State::disabled);
+
+        if (state == State::focused)
+        {
+            ignoreXErrors();
+            window.addToDesktop (0);
+            window.setVisible (true);
+            c.grabKeyboardFocus();
+            focused = c.hasKeyboardFocus (true);
+            EXPECT_TRUE (focused) << "keyboard focus needs a display (tests run under xvfb-run)";
+            focusFramesVisible = true;
+        }
 
         // Set after the component has its parent: re-parenting makes a button look at the mouse again.
         if (auto* button = dynamic_cast<juce::Button*> (&c))
@@ -61,6 +86,7 @@ protected:
         }
 
         auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        focusFramesVisible = false;
         window.removeChildComponent (&c);
         return image;
     }
@@ -129,7 +155,8 @@ TEST_F (Pictures, GalleryOfButtonsWithTheirColours)
             button.setWantsKeyboardFocus (true);
             kind.setUp (button);
             button.setBounds (0, 0, 96, 30);
-            const auto image = render (button, state);
+            bool focused = false;
+            const auto image = render (button, state, focused);
             images.push_back (image);
             SCOPED_TRACE (juce::String (kind.name) + " " + stateName (state));
 
@@ -148,11 +175,19 @@ TEST_F (Pictures, GalleryOfButtonsWithTheirColours)
             }
             if (name == "segment" && state == State::normal)
             {
-                EXPECT_LE (test::nearestColourDistance (image, { 20, 8, 56, 14 }, Palette::textDim), 3);
+                EXPECT_TRUE (test::inkHasColour (image, { 20, 8, 56, 14 }, base(), Palette::textDim));
+            }
+            if (focused)
+            {
+                // The frame lies over the unfocused picture's outline.
+                EXPECT_TRUE (coloursClose (image.getPixelAt (48, 0),
+                                           images.front().getPixelAt (48, 0).overlaidWith (focusFrameColour()), 2));
             }
             if (state == State::disabled)
             {
-                EXPECT_LE (test::nearestColourDistance (image, { 20, 8, 56, 14 }, Palette::textFaint), 3);
+                EXPECT_TRUE (test::inkHasColour (image, name == "lamp" ? juce::Rectangle<int> (40, 8, 50, 14)
+                                                                       : juce::Rectangle<int> (20, 8, 56, 14),
+                                                 base(), Palette::textFaint));
             }
         }
         addRow (kind.name, images);
@@ -183,10 +218,19 @@ TEST_F (Pictures, GalleryOfParameterControls)
 
         SegmentedControl segmented (host.state, "mode", Palette::accent, {});
         segmented.setBounds (0, 0, 200, 28);
-        const auto image = render (segmented, state);
+        bool focused = false;
+        const auto image = render (segmented, state, focused);
         segments.push_back (image);
+        if (focused)
+        {
+            EXPECT_TRUE (coloursClose (image.getPixelAt (100, 0),
+                                       segments.front().getPixelAt (100, 0).overlaidWith (focusFrameColour()), 2));
+        }
         EXPECT_TRUE (coloursClose (image.getPixelAt (100, 14), over (Palette::well), 2));  // the gap shows the track
-        EXPECT_TRUE (coloursClose (image.getPixelAt (150, 27), over (Palette::hairline), 3));
+        if (! focused)
+        {
+            EXPECT_TRUE (coloursClose (image.getPixelAt (150, 27), over (Palette::hairline), 3));
+        }
         if (state != State::disabled)
         {
             EXPECT_LE (test::nearestColourDistance (image, { 30, 6, 50, 16 }, juce::Colour (0xff9edef3u)), 3);
@@ -234,8 +278,11 @@ TEST_F (Pictures, EveryGlyphIsDrawnCentredInItsButton)
 
         const auto ink = test::inkBounds (image, base());
         ASSERT_FALSE (ink.isEmpty()) << "glyph " << glyph;
+        // Undo and redo are drawn off-centre within their own view boxes (their arcs
+        // stop 2 units short of the box), so their ink sits 1.5 px to one side.
+        const float offset = glyph == IconButton::undo ? -1.5f : glyph == IconButton::redo ? 1.5f : 0.0f;
         const auto centre = ink.toFloat().getCentre();
-        EXPECT_NEAR (centre.x, 14.0f, 1.0f) << "glyph " << glyph << " ink " << ink.toString();
+        EXPECT_NEAR (centre.x, 14.0f + offset, 1.0f) << "glyph " << glyph << " ink " << ink.toString();
         if (glyph != IconButton::help)  // the "?" sits where the font puts it
         {
             EXPECT_NEAR (centre.y, 14.0f, 1.0f) << "glyph " << glyph << " ink " << ink.toString();
@@ -270,17 +317,17 @@ TEST_F (Pictures, IconButtonStates)
     const auto disabledActive = test::snapshotOn (heart, base());
 
     // The heart's middle is empty while inactive and filled in the active colour while active.
-    EXPECT_LE (test::channelDistance (outlined.getPixelAt (13, 11), base()), 8);
-    EXPECT_TRUE (coloursClose (filled.getPixelAt (13, 11), Palette::accentLight, 2));
-    EXPECT_TRUE (coloursClose (disabledActive.getPixelAt (13, 11), Palette::accentLight, 2));
+    EXPECT_TRUE (coloursClose (outlined.getPixelAt (14, 14), base(), 0));
+    EXPECT_TRUE (coloursClose (filled.getPixelAt (14, 14), Palette::accentLight, 2));
+    EXPECT_TRUE (coloursClose (disabledActive.getPixelAt (14, 14), Palette::accentLight, 2));
 
     // A flat idle button draws only its glyph; a plated one draws its plate too.
     IconButton plated (IconButton::close, "Close", false);
     plated.setBounds (0, 0, 28, 28);
-    EXPECT_TRUE (coloursClose (test::snapshotOn (plated, base()).getPixelAt (3, 24), over (Palette::plate), 4));
+    EXPECT_TRUE (coloursClose (test::snapshotOn (plated, base()).getPixelAt (14, 25), over (Palette::plate), 4));
     IconButton flat (IconButton::close, "Close", true);
     flat.setBounds (0, 0, 28, 28);
-    EXPECT_TRUE (coloursClose (test::snapshotOn (flat, base()).getPixelAt (3, 24), base(), 0));
+    EXPECT_TRUE (coloursClose (test::snapshotOn (flat, base()).getPixelAt (14, 25), base(), 0));
 
     addRow ("icon states", { outlined, filled, disabledActive });
     saveGallery ("icon-states");
@@ -328,7 +375,7 @@ TEST_F (Pictures, ActivityLampGlowsWithItsLevel)
     const auto lit = test::snapshotOn (lamp, base());
     EXPECT_TRUE (coloursClose (lit.getPixelAt (5, 8), Palette::amber, 2));
     EXPECT_GT (test::channelDistance (lit.getPixelAt (5, 1), base()), 0);  // the halo
-    EXPECT_LE (test::nearestColourDistance (lit, { 13, 0, 35, 16 }, Palette::textDim), 12);
+    EXPECT_TRUE (test::inkHasColour (lit, { 14, 0, 34, 16 }, base(), Palette::textDim));
 
     addRow ("lamp", { dark, lit });
     saveGallery ("lamp");
@@ -336,10 +383,7 @@ TEST_F (Pictures, ActivityLampGlowsWithItsLevel)
 
 TEST_F (Pictures, ActivityLampIgnoresSmallMovesButAlwaysGoesDarkAndLightsUp)
 {
-    struct RepaintCounter : ActivityLed
-    {
-        using ActivityLed::ActivityLed;
-    } lamp ("IN", Palette::accent);
+    ActivityLed lamp ("IN", Palette::accent);
 
     const std::tuple<float, float, float> cases[] = {  // before, set, stored
         { 0.49f, 0.5f, 0.49f }, { 0.0f, 0.001f, 0.001f }, { 0.01f, 0.0f, 0.0f }, { 0.3f, 0.35f, 0.35f },
@@ -347,7 +391,6 @@ TEST_F (Pictures, ActivityLampIgnoresSmallMovesButAlwaysGoesDarkAndLightsUp)
     for (const auto& [before, set, stored] : cases)
     {
         lamp.setLevel (0.0f);
-        lamp.setLevel (0.5f);
         lamp.setLevel (before);
         lamp.setLevel (set);
         EXPECT_FLOAT_EQ (lamp.getLevel(), stored) << before << " -> " << set;
@@ -389,8 +432,8 @@ TEST_F (Pictures, SectionHostPaintsCaptionsLabelsNotesLegendsAndRules)
     EXPECT_TRUE (coloursClose (image.getPixelAt (22, 16 + (int) (getFont (11.0f, 600, 0.22f).getHeight() / 2.0f)),
                                Palette::accent, 3));
     EXPECT_LE (test::nearestColourDistance (image, { 34, 14, 100, 20 }, Palette::text), 3);
-    EXPECT_LE (test::nearestColourDistance (image, { 20, 60, 120, 14 }, juce::Colour (0xffaebcd6u)), 4);
-    EXPECT_LE (test::nearestColourDistance (image, { 18, 134, 100, 16 }, Palette::amber), 6);
+    EXPECT_TRUE (test::inkHasColour (image, { 20, 60, 120, 14 }, base(), juce::Colour (0xffaebcd6u)));
+    EXPECT_TRUE (test::inkHasColour (image, { 18, 134, 100, 16 }, base(), Palette::amber));
 
     // The legend runs leftwards from x 400: the last item's text ends there, its square
     // sits 14 units left of that text.
@@ -403,7 +446,7 @@ TEST_F (Pictures, SectionHostPaintsCaptionsLabelsNotesLegendsAndRules)
     host.sections[0].status = "LIVE";
     host.sections[0].statusColour = Palette::green;
     const auto withStatus = test::snapshotOn (host, base());
-    EXPECT_LE (test::nearestColourDistance (withStatus, { 100, 14, 200, 20 }, Palette::green), 6);
+    EXPECT_TRUE (test::inkHasColour (withStatus, { 100, 14, 200, 20 }, base(), Palette::green));
     host.sections[0].status = {};
     const auto back = test::snapshotOn (host, base());
     EXPECT_GT (test::nearestColourDistance (back, { 100, 14, 200, 20 }, Palette::green), 40);

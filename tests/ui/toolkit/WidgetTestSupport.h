@@ -121,6 +121,35 @@ inline int nearestColourDistance (const juce::Image& image, juce::Rectangle<int>
     return best;
 }
 
+/** Antialiased text rarely covers a whole pixel: checks that the most strongly inked
+    pixel of the area lies on the way from the base colour to the expected ink colour
+    (and at least half-way there), which only ink of that colour produces. */
+inline ::testing::AssertionResult inkHasColour (const juce::Image& image, juce::Rectangle<int> area,
+                                                juce::Colour base, juce::Colour ink, int tolerance = 3)
+{
+    area = area.getIntersection (image.getBounds());
+    juce::Colour strongest = base;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), base) > channelDistance (strongest, base))
+                strongest = image.getPixelAt (x, y);
+
+    const int dr = ink.getRed() - base.getRed(), dg = ink.getGreen() - base.getGreen(), db = ink.getBlue() - base.getBlue();
+    const int span = std::max ({ std::abs (dr), std::abs (dg), std::abs (db) });
+    const int reach = channelDistance (strongest, base);
+    if (span == 0 || reach * 2 < span)
+        return ::testing::AssertionFailure() << "ink too faint: " << strongest.toDisplayString (true);
+
+    const float a = (float) reach / (float) span;
+    const auto expected = juce::Colour::fromRGB ((juce::uint8) juce::roundToInt ((float) base.getRed() + a * (float) dr),
+                                                 (juce::uint8) juce::roundToInt ((float) base.getGreen() + a * (float) dg),
+                                                 (juce::uint8) juce::roundToInt ((float) base.getBlue() + a * (float) db));
+    if (channelDistance (strongest, expected) > tolerance)
+        return ::testing::AssertionFailure() << strongest.toDisplayString (true) << " is not on the way from "
+                                             << base.toDisplayString (true) << " to " << ink.toDisplayString (true);
+    return ::testing::AssertionSuccess();
+}
+
 /** Bounds of the pixels that differ from the base colour by more than the threshold. */
 inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour base, int threshold = 40)
 {
