@@ -85,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P (Table, KnobSteps,
                        StepCase { 5.0f, false, juce::KeyPress::rightKey, 55.0 },
                        StepCase { 5.0f, true, juce::KeyPress::rightKey, 55.0 },
                        StepCase { 5.0f, true, juce::KeyPress::leftKey, 45.0 }),
-    [] (const ::testing::TestParamInfo<StepCase>& info)
+    [] (const ::testing::TestParamInfo<StepCase>& step)
     {
-        const auto& c = info.param;
+        const auto& c = step.param;
         const char* key = c.key == juce::KeyPress::rightKey ? "Right" : c.key == juce::KeyPress::upKey ? "Up"
                         : c.key == juce::KeyPress::leftKey  ? "Left"  : "Down";
         return std::string ("Interval") + std::to_string ((int) c.interval) + (c.shift ? "Shift" : "") + key
-             + "_" + std::to_string (info.index);
+             + "_" + std::to_string (step.index);
     });
 
 TEST_F (ParameterControls, KnobStepsStopAtTheEndsAndOtherKeysPassThrough)
