@@ -1,0 +1,194 @@
+#include "WidgetTestSupport.h"
+
+#include "ui/toolkit/CanvasBackground.h"
+#include "ui/toolkit/Palette.h"
+
+namespace
+{
+using namespace temolan;
+using test::coloursClose;
+
+class CanvasBackgroundRendering : public ::testing::Test
+{
+protected:
+    void SetUp() override { applySkin (0); }
+};
+
+juce::Image filledImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST_F (CanvasBackgroundRendering, SizesFollowTheScale)
+{
+    struct Case { float scale; int w, h, qw, qh; };
+    for (const auto& c : { Case { 1.0f, 1440, 900, 360, 225 }, Case { 1.5f, 2160, 1350, 540, 337 } })
+    {
+        const auto background = renderCanvasBackground (c.scale, {}, {});
+        EXPECT_EQ (background.scale, c.scale);
+        EXPECT_EQ (background.image.getWidth(), c.w);
+        EXPECT_EQ (background.image.getHeight(), c.h);
+        EXPECT_EQ (background.blurred.getWidth(), c.qw);
+        EXPECT_EQ (background.blurred.getHeight(), c.qh);
+        test::savePicture (background.image, "canvas-background-x" + juce::String (c.scale));
+    }
+}
+
+TEST_F (CanvasBackgroundRendering, TheEmbeddedPictureDecodes)
+{
+    const auto picture = loadBackdropPicture();
+    ASSERT_TRUE (picture.isValid());
+    const auto withPicture = renderBackdrop (1.0f);
+    const auto flat = renderBackdrop (1.0f, {});
+    EXPECT_FALSE (samePixels (withPicture, flat));
+}
+
+TEST_F (CanvasBackgroundRendering, WithoutThePictureTheBackdropIsTheFlatFillWithTwoGlows)
+{
+    const auto flat = renderBackdrop (1.0f, {});
+
+    // Far from both glows: the plain background colour.
+    EXPECT_TRUE (coloursClose (flat.getPixelAt (1439, 899), Palette::background, 0));
+    EXPECT_TRUE (coloursClose (flat.getPixelAt (0, 0), Palette::background, 0));
+
+    // At the glows' centres: the background with the glow colour laid over it.
+    EXPECT_TRUE (coloursClose (flat.getPixelAt (259, 810), Palette::background.overlaidWith (juce::Colour (0x1f2bb8e6u)), 2));
+    EXPECT_TRUE (coloursClose (flat.getPixelAt (1037, 162), Palette::background.overlaidWith (juce::Colour (0x21eea24au)), 2));
+
+    // The cyan glow is squashed: it reaches further sideways (0.7 x 800) than up (0.7 x 600).
+    const auto at = [&] (int x, int y) { return flat.getPixelAt (x, y).getBlue(); };
+    EXPECT_GT (at (259 + 450, 810), at (259, 810 - 450));
+
+    // And the glass still works on it.
+    const auto blurred = makeBlurredQuarter (flat);
+    EXPECT_TRUE (blurred.isValid());
+}
+
+TEST_F (CanvasBackgroundRendering, EmptyListsGiveThePlainBackdrop)
+{
+    const auto background = renderCanvasBackground (1.0f, {}, {});
+    EXPECT_TRUE (samePixels (background.image, renderBackdrop (1.0f)));
+}
+
+TEST_F (CanvasBackgroundRendering, WellsAndCardsAreDrawnOverTheBackdrop)
+{
+    const std::vector<BackgroundCard> cards { { 100, 100, 400, 300, 22.0f } };
+    const std::vector<juce::Rectangle<int>> wells { { 800, 500, 300, 200 } };
+    const auto background = renderCanvasBackground (1.0f, cards, wells);
+    const auto plain = renderBackdrop (1.0f);
+    test::savePicture (background.image, "canvas-background-cards");
+
+    // A well is the well colour over the backdrop, outlined in the well border.
+    EXPECT_TRUE (coloursClose (background.image.getPixelAt (950, 600),
+                               plain.getPixelAt (950, 600).overlaidWith (Palette::well), 2));
+    // The glass card differs from the backdrop inside; far outside its shadow nothing changed.
+    EXPECT_GT (test::channelDistance (background.image.getPixelAt (300, 350), plain.getPixelAt (300, 350)), 0);
+    EXPECT_EQ (background.image.getPixelAt (700, 60), plain.getPixelAt (700, 60));
+    // The shadow falls below the card.
+    EXPECT_LT (background.image.getPixelAt (300, 415).getBrightness(), plain.getPixelAt (300, 415).getBrightness());
+}
+
+TEST_F (CanvasBackgroundRendering, ALiveGlassCardMatchesThePreRenderedOne)
+{
+    const std::vector<BackgroundCard> cards { { 200, 150, 300, 200, 18.0f } };
+    const auto background = renderCanvasBackground (1.0f, cards, {});
+
+    // Paint a card as a live component would, in its own coordinates, over the plain backdrop.
+    auto live = renderBackdrop (1.0f);
+    {
+        juce::Graphics g (live);
+        g.setOrigin (200, 150);
+        drawGlassCard (g, { 0.0f, 0.0f, 300.0f, 200.0f }, { 200.0f, 150.0f }, 18.0f, background, false);
+    }
+
+    for (const auto& p : { juce::Point<int> (350, 250), juce::Point<int> (260, 300), juce::Point<int> (450, 200) })
+        EXPECT_TRUE (coloursClose (live.getPixelAt (p.x, p.y), background.image.getPixelAt (p.x, p.y), 3)) << p.toString();
+}
+
+//==============================================================================
+TEST_F (CanvasBackgroundRendering, BlurLeavesAUniformImageUnchanged)
+{
+    auto image = filledImage (40, 30, juce::Colour (0xff3a5f7du));
+    const auto before = image.createCopy();
+    boxBlur (image);
+    EXPECT_TRUE (samePixels (image, before));
+}
+
+TEST_F (CanvasBackgroundRendering, BlurSpreadsABrightBlockIntoASmoothRamp)
+{
+    // A single bright pixel does not survive: each 9-tap sum is divided by 9 and truncated.
+    // A block keeps its core and falls off smoothly over the 12 pixels the three passes reach.
+    auto image = filledImage (100, 100, juce::Colours::black);
+    image.clear ({ 30, 30, 40, 40 }, juce::Colours::white);
+    boxBlur (image);
+    test::savePicture (image, "blur-bright-block");
+
+    const auto value = [&] (int x, int y) { return (int) image.getPixelAt (x, y).getRed(); };
+
+    EXPECT_EQ (value (50, 50), 255);
+    EXPECT_EQ (value (42, 50), 255);
+    EXPECT_GT (value (30, 50), 100);
+    EXPECT_LT (value (30, 50), 180);
+    EXPECT_GT (value (24, 50), 0);
+    EXPECT_EQ (value (30 - 13, 50), 0);
+    EXPECT_EQ (value (5, 5), 0);
+
+    for (int x = 17; x < 50; ++x)
+        EXPECT_LE (value (x, 50), value (x + 1, 50)) << x;
+
+    // Symmetric about the block's centre (columns 49 and 50).
+    for (int d = 0; d < 20; ++d)
+        EXPECT_NEAR (value (49 - d, 50), value (50 + d, 50), 1) << d;
+    EXPECT_NEAR (value (50, 25), value (25, 50), 2);
+
+    // All four channels alike.
+    const auto c = image.getPixelAt (28, 50);
+    EXPECT_EQ (c.getRed(), c.getGreen());
+    EXPECT_EQ (c.getRed(), c.getBlue());
+}
+
+TEST_F (CanvasBackgroundRendering, ASinglePixelVanishesUnderTheIntegerDivision)
+{
+    auto image = filledImage (31, 31, juce::Colours::transparentBlack);
+    image.setPixelAt (15, 15, juce::Colours::white);
+    boxBlur (image);
+    EXPECT_TRUE (test::inkBounds (image, juce::Colours::transparentBlack, 0).isEmpty());
+}
+
+TEST_F (CanvasBackgroundRendering, BlurOfALineOnePixelWideStaysWithinIt)
+{
+    for (const auto& size : { juce::Point<int> (1, 50), juce::Point<int> (50, 1), juce::Point<int> (1, 1) })
+    {
+        auto image = filledImage (size.x, size.y, juce::Colours::black);
+        for (int i = 0; i < std::max (size.x, size.y); ++i)
+            image.setPixelAt (size.x == 1 ? 0 : i, size.y == 1 ? 0 : i, juce::Colour::greyLevel ((float) i / 50.0f));
+
+        boxBlur (image);
+        for (int i = 0; i < std::max (size.x, size.y); ++i)
+        {
+            const auto c = image.getPixelAt (size.x == 1 ? 0 : i, size.y == 1 ? 0 : i);
+            EXPECT_EQ (c.getAlpha(), 255);
+            EXPECT_LE (c.getRed(), 250);
+        }
+    }
+}
+
+TEST_F (CanvasBackgroundRendering, BlurredQuarterIsAQuarterOfTheSizeAndAtLeastOnePixel)
+{
+    EXPECT_EQ (makeBlurredQuarter (filledImage (9, 3, juce::Colours::red)).getBounds(), juce::Rectangle<int> (0, 0, 2, 1));
+    EXPECT_EQ (makeBlurredQuarter (filledImage (2, 2, juce::Colours::red)).getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
+}
+} // namespace

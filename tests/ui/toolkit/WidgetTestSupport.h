@@ -1,0 +1,187 @@
+#pragma once
+
+#include "ui/toolkit/CustomLookAndFeel.h"
+#include "support/TempFolder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace temolan::test
+{
+/** The product's look, installed as JUCE's default look (JUCE's typeface cache asks the
+    default look for fonts), with its settings file in a temporary home. */
+class LookScope
+{
+public:
+    LookScope()
+    {
+        look = std::make_unique<CustomLookAndFeel>();
+        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    ~LookScope()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+        look.reset();
+    }
+
+    TempFolder home;
+    std::unique_ptr<CustomLookAndFeel> look;
+};
+
+/** A bare processor whose parameter tree is built from a given layout. */
+class ParameterHost : public juce::AudioProcessor
+{
+public:
+    explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : state (*this, &undoManager, "TEST", std::move (layout))
+    {
+    }
+
+    const juce::String getName() const override { return "host"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "p"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    /** Copies parameter values into the tree now, as the tree's timer would, so undo
+        transactions form without waiting for the timer. */
+    void flush() { state.copyState(); }
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState state;
+};
+
+/** A plain opaque surface that a component is placed on for a snapshot, so colours can
+    be checked against exact compositing over a known base. */
+class Backing : public juce::Component
+{
+public:
+    explicit Backing (juce::Colour base) : colour (base) { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour;
+};
+
+inline juce::Image snapshotOn (juce::Component& component, juce::Colour base)
+{
+    Backing backing (base);
+    backing.setBounds (component.getBounds().withZeroOrigin());
+    auto* oldParent = component.getParentComponent();
+    const auto oldBounds = component.getBounds();
+    backing.addAndMakeVisible (component);
+    component.setTopLeftPosition (0, 0);
+    auto image = backing.createComponentSnapshot (backing.getLocalBounds(), true, 1.0f);
+    backing.removeChildComponent (&component);
+    if (oldParent != nullptr)
+        oldParent->addChildComponent (component);
+    component.setBounds (oldBounds);
+    return image;
+}
+
+inline ::testing::AssertionResult coloursClose (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const int d[] = { actual.getAlpha() - expected.getAlpha(), actual.getRed() - expected.getRed(),
+                      actual.getGreen() - expected.getGreen(), actual.getBlue() - expected.getBlue() };
+    for (auto delta : d)
+        if (std::abs (delta) > tolerance)
+            return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not within "
+                                                 << tolerance << " of " << expected.toDisplayString (true);
+    return ::testing::AssertionSuccess();
+}
+
+inline int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+/** The pixel in the area whose colour is nearest the expected one, and its distance. */
+inline int nearestColourDistance (const juce::Image& image, juce::Rectangle<int> area, juce::Colour expected)
+{
+    int best = 256;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = std::min (best, channelDistance (image.getPixelAt (x, y), expected));
+    return best;
+}
+
+/** Antialiased text rarely covers a whole pixel: checks that the most strongly inked
+    pixel of the area lies on the way from the base colour to the expected ink colour
+    (and at least half-way there), which only ink of that colour produces. */
+inline ::testing::AssertionResult inkHasColour (const juce::Image& image, juce::Rectangle<int> area,
+                                                juce::Colour base, juce::Colour ink, int tolerance = 3)
+{
+    area = area.getIntersection (image.getBounds());
+    juce::Colour strongest = base;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), base) > channelDistance (strongest, base))
+                strongest = image.getPixelAt (x, y);
+
+    const int dr = ink.getRed() - base.getRed(), dg = ink.getGreen() - base.getGreen(), db = ink.getBlue() - base.getBlue();
+    const int span = std::max ({ std::abs (dr), std::abs (dg), std::abs (db) });
+    const int reach = channelDistance (strongest, base);
+    if (span == 0 || reach * 2 < span)
+        return ::testing::AssertionFailure() << "ink too faint: " << strongest.toDisplayString (true);
+
+    const float a = (float) reach / (float) span;
+    const auto expected = juce::Colour::fromRGB ((juce::uint8) juce::roundToInt ((float) base.getRed() + a * (float) dr),
+                                                 (juce::uint8) juce::roundToInt ((float) base.getGreen() + a * (float) dg),
+                                                 (juce::uint8) juce::roundToInt ((float) base.getBlue() + a * (float) db));
+    if (channelDistance (strongest, expected) > tolerance)
+        return ::testing::AssertionFailure() << strongest.toDisplayString (true) << " is not on the way from "
+                                             << base.toDisplayString (true) << " to " << ink.toDisplayString (true);
+    return ::testing::AssertionSuccess();
+}
+
+/** Bounds of the pixels that differ from the base colour by more than the threshold. */
+inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour base, int threshold = 40)
+{
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), base) > threshold)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+/** Where pictures of the tests are kept: test-output/ in the test's working folder. */
+inline juce::File pictureFolder()
+{
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("test-output");
+    folder.createDirectory();
+    return folder;
+}
+
+inline void savePicture (const juce::Image& image, const juce::String& name)
+{
+    auto file = pictureFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace temolan::test

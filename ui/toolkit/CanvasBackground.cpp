@@ -1,0 +1,209 @@
+#include "ui/toolkit/CanvasBackground.h"
+
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PaintingPrimitives.h"
+
+#include "ImageData.h"
+
+#include <algorithm>
+
+namespace temolan
+{
+namespace
+{
+    constexpr int blurPasses = 3;
+    constexpr int blurRadius = 4;
+    constexpr int blurTaps = 2 * blurRadius + 1;
+
+    // One pass of the running-sum filter along a line of n pixels. 'line' points at the
+    // first byte of the first pixel; 'step' is the byte distance between neighbours.
+    void blurLine (juce::uint8* line, int n, int step, int channels, juce::uint8* buffer)
+    {
+        for (int i = 0; i < n; ++i)
+            std::copy_n (line + (size_t) i * (size_t) step, channels, buffer + (size_t) i * (size_t) channels);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto at = [&] (int i) { return (int) buffer[(size_t) juce::jlimit (0, n - 1, i) * (size_t) channels + (size_t) c]; };
+
+            int sum = 0;
+            for (int k = -blurRadius; k <= blurRadius; ++k)
+                sum += at (k);
+
+            for (int j = 0; j < n; ++j)
+            {
+                line[(size_t) j * (size_t) step + (size_t) c] = (juce::uint8) (sum / blurTaps);
+                sum += at (std::min (j + blurRadius + 1, n - 1));
+                sum -= at (std::max (j - blurRadius, 0));
+            }
+        }
+    }
+} // namespace
+
+juce::Image loadBackdropPicture()
+{
+    return juce::ImageCache::getFromMemory (ImageData::background_jpg, ImageData::background_jpgSize);
+}
+
+void fillEllipticGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
+                       juce::Point<float> centre, float radius, float squash)
+{
+    juce::ColourGradient gradient (colour, centre, colour.withAlpha (0.0f),
+                                   centre.translated (0.7f * radius, 0.0f), true);
+    juce::FillType fill (gradient);
+    if (radius > 0.0f)
+        fill.transform = juce::AffineTransform::scale (1.0f, squash / radius, centre.x, centre.y);
+    g.setFillType (fill);
+    g.fillRect (area);
+}
+
+juce::Image renderBackdrop (float scale)
+{
+    return renderBackdrop (scale, loadBackdropPicture());
+}
+
+juce::Image renderBackdrop (float scale, const juce::Image& picture)
+{
+    juce::Image image (juce::Image::ARGB,
+                       std::max (1, juce::roundToInt (canvasWidth * scale)),
+                       std::max (1, juce::roundToInt (canvasHeight * scale)),
+                       true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const juce::Rectangle<float> canvas (0.0f, 0.0f, (float) canvasWidth, (float) canvasHeight);
+    g.setColour (Palette::background);
+    g.fillRect (canvas);
+
+    if (picture.isValid())
+    {
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (picture, canvas, juce::RectanglePlacement::fillDestination);
+    }
+
+    fillEllipticGlow (g, canvas, juce::Colour (0x1f2bb8e6u),
+                      { 0.18f * canvasWidth, 0.9f * canvasHeight }, 800.0f, 600.0f);
+    fillEllipticGlow (g, canvas, juce::Colour (0x21eea24au),
+                      { 0.72f * canvasWidth, 0.18f * canvasHeight }, 900.0f, 520.0f);
+    return image;
+}
+
+void boxBlur (juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    const int channels = pixels.pixelStride;
+
+    juce::HeapBlock<juce::uint8> buffer ((size_t) std::max (width, height) * (size_t) channels);
+
+    for (int pass = 0; pass < blurPasses; ++pass)
+    {
+        for (int y = 0; y < height; ++y)
+            blurLine (pixels.getLinePointer (y), width, pixels.pixelStride, channels, buffer.get());
+
+        for (int x = 0; x < width; ++x)
+            blurLine (pixels.getPixelPointer (x, 0), height, pixels.lineStride, channels, buffer.get());
+    }
+}
+
+juce::Image makeBlurredQuarter (const juce::Image& source)
+{
+    juce::Image quarter (juce::Image::ARGB,
+                         std::max (source.getWidth() / 4, 1),
+                         std::max (source.getHeight() / 4, 1),
+                         true);
+    {
+        juce::Graphics g (quarter);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (source, juce::AffineTransform::scale (0.25f));
+    }
+    boxBlur (quarter);
+    return quarter;
+}
+
+void fillGlassCard (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<float> area,
+                    juce::Point<float> origin, const juce::Image& blurred, float scale)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (shape);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+    // An image is drawn with the opacity of the current colour, which a shadow drawn
+    // just before may have left translucent.
+    g.setOpacity (1.0f);
+
+    if (blurred.isValid() && ! g.isClipEmpty() && scale > 0.0f)
+        g.drawImageTransformed (blurred, juce::AffineTransform::scale (4.0f / scale)
+                                             .translated (area.getX() - origin.x, area.getY() - origin.y));
+
+    g.setColour (Palette::glassTint);
+    g.fillRect (area);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x0b),
+                                             area.getX(), area.getY(),
+                                             juce::Colours::white.withAlpha ((juce::uint8) 0),
+                                             area.getX(), area.getY() + 46.0f, false));
+    g.fillRect (area.withHeight (std::min (46.0f, area.getHeight())));
+}
+
+void drawGlassCard (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> origin,
+                    float cornerRadius, const CanvasBackground& background, bool highlighted)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (area, cornerRadius);
+
+    if (background.blurred.isValid())
+        fillGlassCard (g, shape, area, origin, background.blurred, background.scale);
+    else
+    {
+        g.setColour (Palette::panel);
+        g.fillPath (shape);
+    }
+
+    drawCardFrame (g, area, cornerRadius, highlighted);
+}
+
+CanvasBackground renderCanvasBackground (float scale,
+                                         const std::vector<BackgroundCard>& cards,
+                                         const std::vector<juce::Rectangle<int>>& wells)
+{
+    CanvasBackground result;
+    result.scale = scale;
+    result.image = renderBackdrop (scale);
+    result.blurred = makeBlurredQuarter (result.image);
+
+    juce::Graphics g (result.image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const juce::DropShadow shadow (juce::Colour (0x61000000u), 34, { 0, 12 });
+
+    for (const auto& card : cards)
+    {
+        const juce::Rectangle<float> r ((float) card.x, (float) card.y, (float) card.width, (float) card.height);
+        juce::Path shape;
+        shape.addRoundedRectangle (r, card.cornerRadius);
+
+        shadow.drawForPath (g, shape);
+        fillGlassCard (g, shape, r, r.getTopLeft(), result.blurred, scale);
+        drawCardFrame (g, r, card.cornerRadius, false);
+    }
+
+    for (const auto& well : wells)
+    {
+        const juce::Rectangle<float> r ((float) well.getX() + 0.5f, (float) well.getY() + 0.5f,
+                                        (float) std::max (well.getWidth() - 1, 0),
+                                        (float) std::max (well.getHeight() - 1, 0));
+        g.setColour (Palette::well);
+        g.fillRoundedRectangle (r, 14.0f);
+        g.setColour (Palette::wellBorder);
+        g.drawRoundedRectangle (r, 14.0f, 1.0f);
+    }
+
+    return result;
+}
+} // namespace temolan

@@ -1,0 +1,36 @@
+#include "ui/toolkit/ChoiceControl.h"
+
+#include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/Translation.h"
+
+namespace temolan
+{
+ChoiceControl::ChoiceControl (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                              const juce::String& caption, juce::Colour accent, const juce::String& tooltip)
+{
+    setAccent (*this, accent);
+
+    const auto choices = state.getParameter (parameterID)->getAllValueStrings();
+    for (int i = 0; i < choices.size(); ++i)
+    {
+        const auto text = tr (choices[i]);
+        if (text.isNotEmpty())
+            box.addItem (text, i + 1);
+    }
+
+    box.setTitle (caption);
+    box.setTooltip (tooltip);
+    addAndMakeVisible (box);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterID, box);
+}
+
+ChoiceControl::~ChoiceControl()
+{
+    attachment.reset();
+}
+
+void ChoiceControl::resized()
+{
+    box.setBounds (getLocalBounds());
+}
+} // namespace temolan

@@ -1,0 +1,134 @@
+#include "ui/toolkit/SectionHost.h"
+
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/PaintingPrimitives.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
+
+namespace temolan
+{
+juce::String withMiddleDots (const juce::String& text)
+{
+    return text.replace (" - ", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+}
+
+void SectionHost::paint (juce::Graphics& g)
+{
+    const auto captionFont = getFont (11.0f, 600, 0.22f);
+    const float hF = captionFont.getHeight();
+
+    for (auto& section : sections)
+    {
+        const float cx = (float) section.x + 18.0f;
+
+        if (section.title.isNotEmpty())
+        {
+            drawGlowDot (g, { cx + 3.5f, (float) section.y + 16.0f + hF / 2.0f + 0.5f }, 7.0f, section.accent, 1.0f);
+
+            const auto title = tr (section.title.toUpperCase());
+            g.setColour (Palette::text);
+            g.setFont (captionFont);
+            g.drawText (title,
+                        juce::Rectangle<float> (cx + 16.0f, (float) section.y + 16.0f,
+                                                (float) (section.x + section.width) - cx - 16.0f, hF),
+                        juce::Justification::centredLeft, false);
+            section.textStart = cx + 16.0f + captionFont.getStringWidthFloat (title) + 10.0f;
+        }
+        else
+        {
+            section.textStart = cx;
+        }
+
+        section.shownHint = withMiddleDots (tr (section.hint));
+    }
+
+    for (const auto& label : labels)
+    {
+        g.setFont (getFont (9.5f, label.bold ? 600 : 400, label.tight ? 0.04f : 0.14f));
+        g.setColour (label.bold ? juce::Colour (0xffaebcd6u) : Palette::textDim);
+        g.drawText (withMiddleDots (tr (label.text)),
+                    juce::Rectangle<int> (label.x, label.y, label.width, label.height),
+                    juce::Justification::centredLeft, true);
+    }
+
+    const auto noteFont = getFont (10.0f, 400, 0.0f);
+    const auto smallNoteFont = getFont (9.0f, 400, 0.0f);
+    for (const auto& note : notes)
+    {
+        float lineTop = (float) note.y;
+        for (const auto& line : juce::StringArray::fromLines (tr (note.text)))
+        {
+            const auto& font = noteFont.getStringWidthFloat (line) > (float) note.width ? smallNoteFont : noteFont;
+            g.setFont (font);
+            g.setColour (Palette::textDim);
+            g.drawText (line, juce::Rectangle<float> ((float) note.x, lineTop, (float) note.width, font.getHeight()),
+                        juce::Justification::centredLeft, false);
+            lineTop += 14.0f;
+        }
+    }
+
+    const auto legendFont = getFont (9.5f, 400, 0.0f);
+    const float hG = legendFont.getHeight();
+    for (const auto& legend : legends)
+    {
+        const float mid = (float) legend.y + hG / 2.0f;
+        float u = (float) legend.x;
+
+        for (auto item = legend.items.rbegin(); item != legend.items.rend(); ++item)
+        {
+            const auto text = tr (item->text);
+            const float w = legendFont.getStringWidthFloat (text);
+            u -= w;
+            g.setFont (legendFont);
+            g.setColour (Palette::textDim);
+            g.drawText (text, juce::Rectangle<float> (u, (float) legend.y, w + 2.0f, hG),
+                        juce::Justification::centredLeft, false);
+
+            g.setColour (item->colour);
+            if (item->line)
+            {
+                u -= 17.0f;
+                g.fillRect (juce::Rectangle<float> (u, mid, 12.0f, 2.0f));
+            }
+            else
+            {
+                u -= 14.0f;
+                g.fillRoundedRectangle (juce::Rectangle<float> (u, mid - 4.0f, 9.0f, 9.0f), 2.0f);
+            }
+
+            u -= 14.0f;
+        }
+    }
+
+    g.setColour (Palette::hairline);
+    for (const auto& rule : rules)
+        g.fillRect (rule);
+
+    for (auto& section : sections)
+    {
+        const bool isStatus = section.status.isNotEmpty();
+        const auto& text = isStatus ? section.status : section.shownHint;
+        if (text.isEmpty())
+            continue;
+
+        const int weight = isStatus ? 600 : 400;
+        const float room = (float) (section.x + section.width - section.rightInset) - section.textStart - 8.0f;
+
+        if (text != section.measuredText)
+        {
+            section.measuredText = text;
+            section.narrow = room < getFont (9.0f, weight, 0.14f).getStringWidthFloat (text);
+        }
+
+        if (isStatus)
+            g.setColour (section.statusColour);
+        else
+            g.setColour (section.hintColour.getAlpha() == 0 ? Palette::textDim : section.hintColour);
+
+        g.setFont (getFont (9.0f, weight, section.narrow ? 0.02f : 0.14f));
+        g.drawText (text,
+                    juce::Rectangle<float> (section.textStart, (float) section.y + 16.5f, std::max (room, 0.0f), hF),
+                    juce::Justification::centredLeft, true);
+    }
+}
+} // namespace temolan
