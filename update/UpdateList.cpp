@@ -2,6 +2,9 @@
 
 #include "update/UpdateSettings.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace bmc::update
 {
 namespace
@@ -95,12 +98,12 @@ juce::BigInteger encodeDigest (const juce::String& message, int modulusBytes)
     auto* bytes = static_cast<juce::uint8*> (block.getData());
     std::fill (bytes, bytes + blockSize, (juce::uint8) 0xff);
 
-    const auto paddingEnd = blockSize - 1 - (size_t) digestBytes;    // index of the 00 byte, big-endian
+    const auto zeroIndex = blockSize - 1 - (size_t) digestBytes;    // big-endian index of the 00 byte
     auto setBigEndian = [&] (size_t index, juce::uint8 value) { bytes[blockSize - 1 - index] = value; };
     setBigEndian (0, 0x01);
-    setBigEndian (paddingEnd, 0x00);
+    setBigEndian (zeroIndex, 0x00);
     for (size_t i = 0; i < (size_t) digestBytes; ++i)
-        setBigEndian (paddingEnd + 1 + i, static_cast<const juce::uint8*> (digestData.getData())[i]);
+        setBigEndian (zeroIndex + 1 + i, static_cast<const juce::uint8*> (digestData.getData())[i]);
 
     juce::BigInteger value;
     value.loadFromMemoryBlock (block);

@@ -283,24 +283,24 @@ TEST_F (InstallerDownloadTest, SlowBodyIsCancelledAtTheNextPiece)
     LoopbackHttpServer::Response response;
     response.body = installer;
     response.stallAfterBytes = 140000;   // two whole pieces, then a pause inside the third
-    response.stallMs = 600;
+    response.stallMs = 5000;
     server.serve (juce::String ("/downloads/") + installerName, response);
 
-    std::thread canceller ([job = job]
+    // Cancel while the body is paused, then let the server go on: the next piece stops it.
+    std::thread canceller ([this]
     {
         while (job->received.load() < 131072)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         job->cancelled = true;
+        server.releaseStall();
     });
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto outcome = runDownload (makeTask());
     canceller.join();
 
     EXPECT_EQ (outcome.result, DownloadResult::cancelled);
     EXPECT_EQ (leftFolders().size(), 0);
     EXPECT_LT (job->received.load(), offer.size);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
 }
 
 TEST_F (InstallerDownloadTest, SaveFailureMakesNothing)

@@ -44,12 +44,13 @@ bool sendAll (juce::StreamingSocket& socket, const void* data, int size)
     return true;
 }
 
-// True when the peer closed its end within timeoutMs; anything it still sends is dropped.
-bool peerClosedWithin (juce::StreamingSocket& socket, int timeoutMs)
+// True when the peer closed its end within timeoutMs (or before stop is raised); anything
+// it still sends is dropped.
+bool peerClosedWithin (juce::StreamingSocket& socket, int timeoutMs, const std::atomic<bool>* stop = nullptr)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     char scratch[256];
-    while (juce::Time::getMillisecondCounter() < deadline)
+    while (juce::Time::getMillisecondCounter() < deadline && (stop == nullptr || ! stop->load()))
     {
         if (socket.waitUntilReady (true, 10) != 1)
             continue;
@@ -182,7 +183,7 @@ void LoopbackHttpServer::answer (juce::StreamingSocket& client)
         if (! sendAll (client, body, response.stallAfterBytes))
             return;
         sent = response.stallAfterBytes;
-        if (peerClosedWithin (client, response.stallMs))
+        if (peerClosedWithin (client, response.stallMs, &stallReleased))
             return;
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -18,7 +19,7 @@ public:
         juce::MemoryBlock body;
         juce::String location;       // sent as "Location" when not empty
         int stallAfterBytes = -1;    // pause after this many body bytes ...
-        int stallMs = 0;             // ... for this long, or until the client goes away
+        int stallMs = 0;             // ... for this long, until releaseStall, or until the client goes away
     };
 
     LoopbackHttpServer();
@@ -32,6 +33,9 @@ public:
     void redirect (const juce::String& path, const juce::String& toPath);
     int requestCount (const juce::String& path) const;
 
+    // Ends the current or next pause of a stalling response at once.
+    void releaseStall() { stallReleased = true; }
+
 private:
     void run() override;
     void answer (juce::StreamingSocket& client);
@@ -41,5 +45,6 @@ private:
     mutable std::mutex lock;
     std::map<juce::String, Response> responses;
     std::map<juce::String, int> requests;
+    std::atomic<bool> stallReleased { false };
 };
 } // namespace bmc::update::test

@@ -281,11 +281,17 @@ TEST (UpdateListFields, NothingIsReadWithoutAValidSignatureOrPrefix)
     EXPECT_EQ (result.has_value(), buildPrefix.isNotEmpty());
 }
 
-TEST (UpdateListFields, UnconfiguredBuildAsksNothingAndReadsNoList)
+TEST (UpdateSettings, AddressesOnlyWithTheFullSettings)
 {
     if (settings::isConfigured())
-        GTEST_SKIP() << "this build has update settings";
+    {
+        EXPECT_EQ (settings::listAddress(), "https://" + settings::vendorHost() + "/temolan/update.json");
+        EXPECT_EQ (settings::downloadsAddress(), "https://" + settings::vendorHost() + "/downloads/");
+        EXPECT_EQ (settings::signaturePrefix().length(), 10);
+        return;
+    }
 
+    // Without them nothing is asked over the network, and the list reads as unread.
     EXPECT_TRUE (settings::listAddress().isEmpty());
     EXPECT_TRUE (settings::downloadsAddress().isEmpty());
     const auto [list, signature] = fetchUpdateList (settings::listAddress());
