@@ -303,7 +303,9 @@ TEST (InstallKindRules, DetectionReadsTheModuleFolder)
 
         EXPECT_EQ (detectInstallKind ("{1234}", calls), c.expected) << c.name;
         if (! c.packaged)
+        {
             EXPECT_EQ (askedId, "{1234}") << c.name;
+        }
     }
 }
 
