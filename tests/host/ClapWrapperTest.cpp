@@ -179,6 +179,25 @@ TEST (ClapShell, HostAutomationReachesTheAudioAtOnceAndTheListenersOnTheMainThre
     frequency.removeListener (&listener);
 }
 
+TEST (ClapShell, HostAutomationMarksThePresetEdited)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.activate (48000.0, 128));
+    auto* temolan = dynamic_cast<TemolanAudioProcessor*> (&processorOf (plugin));
+    ASSERT_NE (temolan, nullptr);
+    ASSERT_FALSE (temolan->presetManager->isDirty());
+
+    auto out = silence (2, 128);
+    plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Output"), 3.0 } });
+    plugin.runMainThreadCallbacks();
+    EXPECT_FALSE (temolan->presetManager->isDirty()) << "the output level is not part of a preset";
+
+    plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Threshold"), -20.0 } });
+    plugin.runMainThreadCallbacks();
+    EXPECT_TRUE (temolan->presetManager->isDirty());
+}
+
 TEST (ClapShell, ProcessingWithEventsAllocatesNothing)
 {
     {
