@@ -193,9 +193,17 @@ TEST (ClapShell, HostAutomationMarksThePresetEdited)
     plugin.runMainThreadCallbacks();
     EXPECT_FALSE (temolan->presetManager->isDirty()) << "the output level is not part of a preset";
 
-    plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Threshold"), -20.0 } });
-    plugin.runMainThreadCallbacks();
-    EXPECT_TRUE (temolan->presetManager->isDirty());
+    // Twice over: the parameter tree calls its listeners unconditionally only the first time.
+    for (double threshold : { -20.0, -25.0 })
+    {
+        ASSERT_TRUE (temolan->presetManager->loadPreset (0));
+        plugin.runMainThreadCallbacks();
+        ASSERT_FALSE (temolan->presetManager->isDirty());
+
+        plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Threshold"), threshold } });
+        plugin.runMainThreadCallbacks();
+        EXPECT_TRUE (temolan->presetManager->isDirty()) << threshold;
+    }
 }
 
 TEST (ClapShell, ProcessingWithEventsAllocatesNothing)
