@@ -440,9 +440,21 @@ void Plugin::notifyListenersOfHostChanges()
         return;
 
     const ScopedEchoSuppression echo (this);
+    auto* temolan = dynamic_cast<TemolanAudioProcessor*> (processor.get());
     for (size_t i = 0; i < slots.size(); ++i)
-        if (changedByHost[i].exchange (false))
-            slots[i].parameter->sendValueChangedMessageToListeners (slots[i].parameter->getValue());
+    {
+        if (! changedByHost[i].exchange (false))
+            continue;
+
+        auto* parameter = slots[i].parameter;
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
+        // The raw value already moved on the audio thread, so the parameter tree sees no change
+        // and stays silent; the preset manager must still learn that the settings were edited.
+        if (temolan != nullptr && temolan->presetManager != nullptr)
+            temolan->presetManager->parameterChanged (parameter->getParameterID(),
+                                                      parameter->convertFrom0to1 (parameter->getValue()));
+    }
 }
 
 void Plugin::onMainThread()
