@@ -154,17 +154,27 @@ TEST (Vst3Host, ReportsTheLatencyOfEachRate)
 
 class Vst3Channels : public ::testing::TestWithParam<int> {};
 
-TEST_P (Vst3Channels, BypassedAudioIsTheInputDelayedByTheLatency)
+// The plug-in with matching mono or stereo buses; null when it is missing or refuses them.
+std::unique_ptr<juce::AudioPluginInstance> loadPluginWithChannels (int channels)
 {
-    const int channels = GetParam();
     auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
+    if (plugin == nullptr)
+        return {};
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    if (! plugin->setBusesLayout (layout))
+        return {};
+    return plugin;
+}
+
+TEST_P (Vst3Channels, BypassedAudioIsTheInputDelayedByTheLatency)
+{
+    const int channels = GetParam();
+    auto plugin = loadPluginWithChannels (channels);
+    ASSERT_NE (plugin, nullptr);
 
     findParameter (*plugin, "Bypass")->setValue (1.0f);
     plugin->prepareToPlay (48000.0, 512);
@@ -188,13 +198,8 @@ TEST_P (Vst3Channels, AutomationReachesTheSound)
 
     for (bool automate : { true, false })
     {
-        auto plugin = loadPlugin();
+        auto plugin = loadPluginWithChannels (channels);
         ASSERT_NE (plugin, nullptr);
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        ASSERT_TRUE (plugin->setBusesLayout (layout));
         plugin->prepareToPlay (48000.0, 512);
 
         auto* output = findParameter (*plugin, "Output");
