@@ -241,11 +241,13 @@ void DeEsserEngine::rampGains (const bool* needed, int from, int to) noexcept
             std::fill (gain + from, gain + to, c);
             continue;
         }
+        // The sample counter never goes negative, so the position in the step is its low bits.
+        static constexpr float fractions[gainStep] = { 1.0f / 8.0f, 2.0f / 8.0f, 3.0f / 8.0f, 4.0f / 8.0f,
+                                                       5.0f / 8.0f, 6.0f / 8.0f, 7.0f / 8.0f, 8.0f / 8.0f };
+        const float difference = c - p;
+        const int phase = (int) (sampleCounter & (gainStep - 1));
         for (int j = from; j < to; ++j)
-        {
-            const int r = (int) ((sampleCounter + j) % gainStep) + 1;
-            gain[j] = p + ((float) r / 8.0f) * (c - p);
-        }
+            gain[j] = p + fractions[(phase + j) & (gainStep - 1)] * difference;
     }
 }
 
