@@ -104,3 +104,12 @@ inline float dbToGain (double cutDb) noexcept
     return poly * floatFromBits ((uint32_t) (n + 127) << 23);
 }
 } // namespace temolan::dsp
+
+// The hottest per-sample loops are built a second time for processors with AVX and chosen when the
+// program loads. AVX without FMA only gives the same operations three-operand encodings, so both
+// builds compute the same bits; the build itself never requires AVX.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+#else
+#define TEMOLAN_AVX_CLONES
+#endif

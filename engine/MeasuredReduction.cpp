@@ -46,7 +46,7 @@ void MeasuredReduction::readDelayed (int chunkPosition, int latencySamples, int 
         x[j] = (double) r[j - first];
 }
 
-void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
+TEMOLAN_AVX_CLONES void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
 {
     // Lane 0 averages the band of the input, lane 1 the band of the output.
     const Double2 keep = Double2::broadcast (1.0 - powerCoefficient);

@@ -1,5 +1,7 @@
 #include "processor/BandMeter.h"
 
+#include "engine/DspMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -110,7 +112,7 @@ void BandMeter::pushFrame() noexcept
     clearFrame();
 }
 
-void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
+TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
 {
     float peak = dryPeak;
     int i = 0;

@@ -1,5 +1,6 @@
 #include "processor/TemolanAudioProcessor.h"
 
+#include "engine/DspMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -356,7 +357,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 }
 
-void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n, int N, bool& clipped) noexcept
+TEMOLAN_AVX_CLONES void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n, int N, bool& clipped) noexcept
 {
     const int L = latencySamples.load();
     const int R = dryDelayBuffer.getNumSamples();
