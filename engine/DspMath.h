@@ -69,10 +69,25 @@ inline float fastLog2 (float x) noexcept
 /** Double-precision log2 series used by the measured reduction, for positive finite inputs. */
 inline double seriesLog2 (double x) noexcept
 {
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const int biased = (int) ((bits >> 52) & 0x7ffu);
     int exponent = 0;
-    double mantissa = std::frexp (x, &exponent); // x = mantissa * 2^exponent, mantissa in [0.5, 1)
-    mantissa *= 2.0;
-    exponent -= 1;
+    double mantissa;
+    if (biased != 0 && biased != 0x7ff)
+    {
+        // A normal number: its mantissa in [1, 2) and its exponent straight from the bits, what
+        // frexp and a doubling give, without the library call.
+        bits = (bits & 0x800fffffffffffffull) | (0x3ffull << 52);
+        std::memcpy (&mantissa, &bits, sizeof (mantissa));
+        exponent = biased - 1023;
+    }
+    else
+    {
+        mantissa = std::frexp (x, &exponent); // x = mantissa * 2^exponent, mantissa in [0.5, 1)
+        mantissa *= 2.0;
+        exponent -= 1;
+    }
     if (mantissa > 1.4142135623730951)
     {
         mantissa = mantissa / 2.0;
