@@ -274,10 +274,16 @@ void DeEsserEngine::runLinearPhaseSplit (int n, bool needed)
         if (historyStale)
             fir.refillHistory (c, dryRing[c], inputPosition);
         fir.appendInput (c, dryRing[c], inputPosition, n);
-        if (needed && ! unityGain)
-            fir.convolve (c, n, firBand[c]);
-        fir.advance (c, n);
     }
+    if (needed && ! unityGain)
+    {
+        if (nc == 2)
+            fir.convolvePair (n, firBand[0], firBand[1]);
+        else
+            fir.convolve (0, n, firBand[0]);
+    }
+    for (int c = 0; c < nc; ++c)
+        fir.advance (c, n);
     // A channel left out of this call did not follow: refill every history from the ring next time.
     historyStale = nc < numChannels;
 }

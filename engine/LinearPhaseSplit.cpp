@@ -131,7 +131,41 @@ inline void convolveTapOuter (const float* input, const float* taps, int length,
         band[i] = acc[i];
 }
 
+// Both channels in one pass: their sums are independent, so each one's additions wait less for
+// the one before. Every sum still runs in tap order.
+template <int unused = 0>
+inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
+                                  float* band0, float* band1) noexcept
+{
+    float acc0[LinearPhaseSplit::maxChunk];
+    float acc1[LinearPhaseSplit::maxChunk];
+    for (int i = 0; i < n; ++i)
+        acc0[i] = acc1[i] = 0.0f;
+    for (int j = 0; j < length; ++j)
+    {
+        const float tap = taps[j];
+        const float* x0 = input0 - j;
+        const float* x1 = input1 - j;
+        for (int i = 0; i < n; ++i)
+        {
+            acc0[i] += tap * x0[i];
+            acc1[i] += tap * x1[i];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        band0[i] = acc0[i];
+        band1[i] = acc1[i];
+    }
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
+__attribute__ ((target ("avx"))) void convolvePairWide (const float* input0, const float* input1, const float* taps,
+                                                       int length, int n, float* band0, float* band1) noexcept
+{
+    convolvePairTapOuter<1> (input0, input1, taps, length, n, band0, band1);
+}
+
 // The same loop compiled for eight lanes where the processor has them; without FMA in the target the
 // products are rounded before they are added, so the results do not change.
 __attribute__ ((target ("avx"))) void convolveWide (const float* input, const float* taps, int length, int n, float* band) noexcept
@@ -165,4 +199,19 @@ void LinearPhaseSplit::advance (int channel, int n) noexcept
 {
     float* h = history[channel].data();
     std::memmove (h, h + n, sizeof (float) * (size_t) (length - 1));
+}
+
+void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const noexcept
+{
+    const float* input0 = history[0].data() + (length - 1);
+    const float* input1 = history[1].data() + (length - 1);
+    const float* t = taps[activeBank].data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wideLanesAvailable)
+    {
+        convolvePairWide (input0, input1, t, length, n, band0, band1);
+        return;
+    }
+#endif
+    convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
 }

@@ -29,6 +29,9 @@ public:
     /** Filters the n appended samples into band (single precision). */
     void convolve (int channel, int n, float* band) const noexcept;
 
+    /** convolve for channels 0 and 1 at once (two channels prepared). */
+    void convolvePair (int n, float* band0, float* band1) const noexcept;
+
     /** Keeps the newest length - 1 samples for the next chunk. */
     void advance (int channel, int n) noexcept;
 
