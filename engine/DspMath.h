@@ -100,6 +100,21 @@ inline double seriesLog2 (double x) noexcept
     return s * series * 1.4426950408889634 + (double) exponent;
 }
 
+/** std::lround of a float, without the library call where the answer is exact: for |a| below
+    2^23 the truncation and the fraction a - trunc(a) are both exact. */
+inline int roundHalfAwayInline (float a) noexcept
+{
+    if (! (std::abs (a) < 8388608.0f))
+        return (int) std::lround (a);
+    int n = (int) a;
+    const float fraction = a - (float) n;
+    if (fraction >= 0.5f)
+        ++n;
+    else if (fraction <= -0.5f)
+        --n;
+    return n;
+}
+
 /** Gain of a cut of cutDb decibels (cutDb >= 0). A cut of exactly 0 gives exactly 1, so an idle
     de-esser leaves the signal bit for bit. */
 inline float dbToGain (double cutDb) noexcept
@@ -113,7 +128,7 @@ inline float dbToGain (double cutDb) noexcept
     if (a > 126.0f)
         a = 126.0f;
 
-    const int n = (int) std::lround (a);
+    const int n = roundHalfAwayInline (a);
     const float f = (a - (float) n) * 0.6931472f;
     const float poly = 1.0f + f * (1.0f + f * (0.5f + f * (0.16666667f + f * (0.041666668f + f * (0.008333334f + f * 0.0013888889f)))));
     return poly * floatFromBits ((uint32_t) (n + 127) << 23);
