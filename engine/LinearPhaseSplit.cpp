@@ -49,10 +49,11 @@ void LinearPhaseSplit::prepare (double sampleRate, int numChannels)
     for (int c = 0; c < 2; ++c)
     {
         if (c < channels)
-            history[c].assign ((size_t) (length + 39), 0.0f);
+            history[c].assign ((size_t) (length + 39 + historySlack), 0.0f);
         else
             history[c].clear();
     }
+    historyStart[0] = historyStart[1] = 0;
     activeBank = 0;
     designedHz = -1.0;
 }
@@ -95,11 +96,12 @@ void LinearPhaseSplit::clearHistories() noexcept
 {
     for (auto& h : history)
         std::fill (h.begin(), h.end(), 0.0f);
+    historyStart[0] = historyStart[1] = 0;
 }
 
 void LinearPhaseSplit::refillHistory (int channel, const DelayRing& ring, int position) noexcept
 {
-    float* h = history[channel].data();
+    float* h = history[channel].data() + historyStart[channel];
     const int kept = length - 1;
     for (int i = 0; i < kept; ++i)
         h[i] = ring.at (position - kept + i);
@@ -107,7 +109,7 @@ void LinearPhaseSplit::refillHistory (int channel, const DelayRing& ring, int po
 
 void LinearPhaseSplit::appendInput (int channel, const DelayRing& ring, int position, int n) noexcept
 {
-    ring.read (position, n, history[channel].data() + (length - 1));
+    ring.read (position, n, history[channel].data() + historyStart[channel] + (length - 1));
 }
 
 namespace
@@ -183,7 +185,7 @@ const bool wideLanesAvailable = [] {
 
 void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 {
-    const float* input = history[channel].data() + (length - 1);
+    const float* input = history[channel].data() + historyStart[channel] + (length - 1);
     const float* t = taps[activeBank].data();
 #if defined(__GNUC__) && defined(__x86_64__)
     if (wideLanesAvailable)
@@ -197,14 +199,22 @@ void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 
 void LinearPhaseSplit::advance (int channel, int n) noexcept
 {
-    float* h = history[channel].data();
-    std::memmove (h, h + n, sizeof (float) * (size_t) (length - 1));
+    // The window slides along the buffer and is moved back to the start only when the next chunk
+    // would not fit behind it.
+    auto& h = history[channel];
+    int start = historyStart[channel] + n;
+    if (start + (length - 1) + maxChunk > (int) h.size())
+    {
+        std::memmove (h.data(), h.data() + start, sizeof (float) * (size_t) (length - 1));
+        start = 0;
+    }
+    historyStart[channel] = start;
 }
 
 void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const noexcept
 {
-    const float* input0 = history[0].data() + (length - 1);
-    const float* input1 = history[1].data() + (length - 1);
+    const float* input0 = history[0].data() + historyStart[0] + (length - 1);
+    const float* input1 = history[1].data() + historyStart[1] + (length - 1);
     const float* t = taps[activeBank].data();
 #if defined(__GNUC__) && defined(__x86_64__)
     if (wideLanesAvailable)

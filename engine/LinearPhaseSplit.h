@@ -56,4 +56,6 @@ private:
     std::vector<double> work;
     std::vector<float> taps[2];
     std::vector<float> history[2];
+    int historyStart[2] {};
+    static constexpr int historySlack = 8 * maxChunk;
 };
