@@ -12,7 +12,7 @@
 
 using namespace temolan::dsp;
 
-void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
+TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
 {
     const int nc = chunkChannels;
 
@@ -134,7 +134,7 @@ void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
     measure (channels, offset, n, outputIsWet);
 }
 
-void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
+TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
 {
     const int nc = chunkChannels;
     const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
@@ -174,7 +174,7 @@ void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
     measurementChunkPosition = measurement.append (measurementBand, n);
 }
 
-void DeEsserEngine::computeGainsForStep (int m) noexcept
+TEMOLAN_AVX_CLONES void DeEsserEngine::computeGainsForStep (int m) noexcept
 {
     const auto& p = currentParameters;
     const bool absolute = p.absoluteDetection == 1;
@@ -222,7 +222,7 @@ void DeEsserEngine::computeGainsForStep (int m) noexcept
     gains[sideGain] = setRunning[sideSet] ? dbToGain (sideReductionDb) : 1.0f;
 }
 
-void DeEsserEngine::rampGains (const bool* needed, int from, int to) noexcept
+TEMOLAN_AVX_CLONES void DeEsserEngine::rampGains (const bool* needed, int from, int to) noexcept
 {
     if (from >= to)
         return;
@@ -241,11 +241,18 @@ void DeEsserEngine::rampGains (const bool* needed, int from, int to) noexcept
             std::fill (gain + from, gain + to, c);
             continue;
         }
-        for (int j = from; j < to; ++j)
-        {
-            const int r = (int) ((sampleCounter + j) % gainStep) + 1;
-            gain[j] = p + ((float) r / 8.0f) * (c - p);
-        }
+        // The sample counter never goes negative, so the position in the step is its low bits. A
+        // stretch never holds more than one step, so reading on from its first fraction stays
+        // inside two periods of the table and the loop runs in vector lanes.
+        static constexpr float fractions[2 * gainStep] = { 1.0f / 8.0f, 2.0f / 8.0f, 3.0f / 8.0f, 4.0f / 8.0f,
+                                                           5.0f / 8.0f, 6.0f / 8.0f, 7.0f / 8.0f, 8.0f / 8.0f,
+                                                           1.0f / 8.0f, 2.0f / 8.0f, 3.0f / 8.0f, 4.0f / 8.0f,
+                                                           5.0f / 8.0f, 6.0f / 8.0f, 7.0f / 8.0f, 8.0f / 8.0f };
+        const float difference = c - p;
+        const float* fraction = fractions + (int) ((sampleCounter + from) & (gainStep - 1));
+        const int length = std::min (to - from, gainStep);
+        for (int j = 0; j < length; ++j)
+            gain[from + j] = p + fraction[j] * difference;
     }
 }
 
@@ -267,10 +274,16 @@ void DeEsserEngine::runLinearPhaseSplit (int n, bool needed)
         if (historyStale)
             fir.refillHistory (c, dryRing[c], inputPosition);
         fir.appendInput (c, dryRing[c], inputPosition, n);
-        if (needed && ! unityGain)
-            fir.convolve (c, n, firBand[c]);
-        fir.advance (c, n);
     }
+    if (needed && ! unityGain)
+    {
+        if (nc == 2)
+            fir.convolvePair (n, firBand[0], firBand[1]);
+        else
+            fir.convolve (0, n, firBand[0]);
+    }
+    for (int c = 0; c < nc; ++c)
+        fir.advance (c, n);
     // A channel left out of this call did not follow: refill every history from the ring next time.
     historyStale = nc < numChannels;
 }
@@ -321,7 +334,7 @@ float DeEsserEngine::routingSample (int code, int c, int j, bool honourListen) c
     return wet;
 }
 
-bool DeEsserEngine::writeOutput (float* const* channels, int offset, int n)
+TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int offset, int n)
 {
     const int nc = chunkChannels;
 
@@ -381,7 +394,7 @@ bool DeEsserEngine::writeOutput (float* const* channels, int offset, int n)
     return listen == routing::listenOff;
 }
 
-void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
+TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
 {
     const int nc = chunkChannels;
     const int code = routingFade.getNewestCode();

@@ -23,7 +23,8 @@ void DelayRing::write (const float* samples, int n) noexcept
 {
     const int first = std::min (n, capacity - writePosition);
     std::memcpy (data.data() + writePosition, samples, sizeof (float) * (size_t) first);
-    std::memcpy (data.data(), samples + first, sizeof (float) * (size_t) (n - first));
+    if (n > first)
+        std::memcpy (data.data(), samples + first, sizeof (float) * (size_t) (n - first));
     const int end = writePosition + n;
     if (end >= capacity)
     {
@@ -42,5 +43,6 @@ void DelayRing::read (int startPosition, int n, float* out) const noexcept
     const int start = startPosition & mask;
     const int first = std::min (n, capacity - start);
     std::memcpy (out, data.data() + start, sizeof (float) * (size_t) first);
-    std::memcpy (out + first, data.data(), sizeof (float) * (size_t) (n - first));
+    if (n > first)
+        std::memcpy (out + first, data.data(), sizeof (float) * (size_t) (n - first));
 }

@@ -69,10 +69,25 @@ inline float fastLog2 (float x) noexcept
 /** Double-precision log2 series used by the measured reduction, for positive finite inputs. */
 inline double seriesLog2 (double x) noexcept
 {
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const int biased = (int) ((bits >> 52) & 0x7ffu);
     int exponent = 0;
-    double mantissa = std::frexp (x, &exponent); // x = mantissa * 2^exponent, mantissa in [0.5, 1)
-    mantissa *= 2.0;
-    exponent -= 1;
+    double mantissa;
+    if (biased != 0 && biased != 0x7ff)
+    {
+        // A normal number: its mantissa in [1, 2) and its exponent straight from the bits, what
+        // frexp and a doubling give, without the library call.
+        bits = (bits & 0x800fffffffffffffull) | (0x3ffull << 52);
+        std::memcpy (&mantissa, &bits, sizeof (mantissa));
+        exponent = biased - 1023;
+    }
+    else
+    {
+        mantissa = std::frexp (x, &exponent); // x = mantissa * 2^exponent, mantissa in [0.5, 1)
+        mantissa *= 2.0;
+        exponent -= 1;
+    }
     if (mantissa > 1.4142135623730951)
     {
         mantissa = mantissa / 2.0;
@@ -83,6 +98,21 @@ inline double seriesLog2 (double x) noexcept
     const double series =
         2.0 + s2 * (2.0 / 3.0 + s2 * (2.0 / 5.0 + s2 * (2.0 / 7.0 + s2 * (2.0 / 9.0 + s2 * (2.0 / 11.0 + s2 * (2.0 / 13.0 + s2 * (2.0 / 15.0 + s2 * (2.0 / 17.0))))))));
     return s * series * 1.4426950408889634 + (double) exponent;
+}
+
+/** std::lround of a float, without the library call where the answer is exact: for |a| below
+    2^23 the truncation and the fraction a - trunc(a) are both exact. */
+inline int roundHalfAwayInline (float a) noexcept
+{
+    if (! (std::abs (a) < 8388608.0f))
+        return (int) std::lround (a);
+    int n = (int) a;
+    const float fraction = a - (float) n;
+    if (fraction >= 0.5f)
+        ++n;
+    else if (fraction <= -0.5f)
+        --n;
+    return n;
 }
 
 /** Gain of a cut of cutDb decibels (cutDb >= 0). A cut of exactly 0 gives exactly 1, so an idle
@@ -98,9 +128,18 @@ inline float dbToGain (double cutDb) noexcept
     if (a > 126.0f)
         a = 126.0f;
 
-    const int n = (int) std::lround (a);
+    const int n = roundHalfAwayInline (a);
     const float f = (a - (float) n) * 0.6931472f;
     const float poly = 1.0f + f * (1.0f + f * (0.5f + f * (0.16666667f + f * (0.041666668f + f * (0.008333334f + f * 0.0013888889f)))));
     return poly * floatFromBits ((uint32_t) (n + 127) << 23);
 }
 } // namespace temolan::dsp
+
+// The hottest per-sample loops are built a second time for processors with AVX and chosen when the
+// program loads. AVX without FMA only gives the same operations three-operand encodings, so both
+// builds compute the same bits; the build itself never requires AVX.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+#else
+#define TEMOLAN_AVX_CLONES
+#endif

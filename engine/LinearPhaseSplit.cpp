@@ -49,10 +49,11 @@ void LinearPhaseSplit::prepare (double sampleRate, int numChannels)
     for (int c = 0; c < 2; ++c)
     {
         if (c < channels)
-            history[c].assign ((size_t) (length + 39), 0.0f);
+            history[c].assign ((size_t) (length + 39 + historySlack), 0.0f);
         else
             history[c].clear();
     }
+    historyStart[0] = historyStart[1] = 0;
     activeBank = 0;
     designedHz = -1.0;
 }
@@ -95,11 +96,12 @@ void LinearPhaseSplit::clearHistories() noexcept
 {
     for (auto& h : history)
         std::fill (h.begin(), h.end(), 0.0f);
+    historyStart[0] = historyStart[1] = 0;
 }
 
 void LinearPhaseSplit::refillHistory (int channel, const DelayRing& ring, int position) noexcept
 {
-    float* h = history[channel].data();
+    float* h = history[channel].data() + historyStart[channel];
     const int kept = length - 1;
     for (int i = 0; i < kept; ++i)
         h[i] = ring.at (position - kept + i);
@@ -107,7 +109,7 @@ void LinearPhaseSplit::refillHistory (int channel, const DelayRing& ring, int po
 
 void LinearPhaseSplit::appendInput (int channel, const DelayRing& ring, int position, int n) noexcept
 {
-    ring.read (position, n, history[channel].data() + (length - 1));
+    ring.read (position, n, history[channel].data() + historyStart[channel] + (length - 1));
 }
 
 namespace
@@ -131,7 +133,41 @@ inline void convolveTapOuter (const float* input, const float* taps, int length,
         band[i] = acc[i];
 }
 
+// Both channels in one pass: their sums are independent, so each one's additions wait less for
+// the one before. Every sum still runs in tap order.
+template <int unused = 0>
+inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
+                                  float* band0, float* band1) noexcept
+{
+    float acc0[LinearPhaseSplit::maxChunk];
+    float acc1[LinearPhaseSplit::maxChunk];
+    for (int i = 0; i < n; ++i)
+        acc0[i] = acc1[i] = 0.0f;
+    for (int j = 0; j < length; ++j)
+    {
+        const float tap = taps[j];
+        const float* x0 = input0 - j;
+        const float* x1 = input1 - j;
+        for (int i = 0; i < n; ++i)
+        {
+            acc0[i] += tap * x0[i];
+            acc1[i] += tap * x1[i];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        band0[i] = acc0[i];
+        band1[i] = acc1[i];
+    }
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
+__attribute__ ((target ("avx"))) void convolvePairWide (const float* input0, const float* input1, const float* taps,
+                                                       int length, int n, float* band0, float* band1) noexcept
+{
+    convolvePairTapOuter<1> (input0, input1, taps, length, n, band0, band1);
+}
+
 // The same loop compiled for eight lanes where the processor has them; without FMA in the target the
 // products are rounded before they are added, so the results do not change.
 __attribute__ ((target ("avx"))) void convolveWide (const float* input, const float* taps, int length, int n, float* band) noexcept
@@ -149,7 +185,7 @@ const bool wideLanesAvailable = [] {
 
 void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 {
-    const float* input = history[channel].data() + (length - 1);
+    const float* input = history[channel].data() + historyStart[channel] + (length - 1);
     const float* t = taps[activeBank].data();
 #if defined(__GNUC__) && defined(__x86_64__)
     if (wideLanesAvailable)
@@ -163,6 +199,29 @@ void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 
 void LinearPhaseSplit::advance (int channel, int n) noexcept
 {
-    float* h = history[channel].data();
-    std::memmove (h, h + n, sizeof (float) * (size_t) (length - 1));
+    // The window slides along the buffer and is moved back to the start only when the next chunk
+    // would not fit behind it.
+    auto& h = history[channel];
+    int start = historyStart[channel] + n;
+    if (start + (length - 1) + maxChunk > (int) h.size())
+    {
+        std::memmove (h.data(), h.data() + start, sizeof (float) * (size_t) (length - 1));
+        start = 0;
+    }
+    historyStart[channel] = start;
+}
+
+void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const noexcept
+{
+    const float* input0 = history[0].data() + historyStart[0] + (length - 1);
+    const float* input1 = history[1].data() + historyStart[1] + (length - 1);
+    const float* t = taps[activeBank].data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wideLanesAvailable)
+    {
+        convolvePairWide (input0, input1, t, length, n, band0, band1);
+        return;
+    }
+#endif
+    convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
 }

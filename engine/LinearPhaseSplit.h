@@ -29,6 +29,9 @@ public:
     /** Filters the n appended samples into band (single precision). */
     void convolve (int channel, int n, float* band) const noexcept;
 
+    /** convolve for channels 0 and 1 at once (two channels prepared). */
+    void convolvePair (int n, float* band0, float* band1) const noexcept;
+
     /** Keeps the newest length - 1 samples for the next chunk. */
     void advance (int channel, int n) noexcept;
 
@@ -53,4 +56,6 @@ private:
     std::vector<double> work;
     std::vector<float> taps[2];
     std::vector<float> history[2];
+    int historyStart[2] {};
+    static constexpr int historySlack = 8 * maxChunk;
 };

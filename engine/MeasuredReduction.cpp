@@ -27,22 +27,26 @@ void MeasuredReduction::reset() noexcept
 int MeasuredReduction::append (const float* band, int n) noexcept
 {
     const int chunkPosition = writePosition;
-    for (int i = 0; i < n; ++i)
-    {
-        ring[(size_t) writePosition] = band[i];
-        writePosition = (writePosition + 1) & mask;
-    }
+    const int size = mask + 1;
+    const int first = std::min (n, size - writePosition);
+    std::copy (band, band + first, ring.begin() + writePosition);
+    std::copy (band + first, band + n, ring.begin());
+    writePosition = (writePosition + n) & mask;
     return chunkPosition;
 }
 
 void MeasuredReduction::readDelayed (int chunkPosition, int latencySamples, int n, double* x) const noexcept
 {
-    const int start = chunkPosition - latencySamples;
-    for (int j = 0; j < n; ++j)
-        x[j] = (double) ring[(size_t) ((start + j) & mask)];
+    const int start = (chunkPosition - latencySamples) & mask;
+    const int first = std::min (n, mask + 1 - start);
+    const float* r = ring.data();
+    for (int j = 0; j < first; ++j)
+        x[j] = (double) r[start + j];
+    for (int j = first; j < n; ++j)
+        x[j] = (double) r[j - first];
 }
 
-void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
+TEMOLAN_AVX_CLONES void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
 {
     // Lane 0 averages the band of the input, lane 1 the band of the output.
     const Double2 keep = Double2::broadcast (1.0 - powerCoefficient);

@@ -1,8 +1,15 @@
 #include "processor/BandMeter.h"
 
+#include "engine/DspMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TEMOLAN_BAND_METER_SSE2 1
+#endif
 
 namespace
 {
@@ -105,6 +112,61 @@ void BandMeter::pushFrame() noexcept
     clearFrame();
 }
 
+TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
+{
+    float peak = dryPeak;
+    int i = 0;
+#if TEMOLAN_BAND_METER_SSE2
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    {
+        // A running maximum of magnitudes does not depend on the order it is taken in.
+        __m128 lanes = _mm_set1_ps (peak);
+        for (; i + 4 <= n; i += 4)
+            lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (dry + i), absMask), lanes);
+        float lane[4];
+        _mm_storeu_ps (lane, lanes);
+        for (const float x : lane)
+            peak = juce::jmax (peak, x);
+    }
+#endif
+    for (; i < n; ++i)
+        peak = juce::jmax (peak, std::abs (dry[i]));
+    dryPeak = peak;
+
+#if TEMOLAN_BAND_METER_SSE2
+    const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);
+    const __m128d b1 = _mm_set_pd (outputHighPass.b1, dryHighPass.b1);
+    const __m128d b2 = _mm_set_pd (outputHighPass.b2, dryHighPass.b2);
+    const __m128d a1 = _mm_set_pd (outputHighPass.a1, dryHighPass.a1);
+    const __m128d a2 = _mm_set_pd (outputHighPass.a2, dryHighPass.a2);
+    __m128d z1 = _mm_set_pd (outputHighPass.z1, dryHighPass.z1);
+    __m128d z2 = _mm_set_pd (outputHighPass.z2, dryHighPass.z2);
+    __m128 peaks = _mm_set_ps (0.0f, 0.0f, outputBandPeak, bandPeak);
+    for (int j = 0; j < n; ++j)
+    {
+        const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (dry + j), _mm_load_ss (output + j)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+        z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+        z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        peaks = _mm_max_ps (_mm_and_ps (_mm_cvtpd_ps (y), absMask), peaks);
+    }
+    dryHighPass.z1 = _mm_cvtsd_f64 (z1);
+    outputHighPass.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
+    dryHighPass.z2 = _mm_cvtsd_f64 (z2);
+    outputHighPass.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
+    bandPeak = _mm_cvtss_f32 (peaks);
+    outputBandPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+    for (int j = 0; j < n; ++j)
+    {
+        const double y = dryHighPass.processSample (dry[j]);
+        bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
+        const double y2 = outputHighPass.processSample (output[j]);
+        outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
+    }
+#endif
+}
+
 void BandMeter::process (const float* dry, const float* output, int numSamples, float frequency,
                          float gainReductionDb, float detectorDb, bool active) noexcept
 {
@@ -151,16 +213,26 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     if (dry == nullptr || output == nullptr)
         numSamples = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The stretch up to each frame end runs as one loop. The two high-passes share their design and
+    // run as the lanes of one filter; each lane does the plain filter's arithmetic, and each peak
+    // lane keeps a > peak ? a : peak, so the frames are those of the sample-by-sample form.
+    for (int i = 0; i < numSamples;)
     {
-        // The running peak goes first, so a stray NaN sample cannot take its place.
-        dryPeak = juce::jmax (dryPeak, std::abs (dry[i]));
-        const double y = dryHighPass.processSample (dry[i]);
-        bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
-        const double y2 = outputHighPass.processSample (output[i]);
-        outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
+        const int stretch = juce::jmin (numSamples - i, frameLength - frameSamples);
+        if (stretch <= 0)
+        {
+            // A frame already at its length (only after a shorter frame length) ends on the next sample.
+            processStretch (dry + i, output + i, 1);
+            ++i;
+        }
+        else
+        {
+            processStretch (dry + i, output + i, stretch);
+            i += stretch;
+        }
+        frameSamples = frameSamples + juce::jmax (1, stretch);
 
-        if (++frameSamples >= frameLength)
+        if (frameSamples >= frameLength)
         {
             minGainReductionDb = juce::jmin (m, minGainReductionDb);
             maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);

@@ -59,6 +59,7 @@ private:
     };
 
     void updateFilters (float frequency) noexcept;
+    void processStretch (const float* dry, const float* output, int n) noexcept;
     void pushFrame() noexcept;
     void clearFrame() noexcept;
 

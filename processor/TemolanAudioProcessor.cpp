@@ -1,8 +1,14 @@
 #include "processor/TemolanAudioProcessor.h"
 
+#include "engine/DspMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -17,19 +23,115 @@ int choiceIndex (float raw, int maximum) noexcept
     return juce::jlimit (0, maximum, (int) juce::jlimit (-1.0f, 1000.0f, rounded));
 }
 
+// The block helpers below run four lanes at a time where SSE2 is there. Each lane does what the
+// plain loop does to one sample, and a running maximum of non-negative numbers does not depend
+// on the order it is taken in, so the results are the plain loops' to the bit.
+#if defined(__SSE2__) || defined(_M_X64)
+#define TEMOLAN_BLOCK_SSE2 1
+#endif
+
+/** The largest |sample|; a NaN sample never takes the place of the running peak. */
 float magnitude (const float* samples, int numSamples) noexcept
 {
     float peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+#if TEMOLAN_BLOCK_SSE2
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= numSamples; i += 4)
+        lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i), absMask), lanes); // a > peak ? a : peak
+    float lane[4];
+    _mm_storeu_ps (lane, lanes);
+    for (const float x : lane)
+        peak = juce::jmax (peak, x);
+#endif
+    for (; i < numSamples; ++i)
         peak = juce::jmax (peak, std::abs (samples[i]));
     return peak;
 }
 
 void replaceNonFinite (float* samples, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+#if TEMOLAN_BLOCK_SSE2
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i));
+        const __m128i nonFinite = _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), _mm_andnot_si128 (nonFinite, bits));
+    }
+#endif
+    for (; i < numSamples; ++i)
         if (! std::isfinite (samples[i]))
             samples[i] = 0.0f;
+}
+
+/** Replaces non-finite samples with 0 and returns the peak of what is left, in one pass. */
+float scrubAndMeasure (float* samples, int numSamples) noexcept
+{
+#if TEMOLAN_BLOCK_SSE2
+    float peak = 0.0f;
+    int i = 0;
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const __m128i absMask = _mm_set1_epi32 (0x7fffffff);
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i));
+        const __m128i nonFinite = _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent);
+        const __m128i clean = _mm_andnot_si128 (nonFinite, bits);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), clean);
+        lanes = _mm_max_ps (_mm_castsi128_ps (_mm_and_si128 (clean, absMask)), lanes);
+    }
+    float lane[4];
+    _mm_storeu_ps (lane, lanes);
+    for (const float x : lane)
+        peak = juce::jmax (peak, x);
+    replaceNonFinite (samples + i, numSamples - i);
+    return juce::jmax (peak, magnitude (samples + i, numSamples - i));
+#else
+    replaceNonFinite (samples, numSamples);
+    return magnitude (samples, numSamples);
+#endif
+}
+
+/** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
+    sample, w, or the mix. Returns whether any |w| went over 1. */
+bool applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
+{
+    int i = 0;
+    bool clipped = false;
+#if TEMOLAN_BLOCK_SSE2
+    const __m128 gain = _mm_set1_ps (g);
+    const __m128 mix = _mm_set1_ps (b);
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 over = _mm_setzero_ps();
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 w = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
+        over = _mm_or_ps (over, _mm_cmpgt_ps (_mm_and_ps (w, absMask), one));
+        const __m128 a = _mm_loadu_ps (aligned + i);
+        __m128 out;
+        if (b >= 1.0f)
+            out = a;
+        else if (b <= 0.0f)
+            out = w;
+        else
+            out = _mm_add_ps (w, _mm_mul_ps (mix, _mm_sub_ps (a, w)));
+        _mm_storeu_ps (samples + i, out);
+    }
+    clipped = _mm_movemask_ps (over) != 0;
+#endif
+    for (; i < numSamples; ++i)
+    {
+        const float w = samples[i] * g;
+        clipped = clipped || std::abs (w) > 1.0f;
+        const float a = aligned[i];
+        samples[i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+    }
+    return clipped;
 }
 } // namespace
 
@@ -211,11 +313,8 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (n == 0 || N == 0)
         return;
 
-    for (int c = 0; c < n; ++c)
-        replaceNonFinite (main.getWritePointer (c), N);
-
-    const float inPeak0 = magnitude (main.getReadPointer (0), N);
-    const float inPeak1 = magnitude (main.getReadPointer (juce::jmin (1, n - 1)), N);
+    const float inPeak0 = scrubAndMeasure (main.getWritePointer (0), N);
+    const float inPeak1 = n > 1 ? scrubAndMeasure (main.getWritePointer (1), N) : inPeak0;
     levels.inputPeak[0].exchange (inPeak0);
     levels.inputPeak[1].exchange (inPeak1);
 
@@ -258,7 +357,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 }
 
-void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n, int N, bool& clipped) noexcept
+TEMOLAN_AVX_CLONES void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n, int N, bool& clipped) noexcept
 {
     const int L = latencySamples.load();
     const int R = dryDelayBuffer.getNumSamples();
@@ -269,39 +368,62 @@ void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n
     {
         const int len = juce::jmin (N - offset, C);
 
-        int position = dryDelayWritePos;
+        // The aligned dry signal is the input L samples earlier: the ring's oldest L samples first,
+        // then the piece itself; the piece's newest samples then take their places in the ring.
         for (int c = 0; c < n; ++c)
         {
-            position = dryDelayWritePos;
             const float* in = main.getReadPointer (c, offset);
             float* ring = dryDelayBuffer.getWritePointer (c);
             float* aligned = alignedDryBuffer.getWritePointer (c);
-            for (int i = 0; i < len; ++i)
-            {
-                const float x = in[i];
-                ring[position] = x;
-                if (++position == R)
-                    position = 0;
-                aligned[i] = L > 0 ? ring[position] : x;
-            }
+
+            const int fromRing = juce::jmin (L, len);
+            for (int i = 0, position = dryDelayWritePos + 1; i < fromRing; ++i, ++position)
+                aligned[i] = ring[position >= R ? position - R : position];
+            if (len > fromRing)
+                std::memcpy (aligned + fromRing, in, sizeof (float) * (size_t) (len - fromRing));
+
+            // Only the last R samples survive in the ring; each goes where the sample-by-sample
+            // writes would have put it.
+            const int kept = juce::jmin (len, R);
+            int position = (int) (((int64_t) dryDelayWritePos + (len - kept)) % R);
+            const float* source = in + (len - kept);
+            const int first = juce::jmin (kept, R - position);
+            std::memcpy (ring + position, source, sizeof (float) * (size_t) first);
+            std::memcpy (ring, source + first, sizeof (float) * (size_t) (kept - first));
         }
-        dryDelayWritePos = position;
+        dryDelayWritePos = (int) (((int64_t) dryDelayWritePos + len) % R);
 
         float* pieceChannels[2] = { main.getWritePointer (0, offset), n > 1 ? main.getWritePointer (1, offset) : nullptr };
         engine.process (pieceChannels, n, len);
 
         float* dryMean = analysisBuffer.getWritePointer (0);
         float* outMean = analysisBuffer.getWritePointer (1);
-        for (int i = 0; i < len; ++i)
+        if (n == 2)
         {
-            float drySum = 0.0f, outSum = 0.0f;
-            for (int c = 0; c < n; ++c)
+            const float* dry0 = alignedDryBuffer.getReadPointer (0);
+            const float* dry1 = alignedDryBuffer.getReadPointer (1);
+            const float* out0 = pieceChannels[0];
+            const float* out1 = pieceChannels[1];
+            // The sums start at 0 as in the general form: 0 + -0 is +0, which the plain a + b is not.
+            for (int i = 0; i < len; ++i)
             {
-                drySum += alignedDryBuffer.getSample (c, i);
-                outSum += pieceChannels[c][i];
+                dryMean[i] = ((0.0f + dry0[i]) + dry1[i]) * channelScale;
+                outMean[i] = ((0.0f + out0[i]) + out1[i]) * channelScale;
             }
-            dryMean[i] = drySum * channelScale;
-            outMean[i] = outSum * channelScale;
+        }
+        else
+        {
+            for (int i = 0; i < len; ++i)
+            {
+                float drySum = 0.0f, outSum = 0.0f;
+                for (int c = 0; c < n; ++c)
+                {
+                    drySum += alignedDryBuffer.getSample (c, i);
+                    outSum += pieceChannels[c][i];
+                }
+                dryMean[i] = drySum * channelScale;
+                outMean[i] = outSum * channelScale;
+            }
         }
 
         inputFifo.push (dryMean, len);
@@ -309,6 +431,16 @@ void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n
 
         bandMeter.process (dryMean, outMean, len, rawParameterValues[pFrequency]->load(),
                            engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
+
+        if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing())
+        {
+            // Neither value moves in this piece: every sample sees the targets.
+            const float g = outputGain.getTargetValue();
+            const float b = bypassMix.getTargetValue();
+            for (int c = 0; c < n; ++c)
+                clipped = applySteadyGain (pieceChannels[c], alignedDryBuffer.getReadPointer (c), len, g, b) || clipped;
+            continue;
+        }
 
         for (int i = 0; i < len; ++i)
         {
