@@ -1,4 +1,5 @@
 #include "InterfaceFontLook.h"
+#include "WidgetTestSupport.h"
 
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
@@ -15,18 +16,7 @@ juce::Image blankImage (int width, int height)
     return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 }
 
-::testing::AssertionResult coloursClose (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    const int d[] = { actual.getAlpha() - expected.getAlpha(), actual.getRed() - expected.getRed(),
-                      actual.getGreen() - expected.getGreen(), actual.getBlue() - expected.getBlue() };
-
-    for (auto delta : d)
-        if (std::abs (delta) > tolerance)
-            return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not within "
-                                                 << tolerance << " of " << expected.toDisplayString (true);
-
-    return ::testing::AssertionSuccess();
-}
+using temolan::test::coloursClose;
 
 class PaintingPrimitives : public ::testing::Test
 {
