@@ -37,9 +37,15 @@ constexpr SmootherRange smootherRanges[numSmoothers] = {
     { false, 0.0f, 1.0f },       // stereoLink
 };
 
-float repair (float value, float minimum, float maximum, float fallback) noexcept
+float repair (float value, int smoother, float fallback) noexcept
 {
-    return isNonFinite (value) ? fallback : std::clamp (value, minimum, maximum);
+    const auto& range = smootherRanges[smoother];
+    return isNonFinite (value) ? fallback : std::clamp (value, range.minimum, range.maximum);
+}
+
+double crossoverFor (float frequency, double rate) noexcept
+{
+    return std::min (0.4 * rate, std::max (1500.0, (double) frequency * 8.0 / 9.0));
 }
 
 int32_t repairChoice (int32_t value, int32_t highest) noexcept
@@ -61,17 +67,17 @@ DeEsserEngine::Parameters DeEsserEngine::sanitise (Parameters p)
     p.mode = repairChoice (p.mode, 1);
     p.phase = repairChoice (p.phase, 2);
     p.absoluteDetection = repairChoice (p.absoluteDetection, 1);
-    p.threshold = repair (p.threshold, -30.0f, 0.0f, -12.0f);
-    p.absoluteThreshold = repair (p.absoluteThreshold, -60.0f, 0.0f, -40.0f);
-    p.ratio = repair (p.ratio, 1.5f, 20.0f, 4.0f);
-    p.range = repair (p.range, 0.0f, 12.0f, 6.0f);
-    p.frequency = repair (p.frequency, 2000.0f, 12000.0f, 3000.0f);
-    p.bandTop = repair (p.bandTop, 6000.0f, 20000.0f, 11000.0f);
-    p.attack = repair (p.attack, 0.05f, 5.0f, 0.5f);
-    p.hold = isNonFinite (p.hold) || p.hold < 0.0f ? 0.0f : std::min (p.hold, 50.0f);
-    p.release = repair (p.release, 20.0f, 200.0f, 50.0f);
+    p.threshold = repair (p.threshold, smoothThreshold, -12.0f);
+    p.absoluteThreshold = repair (p.absoluteThreshold, smoothAbsoluteThreshold, -40.0f);
+    p.ratio = repair (p.ratio, smoothRatio, 4.0f);
+    p.range = repair (p.range, smoothRange, 6.0f);
+    p.frequency = repair (p.frequency, smoothFrequency, 3000.0f);
+    p.bandTop = repair (p.bandTop, smoothBandTop, 11000.0f);
+    p.attack = repair (p.attack, smoothAttack, 0.5f);
+    p.hold = isNonFinite (p.hold) || p.hold < 0.0f ? 0.0f : std::min (p.hold, smootherRanges[smoothHold].maximum);
+    p.release = repair (p.release, smoothRelease, 50.0f);
     p.stereo = repairChoice (p.stereo, 2);
-    p.stereoLink = repair (p.stereoLink, 0.0f, 1.0f, 1.0f);
+    p.stereoLink = repair (p.stereoLink, smoothStereoLink, 1.0f);
     p.listen = repairChoice (p.listen, 2);
     return p;
 }
@@ -121,7 +127,7 @@ bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, d
 
     // Every filter follows the new rate now, even where its cut-off did not move.
     const BandEdges edges = computeBandEdges (currentParameters.frequency, currentParameters.bandTop, sampleRate);
-    crossoverHz = std::min (0.4 * sampleRate, std::max (1500.0, (double) currentParameters.frequency * 8.0 / 9.0));
+    crossoverHz = crossoverFor (currentParameters.frequency, sampleRate);
     for (int c = 0; c < maxChannels; ++c)
     {
         crossoverLowPass[c].design (crossoverHz, sampleRate);
@@ -307,7 +313,7 @@ void DeEsserEngine::deriveSettings (bool first)
     const BandEdges edges = computeBandEdges (p.frequency, p.bandTop, sampleRate);
     for (int s = 0; s < numSets; ++s)
         if (setRunning[s])
-            detectors[s].setBand (p.frequency, p.bandTop);
+            detectors[s].setBand (edges);
     if (listenBandRunning)
         for (auto& filter : listenFilters)
             filter.design (edges, sampleRate);
@@ -315,7 +321,7 @@ void DeEsserEngine::deriveSettings (bool first)
 
     // The design compares the rate as well, so a re-prepare at another rate redesigns even when
     // the crossover frequency stands still.
-    crossoverHz = std::min (0.4 * sampleRate, std::max (1500.0, (double) p.frequency * 8.0 / 9.0));
+    crossoverHz = crossoverFor (p.frequency, sampleRate);
     for (auto& filter : crossoverLowPass)
         filter.design (crossoverHz, sampleRate);
 

@@ -87,7 +87,6 @@ public:
     int getFirLatencySamples() const noexcept   { return firLatencySamples; }
     int getFirLength() const noexcept           { return fir.getLength(); }
     int getCrossfadeSamples() const noexcept    { return crossfadeSamples; }
-    int getDryRingCapacity() const noexcept     { return dryRing[0].getCapacity(); }
     int64_t getSampleCounter() const noexcept   { return sampleCounter; }
     const Parameters& getCurrentParameters() const noexcept { return currentParameters; }
     const Parameters& getTargetParameters() const noexcept  { return targetParameters; }
@@ -98,7 +97,6 @@ public:
     const BandFilter& getListenFilter (int channel) const noexcept   { return listenFilters[channel]; }
     const BandFilter& getMeasurementFilter() const noexcept;
     const LinearPhaseSplit& getLinearPhaseSplit() const noexcept     { return fir; }
-    const ReductionFollower& getFollower (int set) const noexcept    { return followers[set]; }
     bool isUsingLinearPhase() const noexcept    { return useLinearPhase; }
     double getEffectiveRangeDb() const noexcept { return effectiveRangeDb; }
     int getActivityCounter() const noexcept     { return activityCounter; }

@@ -20,22 +20,13 @@ void DetectorSet::prepare (double sampleRate) noexcept
 
     referenceHighPass.design (80.0, rate);
 
-    lastFrequency = 3000.0;
-    lastBandTop = 11000.0;
-    edges = computeBandEdges (lastFrequency, lastBandTop, rate);
-    bandFilter.design (edges, rate);
+    bandFilter.design (computeBandEdges (3000.0, 11000.0, rate), rate);
 
     clear();
 }
 
-void DetectorSet::setBand (double frequency, double bandTop) noexcept
+void DetectorSet::setBand (const BandEdges& edges) noexcept
 {
-    if (frequency == lastFrequency && bandTop == lastBandTop)
-        return;
-
-    lastFrequency = frequency;
-    lastBandTop = bandTop;
-    edges = computeBandEdges (frequency, bandTop, rate);
     bandFilter.design (edges, rate);
 }
 

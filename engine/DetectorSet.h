@@ -13,8 +13,8 @@ public:
 
     void prepare (double sampleRate) noexcept;
 
-    /** Moves the band edges; skips the designs when the settings did not change. */
-    void setBand (double frequency, double bandTop) noexcept;
+    /** Moves the band edges; the filters skip designs that did not change. */
+    void setBand (const BandEdges& edges) noexcept;
 
     void clear() noexcept;
     void flushDenormals() noexcept;
@@ -63,8 +63,6 @@ public:
     double getBandDb (int step) const noexcept { return bandDb[step]; }
     double getReferenceDb (int step) const noexcept { return referenceDb[step]; }
 
-    BandEdges getEdges() const noexcept { return edges; }
-    const BandFilter& getBandFilter() const noexcept { return bandFilter; }
 
 private:
     // filters and envelopes
@@ -74,9 +72,6 @@ private:
 
     // settings
     double rate = 48000.0;
-    double lastFrequency = 3000.0;
-    double lastBandTop = 11000.0;
-    BandEdges edges;
 
     // per chunk
     double bandPeaks[maxStepsPerChunk] {};

@@ -35,9 +35,6 @@ public:
     /** The reading in dB: 0 when both averages agree, negative while the band is cut. */
     float computeDb() const noexcept;
 
-    double getInputPower() const noexcept { return inputPower; }
-    double getOutputPower() const noexcept { return outputPower; }
-    int getRingCapacity() const noexcept { return (int) ring.size(); }
     const BandFilter& getFilter() const noexcept { return filter; }
 
 private:

@@ -18,7 +18,6 @@ public:
 
     float getOutput() const noexcept { return output; }
     bool isSettled() const noexcept { return settled; }
-    float getCoefficient() const noexcept { return coefficient; }
 
 private:
     float toWorking (float target) const noexcept;

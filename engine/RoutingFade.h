@@ -42,7 +42,6 @@ public:
     float getWeight (int slot) const noexcept { return weights[slot]; }
     int getNewest() const noexcept { return newest; }
     int getNewestCode() const noexcept { return codes[newest]; }
-    float getProgress() const noexcept { return progress; }
 
 private:
     int codes[numSlots] { 0, 0, 0 };

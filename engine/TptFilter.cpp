@@ -51,7 +51,6 @@ void TptFilter::design (double cutoffHz, double rate) noexcept
     k = std::sqrt (2.0);
     a1 = 1.0 / ((g + k) * g + 1.0);
     a2 = a1 * g;
-    a3 = a1 * g * g;
 }
 
 void TptFilter::flushDenormals() noexcept

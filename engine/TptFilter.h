@@ -41,7 +41,6 @@ public:
     void flushDenormals() noexcept;
     bool isClear() const noexcept { return s1 == 0.0 && s2 == 0.0; }
 
-    bool isHighPass() const noexcept { return highPass; }
     double getG() const noexcept { return g; }
     double getDesignedHz() const noexcept { return designedHz; }
     double getDesignedRate() const noexcept { return designedRate; }
@@ -59,7 +58,7 @@ public:
 
 private:
     // coefficients
-    double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+    double a1 = 1.0, a2 = 0.0;
     double k = 1.4142135623730951;
     double g = 0.0;
     bool highPass = false;

@@ -26,15 +26,8 @@ void BandMeter::prepare (double newSampleRate) noexcept
 {
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 48000.0;
 
-    frameSamples = 0;
     designedFrequency = 0.0f; // the next process designs the filters
-    dryHighPass.clearState();
-    outputHighPass.clearState();
-    dryPeak = bandPeak = outputBandPeak = 0.0f;
-    minGainReductionDb = 0.0f;
-    frameActive = false;
-    inEvent = false;
-    eventDeepestDb = 0.0f;
+    reset();
 
     // Half a sample of frame rounds to even: 220.5 samples at 44.1 kHz gives 220.
     const double samples = std::nearbyint (0.005 * juce::jmin (sampleRate, maximumFrameRate));

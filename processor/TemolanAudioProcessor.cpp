@@ -19,8 +19,7 @@ constexpr const char* parameterIds[TemolanAudioProcessor::numParameters] = {
 
 int choiceIndex (float raw, int maximum) noexcept
 {
-    const auto rounded = std::isfinite (raw) ? std::nearbyint (raw) : 0.0f;
-    return juce::jlimit (0, maximum, (int) juce::jlimit (-1.0f, 1000.0f, rounded));
+    return juce::jlimit (0, maximum, (int) juce::jlimit (-1.0, 1000.0, temolan::roundHalfEven (raw)));
 }
 
 // The block helpers below run four lanes at a time where SSE2 is there. Each lane does what the
@@ -63,7 +62,7 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
     }
 #endif
     for (; i < numSamples; ++i)
-        if (! std::isfinite (samples[i]))
+        if (temolan::dsp::isNonFinite (samples[i]))
             samples[i] = 0.0f;
 }
 
