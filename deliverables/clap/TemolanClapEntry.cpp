@@ -5,12 +5,6 @@
 #include <cstring>
 #include <new>
 
-#ifndef TEMOLAN_CLAP_VENDOR
- #error "The build passes the vendor name"
-#endif
-#ifndef TEMOLAN_CLAP_VERSION
- #error "The build passes the product version"
-#endif
 #ifndef TEMOLAN_CLAP_SITE_HOST
  #error "The build passes the host name of the vendor's web site"
 #endif
@@ -35,14 +29,14 @@ const char* const features[] = {
 
 const clap_plugin_descriptor_t descriptor {
     declaredVersion,
-    "com.brindlemosscove.temolan",
-    "TEMOLAN",
-    TEMOLAN_CLAP_VENDOR,
+    JUCE_STRINGIFY (JucePlugin_CFBundleIdentifier),
+    JucePlugin_Name,
+    JucePlugin_Manufacturer,
     TEMOLAN_CLAP_SITE "/plugins/temolan/",
     TEMOLAN_CLAP_SITE "/plugins/temolan/",
     TEMOLAN_CLAP_SITE "/",
-    TEMOLAN_CLAP_VERSION,
-    "TEMOLAN",
+    JucePlugin_VersionString,
+    JucePlugin_Desc,
     const_cast<const char**> (features)
 };
 

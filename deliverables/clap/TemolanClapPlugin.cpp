@@ -147,6 +147,7 @@ Plugin::~Plugin()
         processor->removeListener (this);
         // The processor's timers fire on the message thread: keep it still while they go.
         const juce::MessageManagerLock lock;
+        temolanProcessor = nullptr;
         processor.reset();
     }
 
@@ -174,7 +175,7 @@ bool Plugin::init()
 
     // The processor's audio code reads these raw values, which JUCE otherwise updates only
     // through listener calls that take locks.
-    auto* temolanProcessor = dynamic_cast<TemolanAudioProcessor*> (processor.get());
+    temolanProcessor = dynamic_cast<TemolanAudioProcessor*> (processor.get());
 
     const auto& parameters = processor->getParameters();
     slots.reserve ((size_t) parameters.size());
@@ -209,6 +210,7 @@ bool Plugin::init()
                 slots.clear();
                 indexToSlot.clear();
                 const juce::MessageManagerLock lock;
+                temolanProcessor = nullptr;
                 processor.reset();
                 return false;
             }
@@ -292,7 +294,7 @@ clap_process_status Plugin::process (const clap_process_t* process) noexcept
                 pieceEnd = juce::jmin (frames, header->time);
                 break;
             }
-            applyInputEvents (in, nextEvent, nextEvent + 1, true);
+            applyInputEvent (header, true);
             ++nextEvent;
         }
 
@@ -385,13 +387,15 @@ void Plugin::applyInputEvents (const clap_input_events_t* in, uint32_t first, ui
         return;
 
     for (uint32_t i = first; i < endExclusive; ++i)
-    {
-        const auto* header = in->get (in, i);
-        if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
-            continue;
-        if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof (clap_event_param_value_t))
-            applyHostValue (*reinterpret_cast<const clap_event_param_value_t*> (header), onAudioThread);
-    }
+        applyInputEvent (in->get (in, i), onAudioThread);
+}
+
+void Plugin::applyInputEvent (const clap_event_header_t* header, bool onAudioThread) noexcept
+{
+    if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
+        return;
+    if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof (clap_event_param_value_t))
+        applyHostValue (*reinterpret_cast<const clap_event_param_value_t*> (header), onAudioThread);
 }
 
 void Plugin::applyHostValue (const clap_event_param_value_t& event, bool onAudioThread) noexcept
@@ -440,7 +444,6 @@ void Plugin::notifyListenersOfHostChanges()
         return;
 
     const ScopedEchoSuppression echo (this);
-    auto* temolan = dynamic_cast<TemolanAudioProcessor*> (processor.get());
     for (size_t i = 0; i < slots.size(); ++i)
     {
         if (! changedByHost[i].exchange (false))
@@ -451,8 +454,8 @@ void Plugin::notifyListenersOfHostChanges()
 
         // The raw value already moved on the audio thread, so the parameter tree sees no change
         // and stays silent; the preset manager must still learn that the settings were edited.
-        if (temolan != nullptr && temolan->presetManager != nullptr)
-            temolan->presetManager->parameterChanged (parameter->getParameterID(),
+        if (temolanProcessor != nullptr && temolanProcessor->presetManager != nullptr)
+            temolanProcessor->presetManager->parameterChanged (parameter->getParameterID(),
                                                       parameter->convertFrom0to1 (parameter->getValue()));
     }
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TemolanAudioProcessor;
+
 namespace temolan::clap
 {
 // The descriptor of the one plug-in this module offers.
@@ -96,6 +98,7 @@ private:
     const ParameterSlot* findSlot (clap_id id, void* cookie) const noexcept;
     int slotIndexOf (const ParameterSlot* slot) const noexcept { return (int) (slot - slots.data()); }
     void applyInputEvents (const clap_input_events_t* in, uint32_t first, uint32_t endExclusive, bool onAudioThread) noexcept;
+    void applyInputEvent (const clap_event_header_t* header, bool onAudioThread) noexcept;
     void applyHostValue (const clap_event_param_value_t& event, bool onAudioThread) noexcept;
     void drainOutgoingEvents (const clap_output_events_t* out) noexcept;
     void pushOutgoing (uint16_t type, int slot, double value) noexcept;
@@ -119,6 +122,7 @@ private:
 
     std::unique_ptr<JuceRuntime> runtime;
     std::unique_ptr<juce::AudioProcessor> processor;
+    TemolanAudioProcessor* temolanProcessor = nullptr; // the same object, for its raw values and presets
     std::vector<ParameterSlot> slots;
     std::vector<int> indexToSlot;            // processor parameter index -> slot, -1 if none
 
