@@ -2,6 +2,8 @@
 
 #include "processor/PresetManager.h"
 
+#include "platform/ProductDataFolder.h"
+
 #include "processor/PresetXml.h"
 
 #include <algorithm>
@@ -29,7 +31,7 @@ juce::File PresetManager::getPresetsFolder()
     if (appData == juce::File())
         return {};
 
-    return appData.getChildFile ("BRINDLEMOSSCOVE").getChildFile ("TEMOLAN").getChildFile ("Presets");
+    return bmc::platform::productDataFolder().getChildFile ("Presets");
 }
 
 bool PresetManager::readPresetFile (const juce::File& file, PresetEntry& entry)

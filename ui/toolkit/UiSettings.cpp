@@ -1,5 +1,7 @@
 #include "ui/toolkit/UiSettings.h"
 
+#include "platform/ProductDataFolder.h"
+
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -10,15 +12,8 @@ namespace
     juce::PropertiesFile::Options makeOptions()
     {
         juce::PropertiesFile::Options options;
-        options.applicationName = "TEMOLAN";
-        options.filenameSuffix = ".settings";
-        options.folderName = "BRINDLEMOSSCOVE/TEMOLAN";
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
         options.millisecondsBeforeSaving = UiSettings::saveDelayMs;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.processLock = nullptr;
         return options;
     }
 
@@ -32,11 +27,7 @@ namespace
 
 juce::File UiSettings::getSettingsFile()
 {
-    // JUCE's own default would put the folder straight under the home folder on Linux.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("BRINDLEMOSSCOVE")
-        .getChildFile ("TEMOLAN")
-        .getChildFile ("TEMOLAN.settings");
+    return bmc::platform::productDataFolder().getChildFile ("TEMOLAN.settings");
 }
 
 UiSettings::UiSettings()
