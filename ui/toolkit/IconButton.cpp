@@ -39,6 +39,20 @@ namespace
         { "M12 3v8M6.3 6.3a8 8 0 1 0 11.4 0", 24, 24, 2.0f, false },
         { "M2 2l10 10M12 2 2 12", 14, 14, 1.7f, false },
     }};
+
+// Parsed once: buttons repaint on every hover and press.
+const juce::Path& parsedGlyph (int glyph)
+{
+    static const auto parsed = []
+    {
+        std::array<juce::Path, IconButton::numGlyphs + 1> paths; // the last one stays empty
+        for (size_t i = 0; i < glyphTable.size(); ++i)
+            paths[i] = juce::Drawable::parseSVGPath (glyphTable[i].path);
+        return paths;
+    }();
+
+    return parsed[glyph >= 0 && glyph < IconButton::numGlyphs ? (size_t) glyph : glyphTable.size()];
+}
 } // namespace
 
 GlyphShape getGlyphShape (int glyph)
@@ -54,7 +68,7 @@ juce::Path makeGlyphPath (int glyph, float width, float height, float& strokeWid
     const float s = shape.viewWidth > 20.0f ? 0.75f : 1.0f;
     strokeWidth = shape.strokeWidth * s;
 
-    auto path = juce::Drawable::parseSVGPath (shape.path);
+    auto path = parsedGlyph (glyph);
     path.applyTransform (juce::AffineTransform::scale (s)
                              .translated (width / 2.0f - shape.viewWidth * s / 2.0f,
                                           height / 2.0f - shape.viewHeight * s / 2.0f));
@@ -127,9 +141,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     float strokeWidth = 0.0f;
     const auto path = makeGlyphPath (glyph, w, h, strokeWidth);
-    const auto shape = getGlyphShape (glyph);
 
-    if (shape.filled || (glyph == heart && active))
+    if (getGlyphShape (glyph).filled || (glyph == heart && active))
         g.fillPath (path);
     else
         g.strokePath (path, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved,
