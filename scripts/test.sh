@@ -4,7 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-export TEMOLAN_NO_UPDATE_CHECK=1
-export NO_PROXY=127.0.0.1,localhost
 jobs="${TEMOLAN_JOBS:-$(nproc)}"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --parallel "$jobs"

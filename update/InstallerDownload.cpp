@@ -92,16 +92,7 @@ bool verifyDownload (const UpdateInfo& info, const juce::File& file)
 
 juce::String randomFolderName (juce::uint64 value)
 {
-    if (value == 0)
-        return "0";
-
-    juce::String name;
-    while (value != 0)
-    {
-        name = juce::String::charToString ("0123456789abcdef"[value & 15u]) + name;
-        value >>= 4;
-    }
-    return name;
+    return juce::String::toHexString (value);
 }
 
 DownloadOutcome runDownload (const DownloadTask& task)

@@ -40,7 +40,7 @@ constexpr juce::uint32 revocationOffline = 0x80092013u;
 constexpr juce::uint32 revocationFailure = 0x800B010Eu;
 constexpr juce::uint32 providerUnknown = 0x800B0001u;
 constexpr juce::uint32 subjectFormUnknown = 0x800B0003u;
-constexpr juce::uint32 noSignature = 0x800B0100u;
+constexpr juce::uint32 noSignature = bmc::platform::trustNoSignature; // what an unsigned file gives
 } // namespace trustResult
 
 // Reads the file's signer and, with askTrust, asks the system whether it trusts it.

@@ -10,7 +10,7 @@ fi
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" TEMOLAN_NO_UPDATE_CHECK=1
+export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 
 "$binary" > "$home/out.log" 2>&1 &
 pid=$!

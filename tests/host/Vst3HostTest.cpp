@@ -332,7 +332,6 @@ TEST (Vst3Host, UnloadsCleanlyWhileOthersLive)
 
 int main (int argc, char** argv)
 {
-    setenv ("TEMOLAN_NO_UPDATE_CHECK", "1", 1);
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
