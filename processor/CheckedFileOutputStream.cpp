@@ -127,3 +127,23 @@ bool CheckedFileOutputStream::write (const void* data, size_t numBytes)
 
     return writeToFile (bytes, numBytes);
 }
+
+std::unique_ptr<juce::AudioFormatWriter> createStereoWriter (juce::AudioFormat& format,
+                                                             std::unique_ptr<CheckedFileOutputStream> stream,
+                                                             const juce::File& file, double sampleRate,
+                                                             int bitsPerSample, int quality)
+{
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, quality));
+
+    if (writer == nullptr)
+    {
+        // JUCE takes the stream only when it succeeds.
+        stream.reset();
+        file.deleteFile();
+        return {};
+    }
+
+    stream.release(); // now owned by the writer
+    return writer;
+}

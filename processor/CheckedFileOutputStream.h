@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
 #include <memory>
@@ -48,3 +48,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (CheckedFileOutputStream)
 };
+
+/** A stereo writer of the format on an opened stream of file, which the writer then owns. When
+    the format refuses, the stream is closed and the empty file it created is removed. */
+std::unique_ptr<juce::AudioFormatWriter> createStereoWriter (juce::AudioFormat& format,
+                                                             std::unique_ptr<CheckedFileOutputStream> stream,
+                                                             const juce::File& file, double sampleRate,
+                                                             int bitsPerSample, int quality);

@@ -117,18 +117,14 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         return false;
     }
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+    juce::WavAudioFormat wav;
+    auto writer = createStereoWriter (wav, std::move (stream), temporary, sampleRate, 24, 0);
 
     if (writer == nullptr)
     {
-        stream.reset();
-        temporary.deleteFile();
         message = "Could not create the WAV writer";
         return false;
     }
-
-    stream.release(); // now owned by the writer
 
     const auto writeFailed = [&]
     {

@@ -111,18 +111,10 @@ bool Recorder::start (const juce::File& requestedFile, double rate, int format, 
     else
         audioFormat = std::make_unique<juce::WavAudioFormat>();
 
-    std::unique_ptr<juce::AudioFormatWriter> formatWriter (
-        audioFormat->createWriterFor (stream.get(), rate, 2, bits, {}, quality));
+    auto formatWriter = createStereoWriter (*audioFormat, std::move (stream), target, rate, bits, quality);
 
     if (formatWriter == nullptr)
-    {
-        // The stream is still ours; the empty file we created must not stay behind.
-        stream.reset();
-        target.deleteFile();
         return setError (error, "This format cannot record at " + formatRate (rate) + " Hz.");
-    }
-
-    stream.release(); // now owned by the format writer
 
     writer = std::make_unique<RecordingWriter> (std::move (formatWriter), writerThread, fifoSamples);
     streamStatus = std::move (status);
