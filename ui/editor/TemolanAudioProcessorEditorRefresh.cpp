@@ -99,15 +99,8 @@ void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 
 void TemolanAudioProcessorEditor::showPendingUpdateOffer()
 {
-    if (updateOverlay == nullptr || ! updateOverlay->showPending
-        || updateOverlay->state != UpdateOverlay::available
-        || (updateOverlay->canShow && ! updateOverlay->canShow()))
-        return;
-
-    updateOverlay->showPending = false;
-    updateOverlay->setVisible (true);
-    updateOverlay->toFront (true);
-    updateOverlay->resized();
-    updateOverlay->grabKeyboardFocus();
+    // An offer found while the guide or the about panel was up, or before the window showed.
+    if (updateOverlay != nullptr)
+        updateOverlay->presentIfPending();
 }
 } // namespace temolan
