@@ -1,5 +1,7 @@
 #include "PresetUiTestSupport.h"
 
+#include "support/EditorTestSupport.h"
+
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetBrowser.h"
 #include "ui/toolkit/PaintingPrimitives.h"
@@ -15,15 +17,15 @@ using test::inkHasColour;
 juce::Colour base() { return Palette::background; }
 juce::Colour over (juce::Colour c) { return base().overlaidWith (c); }
 
-/** Pictures of the bar and the panel in their states, saved under test-output/ of the
-    build tree and probed where the layout puts each part. */
+/** Pictures of the bar and the panel in their states, saved with the editor's pictures
+    in the build tree and probed where the layout puts each part. */
 class PresetPictures : public test::PresetUiTest
 {
 protected:
     juce::Image render (juce::Component& c, const juce::String& name)
     {
         auto image = test::snapshotOn (c, base());
-        test::savePicture (image, name);
+        test::saveTestPicture (image, name);
         return image;
     }
 };
