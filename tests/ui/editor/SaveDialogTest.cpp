@@ -217,6 +217,40 @@ TEST_F (SaveDialogTest, ResultAfterTheBarIsGoneDoesNothing)
     EXPECT_TRUE (presetFilesInHome().isEmpty());
 }
 
+TEST_F (SaveDialogTest, PresetMenuOpensUnderTheButtonAndDropsALateChoice)
+{
+    // The menu is a window on the desktop too; the keys pick its first item, "Init".
+    const auto chooseFirstItem = []
+    {
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pump();
+    };
+
+    juce::Component window;
+    window.setBounds (0, 0, 1392, 62);
+    window.addAndMakeVisible (*bar);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    ASSERT_TRUE (presets().loadPreset (5));
+    click (bar->presetButton);
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr) << "the preset menu is open";
+    EXPECT_GE (menu->getWidth(), bar->presetButton.getWidth());
+    chooseFirstItem();
+    EXPECT_EQ (presets().getCurrentIndex(), 0);
+
+    ASSERT_TRUE (presets().loadPreset (5));
+    click (bar->presetButton);
+    window.removeChildComponent (bar.get());
+    bar.reset();
+    chooseFirstItem();
+    EXPECT_EQ (presets().getCurrentIndex(), 5) << "a choice that arrives after the bar is gone does nothing";
+}
+
 TEST_F (SaveDialogTest, MenuAndBrowserReachTheSameDialog)
 {
     bar->handlePresetMenuResult (HeaderBar::saveItemId);
