@@ -221,6 +221,32 @@ TEST_F (PresetBrowserTest, ClicksActOnReleaseButNeverAfterADrag)
     EXPECT_EQ (presets().getCurrentIndex(), indexOf ("Fast Flow"));
 }
 
+TEST_F (PresetBrowserTest, HoverFollowsTheMouseAndEndsWhenItLeaves)
+{
+    auto& list = browser->list;
+    const auto move = [&list] (float y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, y }, {},
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, &list, &list, now, { 30.0f, y }, now, 0, false);
+        list.mouseMove (e);
+        return e;
+    };
+
+    EXPECT_EQ (list.getHoverRow(), -1);
+    move (27.0f);
+    EXPECT_EQ (list.getHoverRow(), 0) << "the header spans 0..27";
+    move (28.0f);
+    EXPECT_EQ (list.getHoverRow(), 1);
+    const auto below = move ((float) list.getHeight() - 1.0f);
+    EXPECT_EQ (list.getHoverRow(), -1) << "below the last row";
+    move (60.0f);
+    list.mouseExit (below);
+    EXPECT_EQ (list.getHoverRow(), -1);
+}
+
 TEST_F (PresetBrowserTest, HeaderClickAnywhereFolds)
 {
     const int width = browser->list.getWidth();
