@@ -1,6 +1,6 @@
 #include "support/EditorTestSupport.h"
+#include "support/XErrors.h"
 #include "ui/toolkit/Translation.h"
-#include "ui/toolkit/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PresetTestSupport.h"
+#include "support/XErrors.h"
 #include "ui/toolkit/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "support/XErrors.h"
 
 #include "ui/toolkit/ActivityLed.h"
 #include "ui/toolkit/Fonts.h"

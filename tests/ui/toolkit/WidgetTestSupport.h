@@ -168,17 +168,6 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour ba
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
-/** A window on the desktop (keyboard focus, a dialog) needs this on a bare virtual display:
-    outside a standalone application JUCE leaves Xlib's fatal error handler in place, and a
-    display without a window manager answers one of JUCE's window properties with an error. */
-inline void ignoreXErrors()
-{
-    static juce::DynamicLibrary x11 ("libX11.so.6");
-    using Handler = int (*) (void*, void*);
-    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (x11.getFunction ("XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
-}
-
 /** Where pictures of the tests are kept: test-output/ in the test's working folder. */
 inline juce::File pictureFolder()
 {
