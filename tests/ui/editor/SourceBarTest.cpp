@@ -3,6 +3,8 @@
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/Palette.h"
 
+#include <cstring>
+
 namespace temolan::test
 {
 namespace
@@ -50,6 +52,27 @@ juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> positio
 }
 
 using SourceBarTest = SourceBarFixture;
+
+// A copy of a plain 16-bit WAV file whose header claims another sample rate.
+juce::File withHeaderRate (const juce::File& wav, const juce::String& name, juce::uint32 headerRate)
+{
+    juce::MemoryBlock bytes;
+    wav.loadFileAsData (bytes);
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    int fmt = 12;
+    while (fmt + 20 < (int) bytes.getSize() && std::memcmp (data + fmt, "fmt ", 4) != 0)
+        fmt += 8 + (int) juce::ByteOrder::littleEndianInt (data + fmt + 4);
+    // Mono 16 bit: the rate, then the byte rate of twice as much.
+    const juce::uint32 byteRate = headerRate * 2;
+    for (int i = 0; i < 4; ++i)
+    {
+        data[fmt + 12 + i] = (juce::uint8) (headerRate >> (8 * i));
+        data[fmt + 16 + i] = (juce::uint8) (byteRate >> (8 * i));
+    }
+    const auto copy = wav.getSiblingFile (name);
+    copy.replaceWithData (bytes.getData(), bytes.getSize());
+    return copy;
+}
 } // namespace
 
 TEST (SourceBarRules, TimesAreMinutesAndTruncatedSeconds)
@@ -206,8 +229,9 @@ TEST_F (SourceBarTest, FilesThatCannotBeOpenedChangeNothing)
     }
     const auto directory = folder().getChildFile ("folder.wav");
     directory.createDirectory();
+    const auto zeroRate = withHeaderRate (good, "zero-rate.wav", 0);
 
-    for (const auto& bad : { notAudio, empty, truncated, directory, folder().getChildFile ("missing.wav"), juce::File() })
+    for (const auto& bad : { notAudio, empty, truncated, directory, zeroRate, folder().getChildFile ("missing.wav"), juce::File() })
     {
         boxes.clear();
         EXPECT_FALSE (bar->openFile (bad)) << bad.getFullPathName();
@@ -219,7 +243,9 @@ TEST_F (SourceBarTest, FilesThatCannotBeOpenedChangeNothing)
         EXPECT_TRUE (processor.filePlayer->isPlaying());
     }
 
-    // Eight channels are a file like any other.
+    // A rate of 1 MHz plays resampled; eight channels are a file like any other.
+    EXPECT_TRUE (bar->openFile (withHeaderRate (good, "megahertz.wav", 1000000)));
+
     const auto eight = folder().getChildFile ("eight.wav");
     writeAudioFile (eight, rate, Channels (8, makeSine (300.0, rate, 4800, 0.3f)), 16);
     EXPECT_TRUE (bar->openFile (eight));
