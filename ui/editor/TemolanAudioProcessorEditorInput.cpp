@@ -24,10 +24,12 @@ bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
     const auto text = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
-    constexpr juce::juce_wchar cyrillicKa = 0x041a; // what the R key types on a Russian layout
+    // What the R key types on a Russian layout, in capitals and small (the C library's case
+    // mapping knows only ASCII in the "C" locale).
+    const bool cyrillicKa = text == 0x041a || text == 0x043a;
 
     if (key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown()
-        || (code != 'R' && text != 'R' && text != cyrillicKa))
+        || (code != 'R' && text != 'R' && ! cyrillicKa))
         return false;
 
     // Auto-repeat of a held R toggles only once.
