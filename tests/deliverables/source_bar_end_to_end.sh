@@ -78,12 +78,12 @@ pulse_pid=$!
 wait_for 10 pactl info || fail "PulseAudio did not start"
 
 # The shell's own settings file (~/.config/TEMOLAN.settings) picks the device: output and
-# input on ALSA's "pulse".
+# input on ALSA's "pulse" device (JUCE names ALSA devices by their description).
 cat > "$home/.config/TEMOLAN.settings" << 'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="pulse" audioInputDeviceName="pulse"
+    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
                  audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
   </VALUE>
   <VALUE name="shouldMuteInput" val="0"/>
