@@ -98,6 +98,9 @@ void SourceBar::exportFile()
         return;
     }
 
+    if (choosing)
+        return;
+
     const auto source = filePlayer->getFile();
 
     {

@@ -307,6 +307,23 @@ TEST_F (SourceBarTest, TheDeviceIsPolledOnTheFirstTickAndEvery15)
     EXPECT_FALSE (bar->hasInputs);
 }
 
+TEST_F (SourceBarTest, TheMicrophoneStateOfTheShellIsMirroredIntoTheSetting)
+{
+    // Off in the setting; the shell (here: none, which reports the microphone on) decides.
+    bar.reset();
+    juce::SharedResourcePointer<UiSettings> settings;
+    settings->setMicrophoneOn (false);
+    makeBar();
+    EXPECT_FALSE (bar->micOn);
+    EXPECT_FALSE (bar->micButton.active);
+    EXPECT_TRUE (bar->message.isEmpty()); // the hint needs the shell
+
+    bar->tick();
+    EXPECT_TRUE (bar->micOn);
+    EXPECT_TRUE (bar->micButton.active);
+    EXPECT_TRUE (settings->isMicrophoneOn());
+}
+
 TEST_F (SourceBarTest, InThePluginsTheBarIsInert)
 {
     TemolanAudioProcessor plugin (false);
