@@ -90,12 +90,14 @@ cat > "$home/.config/TEMOLAN.settings" << 'EOF'
 </PROPERTIES>
 EOF
 
-# The user chose FLAC for recordings earlier (the interface's own settings file).
+# The user chose FLAC for recordings earlier (the interface's own settings file); no update
+# check from a test.
 mkdir -p "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN"
 cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="recordFormat" val="1"/>
+  <VALUE name="updateAutoCheck" val="0"/>
 </PROPERTIES>
 EOF
 
