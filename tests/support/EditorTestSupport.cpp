@@ -1,5 +1,7 @@
 #include "support/EditorTestSupport.h"
 
+#include "ui/toolkit/Translation.h"
+
 #include <cmath>
 
 namespace temolan::test
@@ -24,6 +26,8 @@ EditorRig::~EditorRig()
     editor.reset();
     processor->releaseResources();
     processor.reset();
+    // The language is process-wide; the next test starts in English.
+    setCurrentLanguage ("en");
 }
 
 void EditorRig::feedVoice (double seconds)
