@@ -1,5 +1,7 @@
 #include "SourceBarFixture.h"
 
+#include "ui/toolkit/Palette.h"
+
 namespace temolan::test
 {
 namespace
@@ -121,6 +123,11 @@ TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
         tickTimes (phase.tickNumber - ticked);
         ticked = phase.tickNumber;
         EXPECT_EQ (bar->recordButton.active, phase.active) << phase.tickNumber;
+
+        // The lit phase draws the record glyph in red.
+        const auto image = snapshotOn (*bar, Palette::background);
+        const int redness = nearestColourDistance (image, bar->recordButton.getBounds(), Palette::red);
+        EXPECT_EQ (redness < 16, phase.active) << phase.tickNumber << ": " << redness;
     }
 
     // A recording that ended elsewhere leaves the button dark.
