@@ -5,8 +5,9 @@ set -euo pipefail
 binary="$1"
 pictures="$2"
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+# A display of its own: the screenshot must hold no other test's window.
+if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
+    TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 home="$(mktemp -d)"

@@ -1,11 +1,22 @@
 #include "support/EditorTestSupport.h"
 
+#include "ui/editor/TickClock.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
 
 namespace temolan::test
 {
+ManualTickClock::ManualTickClock()
+{
+    setTickClock ([this] { return nowMs; });
+}
+
+ManualTickClock::~ManualTickClock()
+{
+    setTickClock ({});
+}
+
 EditorRig::EditorRig (EditorOptions options)
 {
     settings->setUpdateAutoCheck (false);
@@ -63,7 +74,10 @@ void EditorRig::feedVoice (double seconds)
 void EditorRig::tick (int count)
 {
     for (int i = 0; i < count; ++i)
+    {
+        clock.advance (TemolanAudioProcessorEditor::timerIntervalMs);
         EditorTestAccess::tick (*editor);
+    }
 }
 
 void EditorRig::setParameter (const juce::String& id, float realValue)

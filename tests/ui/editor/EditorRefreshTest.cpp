@@ -2,6 +2,7 @@
 #include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
+#include "update/UpdateSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,10 @@ TEST (EditorRefresh, AutomaticUpdateCheckRunsOnceADay)
         auto& overlay = EditorTestAccess::updateOverlay (editor);
         EXPECT_EQ (overlay.checksStarted, c.checks) << c.autoCheck << c.checkedToday;
         EXPECT_EQ (overlay.installKind, bmc::update::InstallKind::plugIn);
+        EXPECT_EQ (overlay.publicKey, bmc::update::settings::publicKey());
+        EXPECT_EQ (overlay.listUrl, bmc::update::settings::listAddress());
+        EXPECT_EQ (overlay.downloadsUrl, bmc::update::settings::downloadsAddress());
+        EXPECT_EQ (overlay.productPageUrl, bmc::update::settings::siteAddress ("/plugins/temolan/"));
 
         // The hooks keep their settings.
         overlay.setSkippedVersion ("1.2.0");

@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "ui/editor/TickClock.h"
 
 #include <gtest/gtest.h>
 
@@ -112,5 +113,35 @@ TEST (EditorWindow, OutlineShowsBypassAndTheFileDragOverIt)
     rig.tick();
     EXPECT_FALSE (EditorTestAccess::bypassShown (editor));
     EXPECT_EQ (at(), plain);
+}
+} // namespace temolan
+
+namespace temolan
+{
+TEST (EditorWindow, TabShowsFocusFramesAndAnyPressEndsThem)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    focusFramesVisible = false;
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey))) << "Tab still moves the focus";
+    EXPECT_TRUE (focusFramesVisible);
+
+    // A press on a nested control, as the listener the editor registered for its children gets it.
+    auto* knob = editor.findControl ("ratio");
+    ASSERT_NE (knob, nullptr);
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, knob, knob, juce::Time::getCurrentTime(), {},
+                                  juce::Time::getCurrentTime(), 1, false);
+    EditorTestAccess::endFocusFrames (editor, press);
+    EXPECT_FALSE (focusFramesVisible);
+}
+
+TEST (EditorWindow, TicksMoveTheTestClock)
+{
+    test::EditorRig rig;
+    const double start = tickClockMs();
+    rig.tick (3);
+    EXPECT_DOUBLE_EQ (tickClockMs() - start, 99.0);
 }
 } // namespace temolan
