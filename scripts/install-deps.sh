@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
     valgrind
+    pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox xdotool bc
 )
 
 missing=()

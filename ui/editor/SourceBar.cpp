@@ -1,13 +1,562 @@
 #include "ui/editor/SourceBar.h"
 
+#include "ui/editor/StandaloneBridge.h"
+#include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
+
+#include <cmath>
+
 namespace temolan
 {
-SourceBar::SourceBar (TemolanAudioProcessor& processorToDrive, const ScopeHistory& scope,
-                      OfflineRenderer& renderer)
-    : processor (processorToDrive), scopeHistory (scope), offlineRenderer (renderer)
+namespace
 {
-    // In the plug-ins there is nothing to drive.
-    if (processor.filePlayer == nullptr)
+constexpr int thumbnailSamplesPerPoint = 512;
+constexpr int newestLevelBars = 47;
+constexpr float quietPeak = 1.0e-5f;
+constexpr int maxQuietTicks = 100000;
+constexpr int blinkPeriodTicks = 30;
+constexpr int blinkOnTicks = 20;
+} // namespace
+
+SourceBar::SourceBar (TemolanAudioProcessor& p, const ScopeHistory& history, OfflineRenderer& renderer)
+    : processor (p),
+      scopeHistory (history),
+      offlineRenderer (renderer),
+      filePlayer (p.filePlayer.get()),
+      recorder (p.recorder.get()),
+      liveButton ("Live input"),
+      fileButton ("Audio file"),
+      openButton (IconButton::folder, "Open an audio file (or drag one onto the window)", false),
+      playButton (IconButton::play, "Play / pause (Space)", false),
+      stopButton (IconButton::stop, "Stop and return to the start", false),
+      loopButton (IconButton::loop, "Loop the file", false),
+      micButton (IconButton::microphone, "Microphone on or off. Use headphones: speakers feed back into the microphone", false),
+      recordButton (IconButton::record, "Record (R): what you hear goes straight into a new file in Music/TEMOLAN", false),
+      exportButton (IconButton::exportFile, "Export: render the file through the current settings into a new WAV file", false),
+      audioSettingsButton ("Audio Settings")
+{
+    chooseFile = [this] (const FileRequest& request, FileAnswer answer)
+    {
+        fileChooser = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.filter, true);
+        const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                             | juce::FileBrowserComponent::warnAboutOverwriting
+                                       : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        fileChooser->launchAsync (chooserFlags, [answer] (const juce::FileChooser& chooser) { answer (chooser.getResult()); });
+    };
+
+    showBox = [] (const juce::MessageBoxOptions& options, BoxAnswer answer)
+    {
+        juce::AlertWindow::showAsync (options, [answer] (int button)
+        {
+            if (answer != nullptr)
+                answer (button);
+        });
+    };
+
+    if (filePlayer == nullptr)
+    {
         setInterceptsMouseClicks (false, false);
+        return;
+    }
+
+    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (1);
+    thumbnail = std::make_unique<juce::AudioThumbnail> (thumbnailSamplesPerPoint, filePlayer->getFormatManager(), *thumbnailCache);
+
+    if (filePlayer->hasFile())
+        thumbnail->setSource (new juce::FileInputSource (filePlayer->getFile()));
+
+    for (auto* segment : { &liveButton, &fileButton })
+    {
+        segment->setRadioGroupId (2);
+        segment->setClickingTogglesState (true);
+        segment->getProperties().set ("segment", true);
+        segment->getProperties().set ("bright", true);
+        setAccent (*segment, Palette::green);
+        addAndMakeVisible (*segment);
+    }
+
+    liveButton.onClick = [this] { if (liveButton.getToggleState()) setInputSource (liveInput); };
+    fileButton.onClick = [this] { if (fileButton.getToggleState()) setInputSource (audioFile); };
+    liveButton.setButtonText (tr ("Live input"));
+    liveButton.setTooltip (tr ("Process the microphone or line input"));
+    fileButton.setButtonText (tr ("Audio file"));
+    fileButton.setTooltip (tr ("Process an audio file: a voice track or a song"));
+
+    for (auto* button : { &openButton, &playButton, &stopButton, &loopButton, &micButton, &recordButton, &exportButton })
+    {
+        button->round = button != &exportButton;
+        addAndMakeVisible (*button);
+    }
+
+    recordButton.activeColour = Palette::red;
+
+    audioSettingsButton.getProperties().set ("pill", true);
+    audioSettingsButton.getProperties().set ("plain", true);
+
+    micButton.setVisible (standalone::isActive());
+    micButton.onClick = [] { standalone::setMicrophoneOn (! standalone::isMicrophoneOn()); };
+
+    micOn = settings->isMicrophoneOn();
+    standalone::setMicrophoneOn (micOn);
+    micButton.setActive (micOn);
+
+    if (micOn && standalone::isActive() && settings->consumeMicrophoneHint())
+    {
+        message = tr ("The microphone is on. Use headphones: speakers feed back into it");
+        messageTicks = microphoneHintTicks;
+    }
+
+    openButton.onClick = [this] { openFileChooser(); };
+    playButton.onClick = [this] { togglePlayback(); };
+    stopButton.onClick = [this] { filePlayer->stop(); };
+    loopButton.onClick = [this]
+    {
+        filePlayer->setLooping (! filePlayer->isLooping());
+        loopButton.setActive (filePlayer->isLooping());
+    };
+    loopButton.setActive (filePlayer->isLooping());
+    recordButton.onClick = [this] { toggleRecording(); };
+    exportButton.onClick = [this] { exportFile(); };
+
+    audioSettingsButton.setButtonText (tr ("Audio Settings"));
+    audioSettingsButton.setTooltip (tr ("Choose the audio output and input device, sample rate and buffer size"));
+    audioSettingsButton.onClick = [] { standalone::showAudioSettings(); };
+    addAndMakeVisible (audioSettingsButton);
+
+    setInputSource (processor.inputSource.load());
+}
+
+SourceBar::~SourceBar() = default;
+
+void SourceBar::setSegments (int source)
+{
+    liveButton.setToggleState (source == liveInput, juce::dontSendNotification);
+    fileButton.setToggleState (source == audioFile, juce::dontSendNotification);
+}
+
+void SourceBar::setInputSource (int source)
+{
+    processor.inputSource.exchange (source);
+    setSegments (source);
+
+    if (source == liveInput && filePlayer != nullptr)
+        filePlayer->pause();
+
+    repaint();
+}
+
+void SourceBar::openFileChooser()
+{
+    if (filePlayer == nullptr)
+        return;
+
+    FileRequest request;
+    request.title = tr ("Open an audio file");
+    request.initialFile = filePlayer->hasFile() ? filePlayer->getFile().getParentDirectory()
+                                                : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    request.filter = filePlayer->getFormatManager().getWildcardForAllFormats();
+
+    juce::Component::SafePointer<SourceBar> safe (this);
+    askForFile (request, [safe] (const juce::File& chosen)
+    {
+        if (safe != nullptr && chosen != juce::File())
+            safe->openFile (chosen);
+    });
+}
+
+void SourceBar::askForFile (const FileRequest& request, FileAnswer answer)
+{
+    if (choosing)
+        return;
+
+    choosing = true;
+    juce::Component::SafePointer<SourceBar> safe (this);
+    chooseFile (request, [safe, answer] (const juce::File& chosen)
+    {
+        if (safe != nullptr)
+            safe->choosing = false;
+
+        answer (chosen);
+    });
+}
+
+bool SourceBar::openFile (const juce::File& file)
+{
+    if (filePlayer == nullptr)
+        return false;
+
+    juce::String error;
+
+    if (! filePlayer->loadFile (file, &error))
+    {
+        showMessage (tr ("Cannot open file"), error);
+        return false;
+    }
+
+    thumbnail->setSource (new juce::FileInputSource (file));
+    message.clear();
+    processor.inputSource.exchange (audioFile);
+    setSegments (audioFile);
+    repaint();
+    filePlayer->play();
+    return true;
+}
+
+bool SourceBar::canOpen (const juce::File& file) const
+{
+    if (filePlayer == nullptr)
+        return false;
+
+    const auto name = file.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+
+    if (dot < 0)
+        return false;
+
+    const auto pattern = "*" + name.substring (dot).toLowerCase();
+    return filePlayer->getFormatManager().getWildcardForAllFormats().toLowerCase().contains (pattern);
+}
+
+void SourceBar::togglePlayback()
+{
+    if (filePlayer == nullptr)
+        return;
+
+    if (! filePlayer->hasFile())
+    {
+        openFileChooser();
+        return;
+    }
+
+    if (processor.inputSource.load() != audioFile)
+    {
+        processor.inputSource.exchange (audioFile);
+        setSegments (audioFile);
+        repaint();
+    }
+
+    if (filePlayer->isPlaying())
+        filePlayer->pause();
+    else
+        filePlayer->play();
+}
+
+double overviewSeekFraction (juce::Rectangle<int> overview, int x)
+{
+    const int seekableWidth = overview.getWidth() - SourceBar::nameColumnWidth;
+
+    if (seekableWidth < 1)
+        return -1.0;
+
+    return juce::jlimit (0.0, 1.0, (double) (x - overview.getX()) / (double) seekableWidth);
+}
+
+void SourceBar::seekTo (int x)
+{
+    if (filePlayer == nullptr || ! filePlayer->hasFile())
+        return;
+
+    const double fraction = overviewSeekFraction (overviewBounds, x);
+
+    if (fraction >= 0.0)
+        filePlayer->setPosition (fraction * filePlayer->getLengthInSeconds());
+}
+
+void SourceBar::showMessage (const juce::String& title, const juce::String& text)
+{
+    showBox (juce::MessageBoxOptions()
+                 .withIconType (juce::MessageBoxIconType::InfoIcon)
+                 .withTitle (title)
+                 .withMessage (text)
+                 .withButton ("OK")
+                 .withAssociatedComponent (this),
+             nullptr);
+}
+
+void SourceBar::mouseDown (const juce::MouseEvent& e)
+{
+    if (filePlayer == nullptr || ! overviewBounds.contains (e.getPosition())
+        || processor.inputSource.load() == liveInput)
+        return;
+
+    if (filePlayer->hasFile())
+        seekTo (e.x);
+    else
+        openFileChooser();
+}
+
+void SourceBar::mouseDrag (const juce::MouseEvent& e)
+{
+    if (filePlayer != nullptr && processor.inputSource.load() != liveInput
+        && overviewBounds.contains (e.getMouseDownPosition()))
+        seekTo (e.x);
+}
+
+void SourceBar::resized()
+{
+    if (filePlayer == nullptr)
+        return;
+
+    auto area = getLocalBounds().reduced (12, 7);
+
+    auto segments = area.removeFromLeft (juce::jmin (172, area.getWidth())).reduced (3);
+    liveButton.setBounds (segments.removeFromLeft (juce::jmax (0, (segments.getWidth() - 2) / 2)));
+    segments.removeFromLeft (2);
+    fileButton.setBounds (segments);
+
+    area.removeFromLeft (10);
+
+    if (micButton.isVisible())
+    {
+        micButton.setBounds (area.removeFromLeft (32));
+        area.removeFromLeft (4);
+    }
+
+    for (auto* button : { &openButton, &playButton, &stopButton, &loopButton, &recordButton })
+    {
+        button->setBounds (area.removeFromLeft (32));
+        area.removeFromLeft (4);
+    }
+
+    area.removeFromLeft (8);
+
+    audioSettingsButton.setBounds (area.removeFromRight (132));
+    area.removeFromRight (8);
+    statusBounds = area.removeFromRight (240);
+    area.removeFromRight (8);
+    exportButton.setBounds (area.removeFromRight (32));
+    area.removeFromRight (10);
+
+    overviewBounds = area;
+}
+
+void SourceBar::paint (juce::Graphics& g)
+{
+    if (filePlayer == nullptr)
+        return;
+
+    const auto track = liveButton.getBounds().getUnion (fileButton.getBounds()).expanded (3).toFloat().reduced (0.5f);
+    g.setColour (Palette::well);
+    g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
+    g.setColour (Palette::hairline);
+    g.drawRoundedRectangle (track, track.getHeight() / 2.0f, 1.0f);
+
+    g.setColour (Palette::textDim);
+    g.setFont (getFont (10.0f, 400, 0.0f));
+    g.drawText (deviceStatus, statusBounds, juce::Justification::centredRight, true);
+
+    if (processor.inputSource.load() != liveInput)
+        showFileOverview (g, overviewBounds);
+    else
+        showLiveStrip (g, overviewBounds);
+
+    showNotice (g);
+    showRecordingBadge (g);
+}
+
+juce::String formatMinutesSeconds (double seconds)
+{
+    const auto whole = std::isfinite (seconds) && seconds > 0.0 ? (juce::int64) seconds : (juce::int64) 0;
+    return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (Palette::well);
+    g.fillRoundedRectangle (area.toFloat(), 8.0f);
+
+    if (! filePlayer->hasFile())
+    {
+        g.setColour (Palette::text);
+        g.setFont (makeFont (12.5f, false));
+        g.drawText (tr ("Drop a voice track here, or click to open one (WAV, MP3, FLAC, OGG, AIFF, WMA)"),
+                    area.reduced (12, 0), juce::Justification::centredLeft, true);
+        return;
+    }
+
+    const double length = filePlayer->getLengthInSeconds();
+    const double position = filePlayer->getPositionInSeconds();
+    const float waveWidth = (float) juce::jmax (0, area.getWidth() - nameColumnWidth);
+    const float playheadX = (float) area.getX()
+                            + (length > 0.0 ? (float) juce::jlimit (0.0, 1.0, position / length) * waveWidth : 0.0f);
+
+    if (thumbnail->getTotalLength() > 0.0)
+    {
+        const juce::Rectangle<int> wave (area.getX(), juce::roundToInt ((float) area.getY() + 2.0f),
+                                         juce::roundToInt (waveWidth), juce::jmax (0, area.getHeight() - 4));
+        const int split = juce::roundToInt (playheadX);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (wave.withRight (juce::jmin (split, wave.getRight())));
+            g.setColour (Palette::accent);
+            thumbnail->drawChannels (g, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
+        }
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (wave.withLeft (juce::jmax (split, wave.getX())));
+            g.setColour (Palette::textDim.withAlpha ((juce::uint8) 0x99));
+            thumbnail->drawChannels (g, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
+        }
+    }
+
+    g.setColour (Palette::text);
+    g.fillRect (juce::Rectangle<float> (playheadX, (float) area.getY(), 1.5f, (float) area.getHeight()));
+
+    const int columnLeft = area.getX() + (int) waveWidth + 6;
+    auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
+    g.setFont (makeFont (11.0f, false));
+    g.setColour (Palette::text);
+    g.drawText (filePlayer->getFile().getFileNameWithoutExtension(), column.removeFromTop (column.getHeight() / 2),
+                juce::Justification::centredRight, true);
+    g.setColour (Palette::textDim);
+    g.drawText (formatMinutesSeconds (position) + " / " + formatMinutesSeconds (length), column,
+                juce::Justification::centredRight, false);
+}
+
+void SourceBar::showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto width = (float) area.getWidth();
+    const auto height = (float) area.getHeight();
+    const float barWidth = juce::jmax (1.0f, 0.6f * width / (float) levelSlots);
+    const float middle = (float) area.getY() + height / 2.0f;
+
+    for (int i = 0; i < levelSlots; ++i)
+    {
+        const float peak = levels[(levelWritePos + i) % levelSlots];
+        const float db = peak > 1.0e-6f ? 20.0f * std::log10 (peak) : -120.0f;
+        const float barHeight = juce::jmax (1.0f, height * 0.86f * juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f));
+        const float left = (float) area.getX() + (float) i * width / (float) levelSlots;
+
+        g.setColour (i < levelSlots - newestLevelBars ? Palette::grid : Palette::amber);
+        g.fillRect (juce::Rectangle<float> (left, middle - barHeight / 2.0f, barWidth, barHeight));
+    }
+
+    if (! micOn || ! hasInputs)
+    {
+        g.setColour (Palette::notice);
+        g.setFont (makeFont (12.5f, true));
+        g.drawText (hasInputs ? tr ("The microphone is off: click the microphone button")
+                              : tr ("No input is active: open Audio Settings and turn one on"),
+                    area.reduced (12, 0), juce::Justification::centredLeft, true);
+    }
+}
+
+void SourceBar::showNotice (juce::Graphics& g)
+{
+    const bool exporting = offlineRenderer.isThreadRunning();
+
+    if (! exporting && message.isEmpty())
+        return;
+
+    const auto text = exporting
+        ? tr ("Exporting... {p} %   (click Export again to cancel)",
+              { { "p", juce::String (juce::roundToInt (offlineRenderer.progress.load() * 100.0f)) } })
+        : message;
+
+    const auto box = overviewBounds.withWidth (juce::jmax (0, overviewBounds.getWidth() - nameColumnWidth));
+    g.setColour (Palette::panel.withAlpha ((juce::uint8) 0xd1));
+    g.fillRoundedRectangle (box.toFloat(), 8.0f);
+    g.setColour (Palette::notice);
+    g.setFont (makeFont (12.0f, true));
+    g.drawText (text, box.reduced (10, 0), juce::Justification::centredLeft, true);
+}
+
+void SourceBar::showRecordingBadge (juce::Graphics& g)
+{
+    if (recorder == nullptr || ! recorder->isRecording())
+        return;
+
+    const double rate = recorder->getSampleRate();
+    const double elapsed = rate > 0.0 ? (double) recorder->getSamplesWritten() / rate : 0.0;
+
+    const juce::Rectangle<float> box ((float) overviewBounds.getRight() - 86.0f,
+                                      (float) overviewBounds.getCentreY() - 11.0f, 84.0f, 22.0f);
+    g.setColour (Palette::panel.withAlpha ((juce::uint8) 0xe6));
+    g.fillRoundedRectangle (box, 11.0f);
+    g.setColour (Palette::red);
+    g.fillEllipse (box.getX() + 13.0f - 4.0f, box.getY() + 11.0f - 4.0f, 8.0f, 8.0f);
+    g.setColour (Palette::text);
+    g.setFont (makeFont (12.0f, true));
+    g.drawText ("REC " + formatMinutesSeconds (elapsed), box.withTrimmedLeft (22.0f),
+                juce::Justification::centredLeft, false);
+}
+
+void SourceBar::pollDevice()
+{
+    const auto text = standalone::deviceStatusText();
+    const bool inputs = standalone::hasActiveInputs();
+
+    if (text != deviceStatus || inputs != hasInputs)
+    {
+        deviceStatus = text;
+        hasInputs = inputs;
+        repaint();
+    }
+}
+
+void SourceBar::tick()
+{
+    scopeHistory.readLatest (scratch, levelWindowSamples);
+    float peak = 0.0f;
+
+    for (auto sample : scratch)
+        peak = juce::jmax (peak, std::abs (sample));
+
+    levels[levelWritePos] = peak;
+    levelWritePos = (levelWritePos + 1) % levelSlots;
+    quietTicks = peak > quietPeak ? 0 : juce::jmin (quietTicks + 1, maxQuietTicks);
+
+    if (filePlayer == nullptr)
+        return;
+
+    const bool playing = filePlayer->isPlaying();
+
+    if (playing != lastPlaying)
+    {
+        lastPlaying = playing;
+        playButton.setGlyph (playing ? IconButton::pause : IconButton::play);
+    }
+
+    if (recorder != nullptr && recorder->isRecording())
+    {
+        ++blinkCount;
+        recordButton.setActive (blinkCount % blinkPeriodTicks < blinkOnTicks);
+    }
+    else
+    {
+        recordButton.setActive (false);
+    }
+
+    if (messageTicks > 0 && --messageTicks == 0)
+        message.clear();
+
+    if (--statusCountdown < 1)
+    {
+        statusCountdown = statusPollTicks;
+        pollDevice();
+    }
+
+    const bool microphone = standalone::isMicrophoneOn();
+
+    if (microphone != micOn)
+    {
+        micOn = microphone;
+        micButton.setActive (micOn);
+        settings->setMicrophoneOn (micOn);
+        repaint();
+    }
+
+    if (! overviewIsAtRest())
+        repaint (overviewBounds);
+}
+
+bool SourceBar::overviewIsAtRest() const
+{
+    return quietTicks > quietTicksBeforeRest && processor.inputSource.load() == liveInput
+           && ! offlineRenderer.isThreadRunning() && message.isEmpty()
+           && (recorder == nullptr || ! recorder->isRecording());
 }
 } // namespace temolan

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The standalone program as a user drives it: open a voice file through the dialog, let it
+# play, record two seconds with R, export it through the current settings. A PulseAudio null
+# sink, reached through ALSA's "pulse" device, runs the audio callback without a sound card.
+#
+# usage: source_bar_end_to_end.sh STANDALONE_BINARY OUTPUT_FOLDER
+set -euo pipefail
+binary="$1"
+output="$2"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+for tool in pulseaudio pactl xdotool sox soxi espeak-ng import xwininfo; do
+    command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
+done
+
+rm -rf "$output"
+mkdir -p "$output"
+home="$(mktemp -d)"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$home/Music" "$home/voice"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+pulse_pid=""
+app_pid=""
+cleanup()
+{
+    [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null || true
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAILED: $*"
+    shot failure || true
+    echo "--- program output"; cat "$home/app.log" 2> /dev/null || true
+    echo "--- pulseaudio output"; tail -n 20 "$home/pulse.log" 2> /dev/null || true
+    exit 1
+}
+
+step=0
+shot()
+{
+    step=$((step + 1))
+    import -window root "$output/$(printf '%02d' "$step")-$1.png"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for()
+{
+    local seconds="$1"; shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- the voice: espeak-ng at 48 kHz, with 150 ms bursts of 6 kHz twice as loud as sibilants get
+voice="$home/voice/voice.wav"
+espeak-ng -w "$home/voice22.wav" "Sixty six sisters sell seashells by the seashore. She sees cheese, so she says yes."
+sox "$home/voice22.wav" -r 48000 "$home/voice48.wav" norm -3
+sox -n -r 48000 -c 1 "$home/burst.wav" synth 0.15 sine 6000 vol 0.3 pad 0.1 0.35
+sox "$home/burst.wav" "$home/bursts.wav" repeat 8
+sox -m "$home/voice48.wav" "$home/bursts.wav" -b 16 "$voice"
+source_samples="$(soxi -s "$voice")"
+
+# --- the sound path: a null sink that the ALSA "pulse" device plays into
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
+    --load="module-null-sink sink_name=temolan_null rate=48000" \
+    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
+pulse_pid=$!
+wait_for 10 pactl info || fail "PulseAudio did not start"
+
+# The shell's own settings file (~/.config/TEMOLAN.settings) picks the device: output and
+# input on ALSA's "pulse" device (JUCE names ALSA devices by their description).
+cat > "$home/.config/TEMOLAN.settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+EOF
+
+# The user chose FLAC for recordings earlier (the interface's own settings file); no update
+# check from a test.
+mkdir -p "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN"
+cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="recordFormat" val="1"/>
+  <VALUE name="updateAutoCheck" val="0"/>
+</PROPERTIES>
+EOF
+
+"$binary" > "$home/app.log" 2>&1 &
+app_pid=$!
+
+window=""
+find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
+wait_for 20 find_window || fail "no TEMOLAN window"
+sleep 2
+kill -0 "$app_pid" || fail "the program ended"
+
+# The audio callback really runs: the program is a client of the null sink.
+wait_for 10 bash -c "pactl list short sink-inputs | grep -q ." || fail "the program plays nothing into PulseAudio"
+shot started
+
+# Window geometry: the editor shows its 1440 x 900 canvas at width / 1440, at the bottom of
+# the window (the shell may put a notice bar above it).
+read -r win_x win_y win_w win_h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                                                  /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+scale="$(echo "$win_w / 1440" | bc -l)"
+canvas_top="$(echo "$win_y + $win_h - 900 * $scale" | bc -l)"
+
+# Clicks a point of the source bar, given in canvas units inside the bar (24, 840, 1392, 46).
+click_bar()
+{
+    local x y
+    x="$(printf '%.0f' "$(echo "$win_x + (24 + $1) * $scale" | bc -l)")"
+    y="$(printf '%.0f' "$(echo "$canvas_top + (840 + $2) * $scale" | bc -l)")"
+    xdotool mousemove --sync "$x" "$y" click 1
+}
+
+# Types into the window that has the keyboard focus.
+type_text() { xdotool type --delay 20 "$1"; }
+
+# JUCE's own file dialog (no desktop dialog program here): its file name box runs across the
+# dialog 63 px above its bottom edge. Clicking it gives it the keyboard focus.
+click_file_name_box()
+{
+    local geometry dx dy dw dh
+    geometry="$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
+    read -r dx dy dw dh <<< "$geometry"
+    xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
+    sleep 0.3
+}
+
+# The bar's buttons: open, (microphone before it), record, export; all 32 px, centred at 23.
+open_x=246
+export_x=976
+
+# --- open the voice file through the dialog
+click_bar "$open_x" 23
+dialog=""
+find_dialog() { dialog="$(xdotool search --onlyvisible --name 'Open an audio file' | head -n 1)"; [ -n "$dialog" ]; }
+wait_for 10 find_dialog || fail "the open dialog did not appear"
+sleep 0.5
+click_file_name_box "$dialog"
+xdotool key ctrl+a
+type_text "$voice"
+shot open-dialog
+# A path first moves the dialog to its folder and leaves the name; the second Return opens it.
+xdotool key Return
+sleep 0.5
+xdotool key Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+sleep 1
+shot playing
+
+# --- record two seconds with R (the window has the keyboard focus)
+# A click on the window's title bar gives the window the keyboard focus back.
+xdotool mousemove --sync "$((win_x + win_w / 2))" "$((win_y + 10))" click 1
+xdotool windowfocus --sync "$window" 2> /dev/null || true
+sleep 0.3
+xdotool key r
+started_at="$(date +%s.%N)"
+sleep 0.5
+shot recording
+sleep "$(echo "2 - ($(date +%s.%N) - $started_at)" | bc -l | awk '{ print ($1 > 0 ? $1 : 0) }')"
+xdotool key r
+sleep 1
+shot recorded
+
+recording="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *' 2> /dev/null | head -n 1 || true)"
+[ -n "$recording" ] || fail "no recording in Music/TEMOLAN"
+
+# --- export through the save dialog, under its offered name
+click_bar "$export_x" 23
+find_save() { dialog="$(xdotool search --onlyvisible --name 'Export processed audio' | head -n 1)"; [ -n "$dialog" ]; }
+wait_for 10 find_save || fail "the export dialog did not appear"
+sleep 0.5
+click_file_name_box "$dialog"
+shot export-dialog
+xdotool key Return
+exported="$home/voice/voice (TEMOLAN).wav"
+wait_for 30 test -f "$exported" || fail "no exported file"
+wait_for 30 bash -c "! ls '$home/voice/'*.part*.wav" || fail "the temporary export file stayed"
+sleep 1
+shot exported
+
+# --- the files
+echo "recording: $(basename "$recording")"
+soxi "$recording"
+case "$recording" in *.flac) ;; *) fail "the recording is not in the chosen format (FLAC)";; esac
+[ "$(soxi -t "$recording")" = "flac" ] || fail "the recording is not a FLAC file"
+duration="$(soxi -D "$recording")"
+echo "$duration" | awk '{ exit !($1 >= 1.5 && $1 <= 2.8) }' || fail "the recording lasts $duration s, not about 2 s"
+peak="$(sox "$recording" -n stats 2>&1 | awk '/Pk lev dB/ {print $4}')"
+echo "$peak" | awk '{ exit !($1 > -40) }' || fail "the recording is silent (peak $peak dB)"
+
+export_samples="$(soxi -s "$exported")"
+[ "$export_samples" = "$source_samples" ] || fail "the export has $export_samples samples, the source $source_samples"
+
+band_level() { sox "$1" -n remix 1 sinc 5500-6500 stats 2>&1 | awk '/RMS lev dB/ {print $4}'; }
+before="$(band_level "$voice")"
+after="$(band_level "$exported")"
+echo "6 kHz bursts: source $before dB, export $after dB"
+echo "$before $after" | awk '{ exit !($1 - $2 >= 4) }' || fail "the bursts are only $(echo "$before - $after" | bc) dB quieter"
+
+kill -0 "$app_pid" || fail "the program ended"
+echo "recorded, exported and de-essed as a user would"
