@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace temolan
+{
+/** A component that the editor's 33 ms timer drives. tick reads the component's sources
+    and decides by itself whether, and where, to repaint; a display panel draws its static
+    layer in paintBackground, which its paint calls first. */
+struct Animated
+{
+    virtual ~Animated() = default;
+    virtual void tick() = 0;
+    virtual void paintBackground (juce::Graphics&) {}
+};
+} // namespace temolan
