@@ -301,7 +301,9 @@ TEST_F (SpectrumPanelTest, DragsAndTheirClamps)
         EXPECT_NEAR (valueOf (bandTop), c.expectBandTop, 1.01f) << c.what;
         EXPECT_NEAR (valueOf (threshold), c.expectThreshold, 0.051f) << c.what;
         if (c.zone == bandZone)
+        {
             EXPECT_NEAR (valueOf (bandTop) / valueOf (frequency), c.bandTop / c.frequency, 0.002f) << c.what;
+        }
     }
 }
 

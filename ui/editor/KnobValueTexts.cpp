@@ -1,4 +1,4 @@
-#include "ui/editor/ValueTexts.h"
+#include "ui/editor/KnobValueTexts.h"
 
 #include "ui/toolkit/Fonts.h"
 

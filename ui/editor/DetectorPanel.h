@@ -1,0 +1,29 @@
+#pragma once
+
+// Stand-in until the panel is built: a plain component that draws its well.
+
+#include "ui/editor/Animated.h"
+#include "ui/editor/LevelHistory.h"
+#include "processor/TemolanAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace temolan
+{
+class DetectorPanel : public juce::Component,
+                      public juce::SettableTooltipClient,
+                      public Animated
+{
+public:
+    DetectorPanel (TemolanAudioProcessor& processorToShow, const LevelHistory& historyToShow);
+
+    void tick() override {}
+    void paint (juce::Graphics& g) override;
+
+    TemolanAudioProcessor& processor;
+    const LevelHistory& history;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
+};
+} // namespace temolan
