@@ -1,5 +1,6 @@
 #include "support/EditorTestSupport.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,8 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
-
-/** The smallest distance to the colour over a canvas area of a 1440 x 900 picture. */
-int nearest (const juce::Image& image, Rect area, juce::Colour colour)
-{
-    int best = 256;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            best = std::min (best, distance (image.getPixelAt (x, y), colour));
-    return best;
-}
+using test::channelDistance;
+using test::nearestColourDistance;
 
 Rect inCanvas (juce::Component& c, TemolanAudioProcessorEditor& editor)
 {
@@ -61,19 +49,19 @@ TEST (SpectrumPictures, VoiceThroughTheEditor)
     const auto inBand = p.at ((float) p.layout.fx + 6.0f, 13.0f);
     const auto leftOfBand = p.at ((float) p.layout.fx - 24.0f, 13.0f);
     const auto expectedFill = image.getPixelAt (leftOfBand.x, leftOfBand.y).overlaidWith (Palette::amber.withAlpha (0.17f));
-    EXPECT_LE (distance (image.getPixelAt (inBand.x, inBand.y), expectedFill), 4);
+    EXPECT_LE (channelDistance (image.getPixelAt (inBand.x, inBand.y), expectedFill), 4);
 
     // The output curve passes through its loudest column in opaque accent.
     const auto& curve = panel.outputCurve;
     const auto peak = (int) std::distance (curve.begin(), std::max_element (curve.begin(), curve.end()));
     ASSERT_GT (curve[(size_t) peak], -60.0f) << "the voice shows above the floor";
     const auto point = p.at (p.geo.columnX (peak), p.geo.dbToY (curve[(size_t) peak]));
-    EXPECT_LE (nearest (image, Rect (point.x - 1, point.y - 1, 3, 3), Palette::accent), 30);
+    EXPECT_LE (nearestColourDistance (image, Rect (point.x - 1, point.y - 1, 3, 3), Palette::accent), 30);
 
     // The dashed threshold line runs across the band on the label's row.
     const auto lineY = (int) p.layout.thresholdLineY();
     const auto lineStart = p.at ((float) p.layout.fx + 4.0f, (float) lineY);
-    EXPECT_LE (nearest (image, Rect (lineStart.x, lineStart.y - 1, 20, 2), Palette::amber), 40);
+    EXPECT_LE (nearestColourDistance (image, Rect (lineStart.x, lineStart.y - 1, 20, 2), Palette::amber), 40);
 
     // The reduction tag appears once the voice's sibilants are cut by half a dB or more.
     EXPECT_LE (panel.shownReduction, -0.5f);
@@ -93,16 +81,16 @@ TEST (SpectrumPictures, EngineOffShowsTheBandAndTheNoticeButNoSpectrum)
     const auto inBand = p.at ((float) p.layout.fx + 6.0f, 13.0f);
     const auto leftOfBand = p.at ((float) p.layout.fx - 24.0f, 13.0f);
     const auto expectedFill = image.getPixelAt (leftOfBand.x, leftOfBand.y).overlaidWith (Palette::amber.withAlpha (0.17f));
-    EXPECT_LE (distance (image.getPixelAt (inBand.x, inBand.y), expectedFill), 4);
+    EXPECT_LE (channelDistance (image.getPixelAt (inBand.x, inBand.y), expectedFill), 4);
 
     // No curve along the bottom edge (silent curves would lie there) ...
     const auto bottomLeft = p.at (8.0f, p.geo.bottom() - 1.0f);
-    EXPECT_GT (nearest (image, Rect (bottomLeft.x, bottomLeft.y, 300, 3), Palette::accent), 60);
+    EXPECT_GT (nearestColourDistance (image, Rect (bottomLeft.x, bottomLeft.y, 300, 3), Palette::accent), 60);
     // ... but the notice, left of the band's start, in amber light.
     const auto noticeArea = Rect (p.origin.x + 40, p.origin.y + 12, p.layout.fx - 80, (int) p.geo.plotH);
     const auto base = image.getPixelAt (noticeArea.getX(), noticeArea.getY() + 4);
     EXPECT_TRUE (test::hasInkIn (image, noticeArea, base, 60));
-    EXPECT_LE (nearest (image, noticeArea, Palette::amberLight), 40);
+    EXPECT_LE (nearestColourDistance (image, noticeArea, Palette::amberLight), 40);
 }
 
 struct RackPicture
@@ -141,7 +129,7 @@ TEST (RackPictures, BothOrdersAndACollapsedCard)
             if (card->collapsed)
             {
                 // The accent dot at the foot of the strip and the title above it.
-                EXPECT_LE (nearest (image, Rect (b.getX() + 21, b.getBottom() - 44, 5, 5), card->accent), 40) << card->title;
+                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 21, b.getBottom() - 44, 5, 5), card->accent), 40) << card->title;
                 const auto base = image.getPixelAt (b.getX() + 4, b.getCentreY());
                 EXPECT_TRUE (test::hasInkIn (image, Rect (b.getX() + 14, b.getY() + 60, 18, 60), base, 60)) << card->title;
                 EXPECT_FALSE (card->content.isVisible());
@@ -149,8 +137,8 @@ TEST (RackPictures, BothOrdersAndACollapsedCard)
             else
             {
                 // The grip's first dot and the caption's accent dot in the header strip.
-                EXPECT_LE (nearest (image, Rect (b.getX() + 16, b.getY() + 17, 3, 3), Palette::grid), 40) << card->title;
-                EXPECT_LE (nearest (image, Rect (b.getX() + 26, b.getY() + 14, 14, 12), card->accent), 40) << card->title;
+                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 16, b.getY() + 17, 3, 3), Palette::grid), 40) << card->title;
+                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 26, b.getY() + 14, 14, 12), card->accent), 40) << card->title;
             }
         }
     }
