@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumGeometry.h"
 
 #include <utility>
@@ -10,8 +11,8 @@ namespace temolan
 /** The analyser's bins that one display column covers, as a fractional range. */
 using BinRange = std::pair<float, float>;
 
-/** Number of spectrum bins the display reads (of a 2048-point transform). */
-inline constexpr int spectrumBins = 1024;
+/** Number of spectrum bins the display reads. */
+inline constexpr int spectrumBins = SpectrumAnalyser::numBins;
 
 /** Level a column shows when it has nothing to show (its bins lie above the spectrum). */
 inline constexpr float emptyColumnDb = -66.0f;
