@@ -1,5 +1,7 @@
 #include "ui/editor/ModuleRack.h"
 
+#include "ui/editor/TickClock.h"
+
 #include <algorithm>
 
 namespace temolan
@@ -30,10 +32,7 @@ void removeFrom (std::vector<T>& list, const T& item)
 }
 } // namespace
 
-ModuleRack::ModuleRack()
-    : clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
-{
-}
+ModuleRack::ModuleRack() = default;
 
 ModuleRack::~ModuleRack()
 {
@@ -154,14 +153,14 @@ void ModuleRack::place (ModuleCard* card, juce::Rectangle<int> target, bool anim
         if (animation.card == card)
         {
             if (animation.target != target)
-                animation = { card, card->getBounds(), target, clock() };
+                animation = { card, card->getBounds(), target, tickClockMs() };
             return;
         }
 
     if (card->getBounds() == target)
         return;
 
-    animations.push_back ({ card, card->getBounds(), target, clock() });
+    animations.push_back ({ card, card->getBounds(), target, tickClockMs() });
     if (! isTimerRunning())
         startTimerHz (60);
 }
@@ -175,7 +174,7 @@ void ModuleRack::stopAnimating (ModuleCard* card)
 
 void ModuleRack::advanceAnimations()
 {
-    const double now = clock();
+    const double now = tickClockMs();
     for (auto it = animations.begin(); it != animations.end();)
     {
         auto* card = it->card.getComponent();

@@ -37,7 +37,7 @@ public:
     /** Where each card of `cards` goes, in the same order. */
     std::vector<juce::Rectangle<int>> computeCardBounds() const;
 
-    /** Moves the sliding cards to where they are at the clock's time; the timer calls it. */
+    /** Moves the sliding cards to where they are at the tick clock's time; the timer calls it. */
     void advanceAnimations();
     bool isAnimating() const { return ! animations.empty(); }
 
@@ -46,9 +46,6 @@ public:
     std::vector<ModuleCard*> openOrder;
     ModuleCard* draggedCard = nullptr;
     int dragStartX = 0;
-
-    /** Milliseconds of the animation clock; tests replace it. */
-    std::function<double()> clock;
 
 private:
     struct CardAnimation

@@ -1,6 +1,7 @@
 #include "ui/toolkit/WidgetTestSupport.h"
 
 #include "ui/editor/ModuleRack.h"
+#include "ui/editor/TickClock.h"
 #include "ui/toolkit/Palette.h"
 
 namespace
@@ -15,12 +16,14 @@ struct Rack
 {
     explicit Rack (int width)
     {
-        rack.clock = [this] { return now; };
+        setTickClock ([this] { return now; });
         rack.add (&deess);
         rack.add (&advanced);
         rack.onLayoutChanged = [this] { stored.add (rack.getLayoutString()); };
         rack.setBounds (0, 0, width, 174);
     }
+
+    ~Rack() { setTickClock ({}); }
 
     void advanceClock (double ms)
     {
