@@ -29,24 +29,6 @@ class SpectrumPanelTest : public ::testing::Test
 protected:
     SpectrumPanelTest() { panel->setBounds (0, 0, 852, 166); }
 
-    TemolanAudioProcessor& proc() { return processor; }
-
-    /** Runs the signal through the processor in 512-sample blocks and pulls the FIFOs. */
-    void feed (const std::vector<float>& signal, double rate)
-    {
-        processor.prepareToPlay (rate, 512);
-        juce::MidiBuffer midi;
-        const int total = (int) signal.size();
-        for (int start = 0; start < total; start += 512)
-        {
-            const int n = juce::jmin (512, total - start);
-            std::vector<float> part (signal.begin() + start, signal.begin() + start + n);
-            auto block = test::makeStereoBuffer (part, part);
-            processor.processBlock (block, midi);
-            analyser.pull (processor.inputFifo, processor.outputFifo, rate);
-        }
-    }
-
     void press (juce::Point<float> at, juce::ModifierKeys mods = left)
     {
         pressedAt = at;
@@ -65,6 +47,22 @@ protected:
     juce::RangedAudioParameter* threshold = processor.parameters.getParameter ("threshold");
     juce::Point<float> pressedAt;
 };
+
+/** Runs the signal through a freshly prepared processor in 512-sample blocks, as the
+    audio thread would; the FIFOs keep what it pushed. */
+void runThrough (TemolanAudioProcessor& processor, const std::vector<float>& signal, double rate)
+{
+    processor.reset();
+    processor.prepareToPlay (rate, 512);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < signal.size(); start += 512)
+    {
+        std::vector<float> part (signal.begin() + (std::ptrdiff_t) start,
+                                 signal.begin() + (std::ptrdiff_t) std::min (signal.size(), start + 512));
+        auto block = test::makeStereoBuffer (part, part);
+        processor.processBlock (block, midi);
+    }
+}
 
 int peakColumn (const std::vector<float>& curve)
 {
@@ -100,16 +98,7 @@ TEST_F (SpectrumPanelTest, ASineThroughTheProcessorPeaksInItsColumn)
         SpectrumAnalyser fresh;
         SpectrumPanel sinePanel (processor, fresh);
         sinePanel.setBounds (0, 0, 852, 166);
-        processor.reset();
-        processor.prepareToPlay (c.rate, 512);
-        juce::MidiBuffer midi;
-        auto sine = test::makeSine (c.hz, c.rate, 8192, 0.25f);
-        for (int start = 0; start < 8192; start += 512)
-        {
-            std::vector<float> part (sine.begin() + start, sine.begin() + start + 512);
-            auto block = test::makeStereoBuffer (part, part);
-            processor.processBlock (block, midi);
-        }
+        runThrough (processor, test::makeSine (c.hz, c.rate, 8192, 0.25f), c.rate);
         fresh.pull (processor.inputFifo, processor.outputFifo, c.rate);
         ASSERT_TRUE (sinePanel.readSources());
 
