@@ -13,7 +13,7 @@ juce::String formatDecibels (double value)
 
 juce::String formatSignedDecibels (double value)
 {
-    return juce::String (value > 0.04 ? "+" : "") + formatNumber ((float) value, 1) + " dB";
+    return (value > 0.04 ? "+" : "") + formatNumber ((float) value, 1) + " dB";
 }
 
 juce::String formatRange (double value)
@@ -28,11 +28,17 @@ juce::String formatRatio (double value)
 
 juce::String formatMilliseconds (double value)
 {
-    const auto hundredths = (juce::int64) std::round (value * 100.0);  // halves away from zero
+    // A non-finite value would make the hundredths below undefined.
+    if (! std::isfinite (value))
+        value = 0.0;
+
+    const auto hundredths = (juce::int64) std::round (value * 100.0);
+    const auto rounded = (double) hundredths / 100.0;
+
     if (hundredths % 100 == 0)
         return juce::String (hundredths / 100) + " ms";
     if (hundredths % 10 == 0)
-        return juce::String (value, 1) + " ms";
-    return juce::String (value, 2) + " ms";
+        return juce::String (rounded, 1) + " ms";
+    return juce::String (rounded, 2) + " ms";
 }
 } // namespace temolan

@@ -1,19 +1,328 @@
 #include "ui/editor/SpectrumPanel.h"
 
+#include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/PanelDrawing.h"
+#include "ui/editor/SpectrumAnalyser.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/SectionHost.h"
+#include "ui/toolkit/Translation.h"
+
+#include <cmath>
 
 namespace temolan
 {
-SpectrumPanel::SpectrumPanel (TemolanAudioProcessor& processorToShow, const SpectrumAnalyser& analyserToShow)
-    : processor (processorToShow), analyser (analyserToShow)
+namespace
+{
+const juce::Colour gridLineColour { 0x12a0beffu };
+
+juce::ColourGradient verticalGradient (juce::Colour topColour, float topY, juce::Colour bottomColour, float bottomY)
+{
+    return juce::ColourGradient (topColour, 0.0f, topY, bottomColour, 0.0f, bottomY, false);
+}
+
+float finiteOrZero (float value)
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+} // namespace
+
+SpectrumPanel::SpectrumPanel (TemolanAudioProcessor& p, const SpectrumAnalyser& a)
+    : processor (p), analyser (a),
+      frequencyParam (p.parameters.getParameter ("frequency")),
+      bandTopParam (p.parameters.getParameter ("bandTop")),
+      thresholdParam (p.parameters.getParameter ("threshold"))
 {
     setTitle ("Sibilance spectrum");
+    resized();
+}
+
+SpectrumPanel::~SpectrumPanel()
+{
+    endGestures();
+}
+
+float SpectrumPanel::frequency() const { return frequencyParam->convertFrom0to1 (frequencyParam->getValue()); }
+float SpectrumPanel::bandTop() const { return bandTopParam->convertFrom0to1 (bandTopParam->getValue()); }
+float SpectrumPanel::threshold() const { return thresholdParam->convertFrom0to1 (thresholdParam->getValue()); }
+
+BandLayout SpectrumPanel::currentBandLayout() const
+{
+    return computeBandLayout (geometry(), frequency(), bandTop(), threshold());
+}
+
+int SpectrumPanel::zoneAt (juce::Point<float> position) const
+{
+    return bandZoneAt (geometry(), frequency(), bandTop(), threshold(), position);
+}
+
+void SpectrumPanel::resized()
+{
+    const auto n = (size_t) geometry().numColumns();
+    for (auto* list : { &inputCurve, &outputCurve, &inputWork, &outputWork })
+        list->assign (n, silentCurveDb);
+    columnBins.assign (n, { 0.0f, 0.0f });
+    lastSampleRate = 0.0;
+    lastFrameCount = -1;
+}
+
+void SpectrumPanel::tick()
+{
+    if (readSources())
+        repaint();
+}
+
+bool SpectrumPanel::readSources()
+{
+    bool changed = false;
+
+    if (analyser.frameCount != lastFrameCount)
+    {
+        lastFrameCount = analyser.frameCount;
+        if (columnBins.size() >= 2)
+        {
+            if (analyser.sampleRate != lastSampleRate)
+            {
+                lastSampleRate = analyser.sampleRate;
+                computeColumnBins (geometry(), lastSampleRate, columnBins);
+            }
+            const bool inputMoved = rebuildCurve (analyser.spectraDb[0], columnBins, inputWork, inputCurve);
+            const bool outputMoved = rebuildCurve (analyser.spectraDb[1], columnBins, outputWork, outputCurve);
+            changed = inputMoved || outputMoved;
+        }
+    }
+
+    // Deeper reductions show at once; the reading recovers by 0.2 dB a tick.
+    const float measured = finiteOrZero (processor.measuredReductionDb.load());
+    reductionFollower = juce::jmin (juce::jmin (reductionFollower + 0.2f, 0.0f), measured);
+    const float reduction = (float) std::round (reductionFollower * 10.0f) * 0.1f;
+
+    const float f = frequency(), t = bandTop(), th = threshold();
+    const bool enabled = processor.engineEnabled.load();
+
+    if (f != shownFrequency || t != shownBandTop || th != shownThreshold || reduction != shownReduction
+        || enabled != shownEngineEnabled)
+    {
+        shownFrequency = f;
+        shownBandTop = t;
+        shownThreshold = th;
+        shownReduction = reduction;
+        shownEngineEnabled = enabled;
+        return true;
+    }
+    return changed;
+}
+
+void SpectrumPanel::paintBackground (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const int h = getHeight(), w = getWidth();
+    g.setFont (getFont (9.0f, 400, 0.0f));
+
+    for (float f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+    {
+        const float x = (float) juce::roundToInt (geo.freqToX (f)) + 0.5f;
+        g.setColour (gridLineColour);
+        g.fillRect (x - 0.5f, SpectrumGeometry::top, 1.0f, geo.plotH);
+
+        if (f > 20.0f && f < 20000.0f)
+        {
+            const auto text = f < 1000.0f ? juce::String (juce::roundToInt (f))
+                                          : juce::String (juce::roundToInt (f / 1000.0f)) + "k";
+            g.setColour (Palette::grid);
+            g.drawText (text, juce::Rectangle<float> (x - 20.0f, (float) h - 17.0f, 40.0f, 13.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    for (int db : { 0, -12, -24, -36, -48, -60 })
+    {
+        const float y = (float) juce::roundToInt (geo.dbToY ((float) db)) + 0.5f;
+        g.setColour (gridLineColour);
+        g.fillRect (SpectrumGeometry::left, y - 0.5f, geo.plotW, 1.0f);
+        g.setColour (Palette::grid);
+        g.drawText (db == 0 ? juce::String ("0 dB") : formatNumber ((float) db, 0),
+                    juce::Rectangle<float> ((float) w - 40.0f, y - 7.0f, 32.0f, 13.0f),
+                    juce::Justification::centredRight, false);
+    }
 }
 
 void SpectrumPanel::paint (juce::Graphics& g)
 {
     paintBackground (g);
-    g.setColour (Palette::well);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+
+    const auto geo = geometry();
+    const auto layout = currentBandLayout();
+    const bool enabled = processor.engineEnabled.load();
+
+    // The band follows the values of the last repaint decision, so it moves with the
+    // tick; before the first tick those are not yet set.
+    const float bandStart = shownFrequency > 0.0f ? shownFrequency : frequency();
+    const float bandEnd = shownBandTop > 0.0f ? shownBandTop : bandTop();
+    const int fx = juce::roundToInt (geo.freqToX (bandStart));
+    const int tx = juce::roundToInt (geo.freqToX (bandEnd));
+
+    paintBand (g, geo, fx, tx);
+    if (enabled)
+        paintCurves (g, geo);
+    paintThreshold (g, layout, fx, tx);
+    paintEdges (g, geo, layout, fx, tx);
+    if (enabled && shownReduction <= -0.5f && tx - fx > 44)
+        paintReductionTag (g, geo, layout.thresholdLineY());
+    if (! enabled)
+        paintRateNotice (g, geo, fx);
+}
+
+void SpectrumPanel::paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx)
+{
+    g.setGradientFill (verticalGradient (Palette::amber.withAlpha (0.17f), SpectrumGeometry::top,
+                                         Palette::amber.withAlpha (0.03f), geo.bottom()));
+    g.fillRect ((float) fx, SpectrumGeometry::top, (float) juce::jmax (tx - fx, 1), geo.bottom() - SpectrumGeometry::top);
+}
+
+void SpectrumPanel::paintCurves (juce::Graphics& g, const SpectrumGeometry& geo)
+{
+    const float top = SpectrumGeometry::top, bottom = geo.bottom();
+
+    outputArea = makeCurvePath (geo, outputCurve, true);
+    g.setGradientFill (verticalGradient (Palette::accent.withAlpha (0.34f), top, Palette::accent.withAlpha (0.02f), bottom));
+    g.fillPath (outputArea);
+
+    inputLine = makeCurvePath (geo, inputCurve, false);
+    outputLine = makeCurvePath (geo, outputCurve, false);
+    removedArea = makeRemovedAreaPath (geo, inputCurve, outputCurve);
+    if (! removedArea.isEmpty())
+    {
+        g.setGradientFill (verticalGradient (Palette::amberLight.withAlpha (0.95f), geo.dbToY (-12.0f),
+                                             Palette::amber.withAlpha (0.75f), geo.dbToY (-30.0f)));
+        g.fillPath (removedArea);
+    }
+
+    g.setColour (Palette::focusRing.withAlpha ((juce::uint8) 0x73));
+    g.strokePath (inputLine, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const juce::PathStrokeType glow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType line (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour (Palette::accent.withAlpha ((juce::uint8) 0x29));
+    g.strokePath (outputLine, glow);
+    g.setColour (Palette::accent.withAlpha (1.0f));
+    g.strokePath (outputLine, line);
+}
+
+void SpectrumPanel::paintThreshold (juce::Graphics& g, const BandLayout& layout, int fx, int tx)
+{
+    const float lineY = layout.thresholdLineY();
+    const bool highlighted = hoverZone == thresholdZone || dragZone == thresholdZone;
+
+    const float dashes[] = { 5.0f, 4.0f };
+    g.setColour (Palette::amber);
+    g.drawDashedLine ({ (float) fx, lineY, (float) tx, lineY }, dashes, 2, highlighted ? 1.7f : 1.2f);
+
+    juce::Path pointer;
+    if (layout.thresholdLabelOnLeft)
+        pointer.addTriangle ((float) fx - 3.0f, lineY, (float) fx - 9.0f, lineY - 5.0f, (float) fx - 9.0f, lineY + 5.0f);
+    else
+        pointer.addTriangle ((float) tx + 3.0f, lineY, (float) tx + 9.0f, lineY - 5.0f, (float) tx + 9.0f, lineY + 5.0f);
+    g.fillPath (pointer);
+
+    drawPill (g, layout.thresholdLabel, formatNumber (threshold(), 1) + " dB", getFont (9.5f, 600, 0.0f),
+              Palette::plotBackground, Palette::amber.withAlpha ((juce::uint8) (highlighted ? 0xff : 0xcc)),
+              Palette::amberLight);
+}
+
+void SpectrumPanel::paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx)
+{
+    const float top = SpectrumGeometry::top, lineHeight = geo.bottom() - SpectrumGeometry::top;
+    const bool frequencyLit = hoverZone == frequencyZone || hoverZone == bandZone
+                              || dragZone == frequencyZone || dragZone == bandZone;
+    const bool bandTopLit = hoverZone == bandTopZone || hoverZone == bandZone
+                            || dragZone == bandTopZone || dragZone == bandZone;
+    const auto labelFont = getFont (10.0f, 600, 0.0f);
+    const auto outline = [] (bool lit) { return Palette::amber.withAlpha ((juce::uint8) (lit ? 0xff : 0xb2)); };
+
+    auto drawGrips = [&g] (float x, juce::Rectangle<float> handle, juce::Colour colour)
+    {
+        g.setColour (colour);
+        for (float k : { 5.0f, 9.0f, 13.0f })
+            g.fillRect (x - 2.0f, handle.getY() + k - 0.5f, 4.0f, 1.0f);
+    };
+
+    // Band top first, so the frequency edge lies on top where they meet.
+    {
+        const float width = 1.2f + (bandTopLit ? 0.8f : 0.0f);
+        g.setColour (Palette::amber.withAlpha (bandTopLit ? 0.9f : 0.6f));
+        g.fillRect ((float) tx - width / 2.0f, top, width, lineHeight);
+
+        const auto label = layout.bandTopLabel;
+        g.setColour (Palette::plotBackground);
+        g.fillRoundedRectangle (label, label.getHeight() / 2.0f);
+        g.setColour (outline (bandTopLit));
+        g.drawRoundedRectangle (label, label.getHeight() / 2.0f, 1.0f);
+        g.setColour (Palette::amberLight);
+        g.setFont (labelFont);
+        g.drawText (formatEdgeFrequency (bandTop()), label, juce::Justification::centred, false);
+
+        const auto handle = layout.bandTopHandle;
+        g.setColour (Palette::plotBackground);
+        g.fillRoundedRectangle (handle, 5.0f);
+        g.setColour (outline (bandTopLit));
+        g.drawRoundedRectangle (handle, 5.0f, 1.0f);
+        drawGrips ((float) tx, handle, Palette::amber);
+    }
+
+    {
+        const float width = 2.0f + (frequencyLit ? 0.8f : 0.0f);
+        g.setColour (Palette::amber.withAlpha (1.0f));
+        g.fillRect ((float) fx - width / 2.0f, top, width, lineHeight);
+
+        const auto label = layout.frequencyLabel;
+        g.setColour (Palette::amber.withAlpha (frequencyLit ? 0.4f : 0.25f));
+        g.fillRoundedRectangle (label.expanded (3.0f), 12.5f);
+        g.setColour (Palette::amber.withAlpha (1.0f));
+        g.fillRoundedRectangle (label, label.getHeight() / 2.0f);
+        g.setColour (Palette::plotShade);
+        g.setFont (labelFont);
+        g.drawText (formatEdgeFrequency (frequency()), label, juce::Justification::centred, false);
+
+        const auto handle = layout.frequencyHandle;
+        g.setColour (Palette::amber);
+        g.fillRoundedRectangle (handle, 5.0f);
+        drawGrips ((float) fx, handle, Palette::plotShade);
+    }
+}
+
+void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY)
+{
+    const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size());
+    if (n == 0)
+        return;
+
+    const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
+    const auto i = (size_t) juce::jlimit (0, n - 1, juce::roundToInt ((c - SpectrumGeometry::left) / 3.0f));
+
+    float y = geo.dbToY (outputCurve[i]) + 8.0f;
+    if (! (geo.bottom() - 24.0f > y + 28.0f))
+        y = geo.dbToY (inputCurve[i]) - 36.0f;
+    if (y < lineY + 6.0f && y + 28.0f > lineY - 4.0f)
+        y = lineY - 34.0f;
+    y = juce::jmax (y, 40.0f);
+
+    g.setColour (Palette::amberLight);
+    g.setFont (getFont (11.0f, 600, 0.0f));
+    g.drawText (formatNumber (shownReduction, 1) + " dB", juce::Rectangle<float> (c - 50.0f, y, 100.0f, 15.0f),
+                juce::Justification::centred, false);
+
+    g.setColour (Palette::amberLight.withAlpha (0.7f));
+    g.setFont (getFont (8.5f, 400, 0.0f));
+    g.drawText (withMiddleDots (tr ("S - SH BAND")), juce::Rectangle<float> (c - 60.0f, y + 14.0f, 120.0f, 12.0f),
+                juce::Justification::centred, false);
+}
+
+void SpectrumPanel::paintRateNotice (juce::Graphics& g, const SpectrumGeometry& geo, int fx)
+{
+    const auto area = fx - 8 > 380 ? juce::Rectangle<float> (8.0f, 12.0f, (float) juce::jmax (fx - 14, 0), geo.plotH)
+                                   : juce::Rectangle<float> (8.0f, 12.0f, geo.plotW, geo.plotH);
+    drawPanelMessage (g, area, tr ("TEMOLAN works from 44.1 to 192 kHz: at this sample rate the sound passes unchanged"),
+                      Palette::amberLight);
 }
 } // namespace temolan

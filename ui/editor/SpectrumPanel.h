@@ -1,30 +1,96 @@
 #pragma once
 
-// Stand-in until the panel is built: a plain component that draws its well.
-
 #include "ui/editor/Animated.h"
-#include "ui/editor/SpectrumAnalyser.h"
-#include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/SpectrumCurves.h"
+#include "ui/editor/SpectrumGeometry.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <vector>
+
+class TemolanAudioProcessor;
 
 namespace temolan
 {
+class SpectrumAnalyser;
+
+/** The input and output spectra of the voice, what the engine removed, and the sibilance
+    band with its threshold line, which the mouse edits. */
 class SpectrumPanel : public juce::Component,
                       public juce::TooltipClient,
                       public Animated
 {
 public:
-    SpectrumPanel (TemolanAudioProcessor& processorToShow, const SpectrumAnalyser& analyserToShow);
+    SpectrumPanel (TemolanAudioProcessor& processor, const SpectrumAnalyser& analyser);
+    ~SpectrumPanel() override;
 
-    void tick() override {}
+    void tick() override;
+    void paintBackground (juce::Graphics& g) override;
     void paint (juce::Graphics& g) override;
-    juce::String getTooltip() override { return {}; }
+    void resized() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    juce::String getTooltip() override;
+
+    /** Rebuilds the curves after a new analysis and takes the current values; true when
+        the panel has to be repainted. tick repaints on it. */
+    bool readSources();
+
+    SpectrumGeometry geometry() const { return { getWidth(), getHeight() }; }
+    BandLayout currentBandLayout() const;
+    int zoneAt (juce::Point<float> position) const;
 
     TemolanAudioProcessor& processor;
     const SpectrumAnalyser& analyser;
+    juce::RangedAudioParameter* frequencyParam = nullptr;
+    juce::RangedAudioParameter* bandTopParam = nullptr;
+    juce::RangedAudioParameter* thresholdParam = nullptr;
+
+    int hoverZone = noZone;
+    int dragZone = noZone;
+    float dragStartFrequency = 0.0f, dragStartBandTop = 0.0f, dragStartThreshold = 0.0f;
+
+    std::vector<BinRange> columnBins;
+    std::vector<float> inputCurve, outputCurve;
+    std::vector<float> inputWork, outputWork;
+    double lastSampleRate = 0.0;
+    int lastFrameCount = -1;
+
+    float shownFrequency = 0.0f, shownBandTop = 0.0f, shownThreshold = 1.0f;
+    float shownReduction = 0.0f;
+    float reductionFollower = 0.0f;
+    bool shownEngineEnabled = true;
 
 private:
+    float frequency() const;
+    float bandTop() const;
+    float threshold() const;
+
+    void paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx);
+    void paintCurves (juce::Graphics& g, const SpectrumGeometry& geo);
+    void paintThreshold (juce::Graphics& g, const BandLayout& layout, int fx, int tx);
+    void paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx);
+    void paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY);
+    void paintRateNotice (juce::Graphics& g, const SpectrumGeometry& geo, int fx);
+
+    /** The parameters a zone moves: frequency, band top, threshold. */
+    std::vector<juce::RangedAudioParameter*> parametersOf (int zone) const;
+    void setParameter (juce::RangedAudioParameter* parameter, float value);
+    void beginGestures (int zone);
+    void endGestures();
+
+    juce::Path inputLine, outputLine, outputArea, removedArea;
+
+    // The host change gestures this panel has begun and not yet ended, so that a panel
+    // destroyed in the middle of a drag still releases them.
+    std::vector<juce::RangedAudioParameter*> openGestures;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
 };
 } // namespace temolan

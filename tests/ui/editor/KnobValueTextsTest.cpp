@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace temolan
 {
 TEST (KnobValueTexts, EachUnitWithItsDecimals)
@@ -26,6 +28,14 @@ TEST (KnobValueTexts, EachUnitWithItsDecimals)
         { formatMilliseconds, 0.999, "1 ms" },
         { formatMilliseconds, 12.34, "12.34 ms" },
         { formatMilliseconds, 150.0, "150 ms" },
+        { formatMilliseconds, 0.05, "0.05 ms" },
+        { formatMilliseconds, 0.0, "0 ms" },
+        { formatMilliseconds, 39.999, "40 ms" },       // hundredths round first
+        { formatMilliseconds, 0.125, "0.13 ms" },      // halves away from zero
+        { formatMilliseconds, 12.30, "12.3 ms" },
+        { formatMilliseconds, std::numeric_limits<double>::quiet_NaN(), "0 ms" },
+        { formatRange, -1.0, "-1.0 dB" },              // plain hyphen-minus
+        { formatRatio, 20.0, "20.0 : 1" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.format (c.value), c.text) << c.value;

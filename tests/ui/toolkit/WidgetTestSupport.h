@@ -67,6 +67,28 @@ public:
     juce::AudioProcessorValueTreeState state;
 };
 
+/** Counts host gestures (and value changes) on one parameter. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCounter() override { parameter.removeListener (this); }
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0;
+};
+
+/** A mouse event on the target as JUCE would deliver it, without a window. */
+inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
+                                      juce::ModifierKeys mods, bool dragged = false, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, downPosition, now, clicks, dragged);
+}
+
 /** A plain opaque surface that a component is placed on for a snapshot, so colours can
     be checked against exact compositing over a known base. */
 class Backing : public juce::Component

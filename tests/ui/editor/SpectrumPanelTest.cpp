@@ -1,0 +1,477 @@
+#include "ui/toolkit/WidgetTestSupport.h"
+
+#include "processor/TemolanAudioProcessor.h"
+#include "support/Signals.h"
+#include "ui/editor/SpectrumAnalyser.h"
+#include "ui/editor/SpectrumPanel.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace temolan;
+using test::GestureCounter;
+using test::mouseEventAt;
+
+const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+
+float valueOf (const juce::RangedAudioParameter* p) { return p->convertFrom0to1 (p->getValue()); }
+
+void set (juce::RangedAudioParameter* p, float value) { p->setValueNotifyingHost (p->convertTo0to1 (value)); }
+
+/** A processor, the editor's analyser and the panel at the size of the spectrum well
+    with the preset column shown. */
+class SpectrumPanelTest : public ::testing::Test
+{
+protected:
+    SpectrumPanelTest() { panel->setBounds (0, 0, 852, 166); }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left)
+    {
+        pressedAt = at;
+        panel->mouseDown (mouseEventAt (*panel, at, at, mods));
+    }
+    void dragBy (float dx, float dy) { panel->mouseDrag (mouseEventAt (*panel, pressedAt.translated (dx, dy), pressedAt, left, true)); }
+    void release (float dx = 0.0f, float dy = 0.0f) { panel->mouseUp (mouseEventAt (*panel, pressedAt.translated (dx, dy), pressedAt, {}, true)); }
+    void doubleClick (juce::Point<float> at) { panel->mouseDoubleClick (mouseEventAt (*panel, at, at, {}, false, 2)); }
+
+    test::LookScope look;
+    TemolanAudioProcessor processor { false };
+    SpectrumAnalyser analyser;
+    std::unique_ptr<SpectrumPanel> panel = std::make_unique<SpectrumPanel> (processor, analyser);
+    juce::RangedAudioParameter* frequency = processor.parameters.getParameter ("frequency");
+    juce::RangedAudioParameter* bandTop = processor.parameters.getParameter ("bandTop");
+    juce::RangedAudioParameter* threshold = processor.parameters.getParameter ("threshold");
+    juce::Point<float> pressedAt;
+};
+
+/** Runs the signal through a freshly prepared processor in 512-sample blocks, as the
+    audio thread would; the FIFOs keep what it pushed. */
+void runThrough (TemolanAudioProcessor& processor, const std::vector<float>& signal, double rate)
+{
+    processor.reset();
+    processor.prepareToPlay (rate, 512);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < signal.size(); start += 512)
+    {
+        std::vector<float> part (signal.begin() + (std::ptrdiff_t) start,
+                                 signal.begin() + (std::ptrdiff_t) std::min (signal.size(), start + 512));
+        auto block = test::makeStereoBuffer (part, part);
+        processor.processBlock (block, midi);
+    }
+}
+
+int peakColumn (const std::vector<float>& curve)
+{
+    return (int) std::distance (curve.begin(), std::max_element (curve.begin(), curve.end()));
+}
+
+TEST_F (SpectrumPanelTest, ConstructionLooksUpTheParametersAndSizesTheColumns)
+{
+    EXPECT_EQ (panel->getTitle(), "Sibilance spectrum");
+    EXPECT_EQ (panel->frequencyParam, frequency);
+    EXPECT_EQ (panel->inputCurve.size(), 271u);
+    EXPECT_EQ (panel->columnBins.size(), 271u);
+    EXPECT_FLOAT_EQ (panel->inputCurve.front(), -120.0f);
+
+    panel->setBounds (0, 0, 1094, 198);
+    EXPECT_EQ (panel->outputWork.size(), 351u);
+    EXPECT_EQ (panel->lastFrameCount, -1);
+}
+
+struct SineCase
+{
+    double rate;
+    double hz;
+    int columns;  // below 1 kHz one analyser bin spans several display columns
+};
+
+TEST_F (SpectrumPanelTest, ASineThroughTheProcessorPeaksInItsColumn)
+{
+    const SineCase cases[] = { { 48000.0, 1000.0, 1 }, { 48000.0, 5000.0, 1 }, { 44100.0, 12000.0, 1 },
+                               { 96000.0, 440.0, 3 }, { 96000.0, 8000.0, 1 } };
+    for (const auto& c : cases)
+    {
+        SpectrumAnalyser fresh;
+        SpectrumPanel sinePanel (processor, fresh);
+        sinePanel.setBounds (0, 0, 852, 166);
+        runThrough (processor, test::makeSine (c.hz, c.rate, 8192, 0.25f), c.rate);
+        fresh.pull (processor.inputFifo, processor.outputFifo, c.rate);
+        ASSERT_TRUE (sinePanel.readSources());
+
+        const auto geo = sinePanel.geometry();
+        const int expected = juce::roundToInt ((geo.freqToX ((float) c.hz) - 8.0f) / 3.0f);
+        EXPECT_NEAR (peakColumn (sinePanel.inputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
+        EXPECT_NEAR (peakColumn (sinePanel.outputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
+        // A quarter-scale sine (-12 dB at a bin centre) loses some of its peak to the
+        // column weighting and the smoothing, but stands far above the empty columns.
+        const float peak = sinePanel.inputCurve[(size_t) peakColumn (sinePanel.inputCurve)];
+        EXPECT_GT (peak, -22.0f);
+        EXPECT_LT (peak, -10.0f);
+        EXPECT_LT (sinePanel.inputCurve[(size_t) (expected + 60) % sinePanel.inputCurve.size()], -60.0f);
+    }
+}
+
+TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
+{
+    EXPECT_TRUE (panel->readSources()) << "the first tick takes the values";
+    EXPECT_FALSE (panel->readSources());
+    EXPECT_FLOAT_EQ (panel->inputCurve[100], -120.0f) << "silence before the first analysis stays at the bottom";
+
+    auto analysisWith = [this] (float level)
+    {
+        for (auto& channel : analyser.spectraDb)
+            std::fill (std::begin (channel), std::end (channel), level);
+        ++analyser.frameCount;
+        return panel->readSources();
+    };
+
+    EXPECT_TRUE (analysisWith (-30.0f));
+    const float shown = panel->inputCurve[100];
+    EXPECT_NEAR (shown, -30.0f, 1.0f);
+    EXPECT_FALSE (analysisWith (-30.15f)) << "0.15 dB is below the repaint step";
+    EXPECT_FLOAT_EQ (panel->inputCurve[100], shown) << "the curve keeps the shown values";
+    EXPECT_TRUE (analysisWith (-30.3f));
+    EXPECT_TRUE (analysisWith (-64.0f)) << "the curve was above -60 dB";
+    EXPECT_FALSE (analysisWith (-62.0f)) << "below -60 dB nothing shows";
+    EXPECT_FALSE (analysisWith (-62.0f));
+
+    EXPECT_TRUE (analysisWith (20.0f));
+    EXPECT_FLOAT_EQ (panel->outputCurve[100], 6.0f) << "levels above 0 dB are held at 6 dB, on the top edge";
+
+    // An unchanged frame count is not a new analysis.
+    for (auto& channel : analyser.spectraDb)
+        std::fill (std::begin (channel), std::end (channel), -20.0f);
+    EXPECT_FALSE (panel->readSources());
+
+    set (threshold, -20.0f);
+    EXPECT_TRUE (panel->readSources());
+    EXPECT_FALSE (panel->readSources());
+
+    processor.measuredReductionDb = -3.04f;
+    EXPECT_TRUE (panel->readSources());
+    EXPECT_FLOAT_EQ (panel->shownReduction, -3.0f);
+    processor.measuredReductionDb = 0.0f;
+    EXPECT_TRUE (panel->readSources()) << "recovers by 0.2 dB a tick";
+    EXPECT_NEAR (panel->shownReduction, -2.8f, 1.0e-5f);
+
+    processor.engineEnabled = false;
+    EXPECT_TRUE (panel->readSources());
+    EXPECT_FALSE (panel->shownEngineEnabled);
+}
+
+TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
+{
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1.0e30f };
+    for (double rate : { 0.0, 384000.0, 44100.0, std::nan ("") })
+        for (float v : values)
+        {
+            for (auto& channel : analyser.spectraDb)
+                for (int k = 0; k < 1024; ++k)
+                    channel[k] = k % 3 == 0 ? v : -40.0f;
+            analyser.sampleRate = rate;
+            ++analyser.frameCount;
+            panel->readSources();
+            for (const auto* curve : { &panel->inputCurve, &panel->outputCurve })
+                for (float level : *curve)
+                {
+                    ASSERT_TRUE (std::isfinite (level)) << v << " at " << rate;
+                    ASSERT_GE (level, -120.0f);
+                    ASSERT_LE (level, 6.0f);
+                }
+        }
+
+    processor.measuredReductionDb = std::numeric_limits<float>::quiet_NaN();
+    panel->readSources();
+    EXPECT_TRUE (std::isfinite (panel->shownReduction));
+}
+
+TEST_F (SpectrumPanelTest, TinyPanelsAndHostOrderedBandsPaintWithoutTrouble)
+{
+    for (int width : { 0, 10, 40 })
+    {
+        panel->setBounds (0, 0, width, width);
+        ++analyser.frameCount;
+        panel->readSources();
+        if (width > 0)
+        {
+            auto image = test::snapshotOn (*panel, Palette::plotBackground);
+            EXPECT_EQ (image.getWidth(), width);
+        }
+    }
+
+    // "frequency" above "bandTop" / 1.15, as a host or a preset may set it.
+    panel->setBounds (0, 0, 852, 166);
+    set (frequency, 12000.0f);
+    set (bandTop, 6000.0f);
+    panel->readSources();
+    auto image = test::snapshotOn (*panel, Palette::plotBackground);
+    test::savePicture (image, "spectrum-reversed-band");
+    const auto layout = panel->currentBandLayout();
+    // Both edges are still drawn ...
+    EXPECT_LE (test::nearestColourDistance (image, { layout.fx - 1, 60, 3, 1 }, Palette::amber), 8);
+    // The band-top line is 1.2 px of amber at alpha 0.6, centred between two pixels.
+    EXPECT_LE (test::nearestColourDistance (image, { layout.tx - 1, 60, 3, 1 }, Palette::plotBackground.overlaidWith (Palette::amber.withAlpha (0.36f))), 10);
+    // ... and both can be grabbed and dragged back into order.
+    EXPECT_EQ (panel->zoneAt (layout.bandTopLabel.getCentre()), (int) bandTopZone);
+    EXPECT_EQ (panel->zoneAt (layout.frequencyLabel.getCentre()), (int) frequencyZone);
+    EXPECT_EQ (panel->zoneAt (layout.bandTopHandle.getCentre()), (int) bandTopZone);
+    EXPECT_EQ (panel->zoneAt (layout.frequencyHandle.getCentre()), (int) frequencyZone);
+
+    press (layout.bandTopLabel.getCentre());
+    dragBy (30.0f, 0.0f);
+    release (30.0f);
+    EXPECT_NEAR (valueOf (bandTop), 13800.0f, 0.5f);
+
+    set (bandTop, 6000.0f);
+    press (layout.frequencyLabel.getCentre());
+    dragBy (-1.0f, 0.0f);
+    release (-1.0f);
+    EXPECT_NEAR (valueOf (frequency), 5217.0f, 0.5f);
+}
+
+struct DragCase
+{
+    const char* what;
+    float frequency, bandTop, threshold;
+    int zone;
+    float dx, dy;
+    float expectFrequency, expectBandTop, expectThreshold;
+};
+
+TEST_F (SpectrumPanelTest, DragsAndTheirClamps)
+{
+    const auto geo = panel->geometry();
+    const float right50 = geo.xToFreq (geo.freqToX (3000.0f) + 50.0f);
+    const float top50 = geo.xToFreq (geo.freqToX (11000.0f) - 50.0f);
+    const float k = geo.xToFreq (geo.freqToX (3000.0f) + 40.0f) / 3000.0f;
+
+    const DragCase cases[] = {
+        { "frequency 50 px right", 3000, 11000, -12, frequencyZone, 50, 7, std::round (right50), 11000, -12 },
+        { "frequency stops at band top / 1.15", 3000, 11000, -12, frequencyZone, 2000, 0, 9565, 11000, -12 },
+        { "frequency stops at its range", 3000, 11000, -12, frequencyZone, -2000, 0, 2000, 11000, -12 },
+        { "band top 50 px left", 3000, 11000, -12, bandTopZone, -50, -30, 3000, std::round (top50), -12 },
+        { "band top stops at its range", 3000, 11000, -12, bandTopZone, -2000, 0, 3000, 6000, -12 },
+        { "band top stops at 1.15 x frequency", 8000, 11000, -12, bandTopZone, -2000, 0, 8000, 9200, -12 },
+        { "band top stops at 20 kHz", 3000, 11000, -12, bandTopZone, 5000, 0, 3000, 20000, -12 },
+        { "band 40 px right", 3000, 11000, -12, bandZone, 40, 20, std::round (3000 * k), std::round (11000 * k), -12 },
+        { "band stops when the top reaches 20 kHz", 3000, 11000, -12, bandZone, 2000, 0, 5455, 20000, -12 },
+        { "band stops when the frequency reaches 2 kHz", 3000, 11000, -12, bandZone, -2000, 0, 2000, 7333, -12 },
+        { "band stops when the top reaches 6 kHz", 4000, 6600, -12, bandZone, -2000, 0, 3636, 6000, -12 },
+        { "threshold 10 px down", 3000, 11000, -12, thresholdZone, 40, 10, 3000, 11000, -15.7f },
+        { "threshold stops at 0 dB", 3000, 11000, -12, thresholdZone, 0, -1000, 3000, 11000, 0 },
+        { "threshold stops at -30 dB", 3000, 11000, -12, thresholdZone, 0, 1000, 3000, 11000, -30 },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (frequency, c.frequency);
+        set (bandTop, c.bandTop);
+        set (threshold, c.threshold);
+        const auto layout = panel->currentBandLayout();
+        const juce::Point<float> grab = c.zone == frequencyZone ? layout.frequencyHandle.getCentre()
+                                      : c.zone == bandTopZone   ? layout.bandTopLabel.getCentre()
+                                      : c.zone == bandZone      ? juce::Point<float> ((float) (layout.fx + layout.tx) / 2.0f, 100.0f)
+                                                                : layout.thresholdLabel.getCentre();
+        ASSERT_EQ (panel->zoneAt (grab), c.zone) << c.what;
+
+        press (grab);
+        EXPECT_EQ (panel->dragZone, c.zone) << c.what;
+        dragBy (c.dx / 2.0f, c.dy / 2.0f);
+        dragBy (c.dx, c.dy);
+        release (c.dx, c.dy);
+
+        EXPECT_EQ (panel->dragZone, (int) noZone) << c.what;
+        EXPECT_NEAR (valueOf (frequency), c.expectFrequency, 1.01f) << c.what;
+        EXPECT_NEAR (valueOf (bandTop), c.expectBandTop, 1.01f) << c.what;
+        EXPECT_NEAR (valueOf (threshold), c.expectThreshold, 0.051f) << c.what;
+        if (c.zone == bandZone)
+        {
+            EXPECT_NEAR (valueOf (bandTop) / valueOf (frequency), c.bandTop / c.frequency, 0.002f) << c.what;
+        }
+    }
+}
+
+struct GestureCase
+{
+    const char* what;
+    int zone;
+    int frequencyGestures, bandTopGestures, thresholdGestures;
+    const char* transaction;
+};
+
+TEST_F (SpectrumPanelTest, OneGesturePerMovedParameterAndOneUndoStepPerDrag)
+{
+    const GestureCase cases[] = {
+        { "frequency", frequencyZone, 1, 0, 0, "Frequency" },
+        { "band top", bandTopZone, 0, 1, 0, "Frequency" },
+        { "band", bandZone, 1, 1, 0, "Frequency" },
+        { "threshold", thresholdZone, 0, 0, 1, "Threshold" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.undoManager.clearUndoHistory();
+        GestureCounter f (*frequency), t (*bandTop), th (*threshold);
+        const auto layout = panel->currentBandLayout();
+        const juce::Point<float> grab = c.zone == frequencyZone ? layout.frequencyLabel.getCentre()
+                                      : c.zone == bandTopZone   ? layout.bandTopHandle.getCentre()
+                                      : c.zone == bandZone      ? juce::Point<float> ((float) (layout.fx + layout.tx) / 2.0f, 110.0f)
+                                                                : layout.thresholdLabel.getCentre();
+        press (grab);
+        for (int step = 1; step <= 5; ++step)
+            dragBy ((float) step * 6.0f, (float) step * 3.0f);
+        release (30.0f, 15.0f);
+        processor.parameters.copyState();
+
+        EXPECT_EQ (f.begins, c.frequencyGestures) << c.what;
+        EXPECT_EQ (f.ends, c.frequencyGestures) << c.what;
+        EXPECT_EQ (t.begins, c.bandTopGestures) << c.what;
+        EXPECT_EQ (t.ends, c.bandTopGestures) << c.what;
+        EXPECT_EQ (th.begins, c.thresholdGestures) << c.what;
+        EXPECT_EQ (th.ends, c.thresholdGestures) << c.what;
+        EXPECT_GT (f.changes + t.changes + th.changes, 0) << c.what;
+        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray (c.transaction)) << c.what;
+
+        processor.undoManager.undo();
+        processor.parameters.copyState();
+        EXPECT_NEAR (valueOf (frequency), 3000.0f, 0.5f) << c.what;
+        EXPECT_NEAR (valueOf (bandTop), 11000.0f, 0.5f) << c.what;
+        EXPECT_NEAR (valueOf (threshold), -12.0f, 0.05f) << c.what;
+    }
+}
+
+TEST_F (SpectrumPanelTest, ARightButtonPressNeverDrags)
+{
+    GestureCounter f (*frequency);
+    press (panel->currentBandLayout().frequencyLabel.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (panel->dragZone, (int) noZone);
+    dragBy (100.0f, 0.0f);
+    release (100.0f);
+    EXPECT_EQ (f.begins, 0);
+    EXPECT_EQ (f.changes, 0);
+}
+
+TEST_F (SpectrumPanelTest, DestroyingThePanelMidDragEndsItsGestures)
+{
+    GestureCounter f (*frequency), t (*bandTop);
+    const auto layout = panel->currentBandLayout();
+    press ({ (float) (layout.fx + layout.tx) / 2.0f, 110.0f });
+    dragBy (20.0f, 0.0f);
+    ASSERT_EQ (f.begins, 1);
+    ASSERT_EQ (t.begins, 1);
+    EXPECT_EQ (f.ends, 0);
+
+    panel.reset();
+    EXPECT_EQ (f.ends, 1) << "the host would otherwise keep the parameter touched";
+    EXPECT_EQ (t.ends, 1);
+}
+
+TEST_F (SpectrumPanelTest, DoubleClickResetsWhatIsUnderTheMouse)
+{
+    auto moveAll = [this]
+    {
+        set (frequency, 5000.0f);
+        set (bandTop, 15000.0f);
+        set (threshold, -20.0f);
+    };
+
+    struct Case { const char* what; int zone; bool frequencyReset, bandTopReset, thresholdReset; };
+    const Case cases[] = {
+        { "frequency", frequencyZone, true, false, false },
+        { "band top", bandTopZone, false, true, false },
+        { "band: both edges", bandZone, true, true, false },
+        { "threshold", thresholdZone, false, false, true },
+        { "nothing", noZone, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        moveAll();
+        processor.parameters.copyState();
+        processor.undoManager.clearUndoHistory();
+        const auto layout = panel->currentBandLayout();
+        const juce::Point<float> at = c.zone == frequencyZone ? layout.frequencyLabel.getCentre()
+                                    : c.zone == bandTopZone   ? layout.bandTopLabel.getCentre()
+                                    : c.zone == bandZone      ? juce::Point<float> ((float) (layout.fx + layout.tx) / 2.0f, 110.0f)
+                                    : c.zone == thresholdZone ? layout.thresholdLabel.getCentre()
+                                                              : juce::Point<float> (100.0f, 100.0f);
+        GestureCounter f (*frequency), t (*bandTop), th (*threshold);
+        doubleClick (at);
+        processor.parameters.copyState();
+
+        EXPECT_NEAR (valueOf (frequency), c.frequencyReset ? 3000.0f : 5000.0f, 0.5f) << c.what;
+        EXPECT_NEAR (valueOf (bandTop), c.bandTopReset ? 11000.0f : 15000.0f, 0.5f) << c.what;
+        EXPECT_NEAR (valueOf (threshold), c.thresholdReset ? -12.0f : -20.0f, 0.05f) << c.what;
+        EXPECT_EQ (f.begins, c.frequencyReset ? 1 : 0) << c.what;
+        EXPECT_EQ (f.ends, f.begins) << c.what;
+        EXPECT_EQ (t.ends, t.begins) << c.what;
+        EXPECT_EQ (th.ends, th.begins) << c.what;
+        EXPECT_EQ (processor.undoManager.getNumActionsInCurrentTransaction() > 0
+                       || processor.undoManager.getUndoDescriptions().size() > 0,
+                   c.zone != noZone) << c.what;
+    }
+
+    // Resetting the band is one undo step for both edges.
+    moveAll();
+    processor.parameters.copyState();
+    processor.undoManager.clearUndoHistory();
+    const auto layout = panel->currentBandLayout();
+    doubleClick ({ (float) (layout.fx + layout.tx) / 2.0f, 110.0f });
+    processor.parameters.copyState();
+    processor.undoManager.undo();
+    processor.parameters.copyState();
+    EXPECT_NEAR (valueOf (frequency), 5000.0f, 0.5f);
+    EXPECT_NEAR (valueOf (bandTop), 15000.0f, 0.5f);
+}
+
+TEST_F (SpectrumPanelTest, DoubleClickDuringADragResetsInsideItsGestureAndTheDragGoesOnFromTheDefault)
+{
+    set (bandTop, 15000.0f);
+    GestureCounter t (*bandTop);
+    const auto grab = panel->currentBandLayout().bandTopLabel.getCentre();
+    press (grab);
+    doubleClick (grab);
+    EXPECT_NEAR (valueOf (bandTop), 11000.0f, 0.5f);
+    EXPECT_EQ (t.begins, 1);
+    EXPECT_EQ (t.ends, 0);
+
+    const auto geo = panel->geometry();
+    dragBy (10.0f, 0.0f);
+    EXPECT_NEAR (valueOf (bandTop), std::round (geo.xToFreq (geo.freqToX (11000.0f) + 10.0f)), 1.01f);
+    release (10.0f);
+    EXPECT_EQ (t.ends, 1);
+}
+
+TEST_F (SpectrumPanelTest, HoverCursorsHighlightsAndTooltips)
+{
+    const auto layout = panel->currentBandLayout();
+    const std::pair<juce::Point<float>, juce::MouseCursor::StandardCursorType> moves[] = {
+        { layout.frequencyLabel.getCentre(), juce::MouseCursor::LeftRightResizeCursor },
+        { layout.bandTopHandle.getCentre(), juce::MouseCursor::LeftRightResizeCursor },
+        { layout.thresholdLabel.getCentre(), juce::MouseCursor::UpDownResizeCursor },
+        { { (float) (layout.fx + layout.tx) / 2.0f, 110.0f }, juce::MouseCursor::DraggingHandCursor },
+        { { 100.0f, 100.0f }, juce::MouseCursor::NormalCursor },
+    };
+    for (const auto& [at, cursor] : moves)
+    {
+        panel->mouseMove (mouseEventAt (*panel, at, at, {}));
+        EXPECT_EQ (panel->hoverZone, panel->zoneAt (at));
+        EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor (cursor)) << at.toString();
+    }
+
+    // Leaving the panel during a drag keeps the highlight; the tooltip names the dragged zone.
+    press (layout.thresholdLabel.getCentre());
+    panel->mouseExit (mouseEventAt (*panel, { -50.0f, -50.0f }, pressedAt, left, true));
+    EXPECT_EQ (panel->hoverZone, (int) thresholdZone);
+    EXPECT_EQ (panel->getTooltip(), tr ("Threshold: sibilants louder than this are turned down. Drag the line up or down; double-click to reset."));
+    release();
+    panel->mouseExit (mouseEventAt (*panel, { -50.0f, -50.0f }, { -50.0f, -50.0f }, {}));
+    EXPECT_EQ (panel->hoverZone, (int) noZone);
+    EXPECT_TRUE (panel->getTooltip().isNotEmpty());
+}
+} // namespace
