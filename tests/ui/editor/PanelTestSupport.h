@@ -1,0 +1,99 @@
+#pragma once
+
+#include "processor/MeterFrame.h"
+#include "ui/editor/LevelHistory.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/WidgetTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace temolan::test
+{
+/** Frames reach the history the way the editor's timer moves them: through the band
+    meter's FIFO and LevelHistory::pull. */
+class HistoryFeed
+{
+public:
+    void add (const std::vector<MeterFrame>& frames)
+    {
+        for (size_t start = 0; start < frames.size(); start += 4000)
+        {
+            const auto n = std::min<size_t> (4000, frames.size() - start);
+            fifo->push (frames.data() + start, (int) n);
+            history->pull (*fifo);
+        }
+    }
+
+    void add (const MeterFrame& frame, int times)
+    {
+        add (std::vector<MeterFrame> ((size_t) times, frame));
+    }
+
+    std::unique_ptr<LevelHistory> history = std::make_unique<LevelHistory>();
+    std::unique_ptr<LevelHistory::FrameFifo> fifo = std::make_unique<LevelHistory::FrameFifo>();
+};
+
+inline MeterFrame voiceFrame (float inputDb, float detectorDb = -30.0f)
+{
+    MeterFrame frame;
+    frame.inputDb = inputDb;
+    frame.bandDb = inputDb - 12.0f;
+    frame.outputBandDb = inputDb - 12.0f;
+    frame.detectorDb = detectorDb;
+    return frame;
+}
+
+inline MeterFrame sibilantFrame (float inputDb, float gainReductionDb)
+{
+    MeterFrame frame = voiceFrame (inputDb, inputDb);
+    frame.bandDb = inputDb;
+    frame.outputBandDb = inputDb + gainReductionDb;
+    frame.bandReductionDb = gainReductionDb;
+    frame.gainReductionDb = gainReductionDb;
+    frame.active = true;
+    return frame;
+}
+
+inline MeterFrame silentFrame()
+{
+    return {};
+}
+
+/** A millisecond counter that a test moves by hand. */
+struct ManualClock
+{
+    std::function<double()> source()
+    {
+        return [this] { return ms; };
+    }
+
+    double ms = 1000.0;
+};
+
+/** Renders a component of the given size over the window background. */
+inline juce::Image render (juce::Component& component, int width, int height)
+{
+    component.setBounds (0, 0, width, height);
+    if (width <= 0 || height <= 0)
+    {
+        // JUCE cannot make an image without pixels; paint into a 1 x 1 one instead.
+        juce::Image image (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, true);
+        return image;
+    }
+    return snapshotOn (component, Palette::background);
+}
+
+inline juce::MouseEvent clickOn (juce::Component& target)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position (5.0f, 5.0f);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, position, now, 1, false);
+}
+} // namespace temolan::test
