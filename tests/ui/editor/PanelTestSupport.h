@@ -73,6 +73,33 @@ struct ManualClock
     double ms = 1000.0;
 };
 
+/** Records what a component asks to repaint: JUCE hands every repaint request of a
+    visible component to its cached image first. Owned by the component; while it is
+    attached the component paints nothing, so render pictures without it. */
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++whole; return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    void releaseResources() override {}
+
+    int count() const noexcept { return whole + (int) areas.size(); }
+    void clear() { whole = 0; areas.clear(); }
+
+    int whole = 0;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+inline RepaintRecorder& watchRepaints (juce::Component& component)
+{
+    auto* recorder = new RepaintRecorder();
+    component.setVisible (true);
+    component.setCachedComponentImage (recorder);
+    recorder->clear();
+    return *recorder;
+}
+
 /** Renders a component of the given size over the window background. */
 inline juce::Image render (juce::Component& component, int width, int height)
 {
