@@ -35,6 +35,12 @@ int roundTenths (double value) noexcept
     return std::isfinite (value) ? (int) std::lround (juce::jlimit (-1.0e8, 1.0e8, value * 10.0)) : 0;
 }
 
+/** The font, or the smaller one when the text laid out in the font is wider than maxWidth. */
+juce::Font fontThatFits (const juce::String& text, float maxWidth, const juce::Font& font, const juce::Font& smaller)
+{
+    return measureTextWidth (font, text) > maxWidth ? smaller : font;
+}
+
 juce::String fittedCaption (const juce::String& text)
 {
     return text.replace (" - ", juce::String (" ") + juce::String::charToString ((juce::juce_wchar) 0x00b7) + " ")
@@ -185,10 +191,7 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
 
     const auto caption = fittedCaption (tr ("REMOVED FROM \"S\" - NOW"));
-    auto captionFont = getFont (9.0f, 400, 0.16f);
-    if (measureTextWidth (captionFont, caption) > w - 40.0f)
-        captionFont = getFont (8.5f, 400, 0.04f);
-    g.setFont (captionFont);
+    g.setFont (fontThatFits (caption, w - 40.0f, getFont (9.0f, 400, 0.16f), getFont (8.5f, 400, 0.04f)));
     g.setColour (Palette::textDim);
     g.drawText (caption, juce::Rectangle<float> (15.0f, 112.0f, w - 32.0f, 12.0f), juce::Justification::centred, false);
 
@@ -217,11 +220,7 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     {
         const float y = firstRowY + rowHeight * (float) i;
         const auto label = tr (rowLabels[i]);
-        auto font = getFont (10.5f, 400, 0.0f);
-        if (measureTextWidth (font, label) > w - 172.0f)
-            font = getFont (9.0f, 400, 0.0f);
-
-        g.setFont (font);
+        g.setFont (fontThatFits (label, w - 172.0f, getFont (10.5f, 400, 0.0f), getFont (9.0f, 400, 0.0f)));
         g.setColour (Palette::textDim);
         g.drawText (label, juce::Rectangle<float> (92.0f, y, w - 166.0f, rowHeight), juce::Justification::centredLeft, true);
 
@@ -233,10 +232,7 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     }
 
     const auto hint = tr ("click the numbers to reset");
-    auto hintFont = getFont (10.0f, 400, 0.0f);
-    if (measureTextWidth (hintFont, hint) > w - 110.0f)
-        hintFont = getFont (8.5f, 400, 0.0f);
-    g.setFont (hintFont);
+    g.setFont (fontThatFits (hint, w - 110.0f, getFont (10.0f, 400, 0.0f), getFont (8.5f, 400, 0.0f)));
     g.setColour (Palette::grid);
     g.drawText (hint, juce::Rectangle<float> (92.0f, 350.0f, w - 102.0f, 14.0f), juce::Justification::centredLeft, true);
 }

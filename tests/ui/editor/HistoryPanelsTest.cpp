@@ -16,8 +16,6 @@ namespace
 using namespace temolan;
 using namespace temolan::test;
 
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
-
 class HistoryPanels : public ::testing::Test
 {
 protected:
@@ -150,9 +148,9 @@ TEST (SibilantTags, Texts)
     const std::pair<float, juce::String> table[] = {
         { -1.9f, "s  left alone" },
         { 0.0f, "s  left alone" },
-        { -2.0f, "s   " + minus + "2.0 dB" },
-        { -3.0f, "s   " + minus + "3.0 dB" },
-        { -11.96f, "s   " + minus + "12.0 dB" },
+        { -2.0f, "s   " + trueMinus + "2.0 dB" },
+        { -3.0f, "s   " + trueMinus + "3.0 dB" },
+        { -11.96f, "s   " + trueMinus + "12.0 dB" },
     };
     for (const auto& [cut, text] : table)
         EXPECT_EQ (SibilantEvents::tagText (cut), text) << cut;

@@ -11,8 +11,6 @@ namespace
 using namespace temolan;
 using namespace temolan::test;
 
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
-
 class LevelMeterFixture : public ::testing::Test
 {
 protected:
@@ -81,7 +79,7 @@ TEST_F (LevelMeterFixture, BarAndPeakDecay)
 TEST (LevelMeterTexts, Number)
 {
     const std::pair<float, juce::String> table[] = {
-        { 0.0f, "--" }, { 1.0e-5f, "--" }, { 1.2e-5f, minus + "98.4" }, { 0.5f, minus + "6.0" },
+        { 0.0f, "--" }, { 1.0e-5f, "--" }, { 1.2e-5f, trueMinus + "98.4" }, { 0.5f, trueMinus + "6.0" },
         { 1.0f, "0.0" }, { 2.0f, "6.0" },
     };
     for (const auto& [peak, text] : table)

@@ -12,6 +12,9 @@
 
 namespace temolan::test
 {
+/** The true minus sign of the interface's numbers. */
+inline const juce::String trueMinus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+
 /** Frames reach the history the way the editor's timer moves them: through the band
     meter's FIFO and LevelHistory::pull. */
 class HistoryFeed
