@@ -476,11 +476,6 @@ juce::AudioProcessorParameter* TemolanAudioProcessor::getBypassParameter() const
     return parameters.getParameter ("bypass");
 }
 
-juce::AudioProcessorEditor* TemolanAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 int TemolanAudioProcessor::getNumPrograms()
 {
     return juce::jmax (1, presetManager->getNumPresets());

@@ -104,6 +104,14 @@ void UiSettings::setRecordFormat (int format) { properties->setValue ("recordFor
 juce::String UiSettings::getModuleLayout() const { return properties->getValue ("moduleLayout", "deess:1,advanced:1"); }
 void UiSettings::setModuleLayout (const juce::String& layout) { properties->setValue ("moduleLayout", layout); }
 
-bool UiSettings::isPresetPanelVisible() const { return properties->getBoolValue ("presetPanel", true); }
+bool UiSettings::isPresetPanelVisible() const
+{
+    // Only a value this class writes counts; anything else in a hand-edited file is the default.
+    const auto value = properties->getValue ("presetPanel").trim();
+    if (value == "0" || value.equalsIgnoreCase ("false"))
+        return false;
+    return true;
+}
+
 void UiSettings::setPresetPanelVisible (bool visible) { properties->setValue ("presetPanel", visible); }
 } // namespace temolan

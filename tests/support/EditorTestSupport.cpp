@@ -1,0 +1,125 @@
+#include "support/EditorTestSupport.h"
+
+#include <cmath>
+
+namespace temolan::test
+{
+EditorRig::EditorRig (EditorOptions options)
+{
+    settings->setUpdateAutoCheck (false);
+    settings->setPresetPanelVisible (options.presetPanel);
+    settings->setLanguage (options.language);
+
+    processor = std::make_unique<TemolanAudioProcessor> (false);
+    if (options.standalone)
+        processor->createStandaloneSources();
+    processor->setPlayConfigDetails (2, 2, options.sampleRate, 512);
+    processor->prepareToPlay (options.sampleRate, 512);
+
+    editor = std::make_unique<TemolanAudioProcessorEditor> (*processor);
+}
+
+EditorRig::~EditorRig()
+{
+    editor.reset();
+    processor->releaseResources();
+    processor.reset();
+}
+
+void EditorRig::feedVoice (double seconds)
+{
+    const double rate = processor->getSampleRate();
+    const int total = (int) std::lround (seconds * rate);
+    const int sibilantPeriod = (int) std::lround (0.3 * rate), sibilantLength = (int) std::lround (0.1 * rate);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int done = 0; done < total; done += 512)
+    {
+        const int n = std::min (512, total - done);
+        buffer.setSize (2, n, false, false, true);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto t = samplesFed + i;
+            double vowel = 0.0;
+            for (int harmonic = 1; harmonic <= 6; ++harmonic)
+                vowel += std::sin (phase * harmonic) * 0.12 / harmonic;
+            phase += juce::MathConstants<double>::twoPi * 140.0 / rate;
+            const bool sibilant = (t % sibilantPeriod) < sibilantLength;
+            const double hiss = sibilant ? (noise.nextFloat() * 2.0f - 1.0f) * 0.35 : 0.0;
+            const float sample = (float) (sibilant ? vowel * 0.3 + hiss : vowel);
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+        }
+        samplesFed += n;
+        processor->processBlock (buffer, midi);
+    }
+}
+
+void EditorRig::tick (int count)
+{
+    for (int i = 0; i < count; ++i)
+        EditorTestAccess::tick (*editor);
+}
+
+void EditorRig::setParameter (const juce::String& id, float realValue)
+{
+    auto* parameter = processor->parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
+juce::Image EditorRig::snapshot()
+{
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+}
+
+juce::Image EditorRig::canvasSnapshot()
+{
+    editor->setSize (canvasWidth, canvasHeight);
+    return snapshot();
+}
+
+juce::Colour probeCanvas (const juce::Image& image, float canvasX, float canvasY)
+{
+    const float scale = (float) image.getWidth() / (float) canvasWidth;
+    return image.getPixelAt ((int) std::floor (canvasX * scale), (int) std::floor (canvasY * scale));
+}
+
+bool hasInkIn (const juce::Image& image, juce::Rectangle<int> canvasArea, juce::Colour reference, int tolerance)
+{
+    const float scale = (float) image.getWidth() / (float) canvasWidth;
+    const auto area = canvasArea.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer()
+                          .getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - reference.getRed()) > tolerance
+                || std::abs (c.getGreen() - reference.getGreen()) > tolerance
+                || std::abs (c.getBlue() - reference.getBlue()) > tolerance)
+                return true;
+        }
+    return false;
+}
+
+juce::File testOutputFolder()
+{
+#ifdef TEMOLAN_TEST_OUTPUT_DIR
+    juce::File folder (TEMOLAN_TEST_OUTPUT_DIR);
+#else
+    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("test-output");
+#endif
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File saveTestPicture (const juce::Image& image, const juce::String& name)
+{
+    auto file = testOutputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+} // namespace temolan::test

@@ -1,0 +1,63 @@
+#include "support/EditorTestSupport.h"
+#include "ui/toolkit/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace temolan
+{
+namespace
+{
+struct PictureCase
+{
+    bool standalone;
+    bool presetPanel;
+    const char* language;
+};
+
+juce::String pictureName (const PictureCase& c)
+{
+    return juce::String ("editor-") + (c.standalone ? "standalone" : "plugin") + (c.presetPanel ? "-column" : "-nocolumn")
+         + "-" + c.language;
+}
+} // namespace
+
+TEST (EditorPictures, WholeEditorShowsCardsWellsAndCaptions)
+{
+    const PictureCase cases[] = {
+        { false, true, "en" }, { false, false, "en" }, { true, true, "en" }, { true, false, "en" },
+        { false, true, "ru" }, { false, false, "ru" }, { true, true, "ru" }, { true, false, "ru" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (pictureName (c).toStdString());
+        test::EditorRig rig ({ c.standalone, c.presetPanel, c.language });
+        rig.feedVoice (2.0);
+        rig.tick (3);
+        const auto image = rig.canvasSnapshot();
+        ASSERT_EQ (image.getWidth(), 1440);
+        ASSERT_EQ (image.getHeight(), 900);
+        const auto file = test::saveTestPicture (image, pictureName (c));
+        EXPECT_TRUE (file.existsAsFile());
+
+        auto& canvas = EditorTestAccess::canvas (*rig.editor);
+
+        // Each well is dark against its card: the well's middle is darker than the card
+        // just outside it.
+        for (const auto& well : canvas.wells)
+        {
+            const auto inside = test::probeCanvas (image, (float) well.getCentreX(), (float) well.getY() + 6.0f);
+            const auto outside = test::probeCanvas (image, (float) well.getCentreX(), (float) well.getY() - 3.0f);
+            EXPECT_LT (inside.getBrightness(), outside.getBrightness() + 0.001f)
+                << "well at " << well.toString();
+        }
+
+        // Text ink in every section caption strip: the caption's first 160 units.
+        for (const auto& s : canvas.sections)
+        {
+            const auto strip = juce::Rectangle<int> (s.x + 16, s.y + 8, 160, 24);
+            const auto base = test::probeCanvas (image, (float) s.x + 200.0f, (float) s.y + 4.0f);
+            EXPECT_TRUE (test::hasInkIn (image, strip, base, 40)) << s.title;
+        }
+    }
+}
+} // namespace temolan

@@ -1,0 +1,9 @@
+#include "ui/editor/HeaderBar.h"
+
+namespace temolan
+{
+HeaderBar::HeaderBar (TemolanAudioProcessor& processorToDrive)
+    : processor (processorToDrive)
+{
+}
+} // namespace temolan

@@ -1,0 +1,9 @@
+#include "ui/editor/PresetBrowser.h"
+
+namespace temolan
+{
+PresetBrowser::PresetBrowser (PresetManager& presetsToShow)
+    : presetManager (presetsToShow)
+{
+}
+} // namespace temolan

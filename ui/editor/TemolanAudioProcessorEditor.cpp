@@ -1,0 +1,303 @@
+#include "ui/editor/TemolanAudioProcessorEditor.h"
+
+#include "processor/ParameterLayout.h"
+#include "ui/editor/KnobValueTexts.h"
+#include "ui/toolkit/ChoiceControl.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/SegmentedControl.h"
+#include "ui/toolkit/Translation.h"
+#include "update/InstallKind.h"
+#include "update/InstallerSigner.h"
+#include "update/UpdateSettings.h"
+
+namespace temolan
+{
+namespace
+{
+constexpr int tooltipDelayMs = 650;
+
+juce::String today()
+{
+    return bmc::update::isoDate (juce::Time::getCurrentTime());
+}
+} // namespace
+
+TemolanAudioProcessorEditor::DefaultLook::DefaultLook()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+}
+
+TemolanAudioProcessorEditor::DefaultLook::~DefaultLook()
+{
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void TemolanAudioProcessorEditor::MouseEndsFocusFrames::mouseDown (const juce::MouseEvent&)
+{
+    if (! focusFramesVisible)
+        return;
+    focusFramesVisible = false;
+    editor.repaint();
+}
+
+TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      audioProcessor (processorToEdit),
+      parameters (processorToEdit.parameters)
+{
+    setLookAndFeel (&lookAndFeel);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
+    lastPaletteVersion = paletteVersion;
+    lastLanguageChangeCount = languageChangeCount;
+    presetPanelVisible = settings->isPresetPanelVisible();
+
+    analyser.onInputSamples = [this] (const float* samples, int count) { scopeHistory.push (samples, count); };
+
+    canvas.setBounds (0, 0, canvasWidth, canvasHeight);
+    canvas.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    canvas.setOpaque (true);
+    addAndMakeVisible (canvas);
+
+    buildInterface();
+    layoutInterface();
+
+    addMouseListener (&mouseEndsFocusFrames, true);
+
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    if (auto* sizeRules = getConstrainer())
+        sizeRules->setFixedAspectRatio ((double) canvasWidth / (double) canvasHeight);
+
+    setInterfaceScale (defaultScale);
+    canvas.renderBackground (backgroundRenderScale());
+
+    startTimer (timerIntervalMs);
+}
+
+TemolanAudioProcessorEditor::~TemolanAudioProcessorEditor()
+{
+    if (keyTarget != nullptr)
+        keyTarget->removeKeyListener (&windowKeys);
+    removeMouseListener (&mouseEndsFocusFrames);
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void TemolanAudioProcessorEditor::buildInterface()
+{
+    canvas.sections.clear();
+    canvas.labels.clear();
+    canvas.legends.clear();
+
+    headerBar = std::make_unique<HeaderBar> (audioProcessor);
+    headerBar->onShowSettings = [this] (juce::Component* anchor) { showSettingsMenu (anchor); };
+    headerBar->onTogglePresetPanel = [this] { togglePresetPanel(); };
+    headerBar->onShowGuide = [this] { helpOverlay->show(); };
+    canvas.addAndMakeVisible (*headerBar);
+
+    presetBrowser = std::make_unique<PresetBrowser> (*audioProcessor.presetManager);
+    presetBrowser->onSavePreset = [this] { headerBar->savePreset(); };
+    presetBrowser->onTogglePresetPanel = [this] { togglePresetPanel(); };
+    canvas.addChildComponent (*presetBrowser);
+
+    spectrumPanel = std::make_unique<SpectrumPanel> (audioProcessor, analyser);
+    ribbonPanel = std::make_unique<RibbonPanel> (levelHistory);
+    reductionPanel = std::make_unique<ReductionPanel> (audioProcessor, levelHistory);
+    detectorPanel = std::make_unique<DetectorPanel> (audioProcessor, levelHistory);
+    canvas.addAndMakeVisible (*spectrumPanel);
+    canvas.addAndMakeVisible (*ribbonPanel);
+    canvas.addAndMakeVisible (*reductionPanel);
+    canvas.addAndMakeVisible (*detectorPanel);
+
+    moduleRack = std::make_unique<ModuleRack>();
+    moduleRack->onLayoutChanged = [this] { settings->setModuleLayout (moduleRack->getLayoutString()); };
+    canvas.addAndMakeVisible (*moduleRack);
+
+    cards[0] = std::make_unique<ModuleCard> ("deess", "De-ess", Palette::amber, 640, true);
+    cards[1] = std::make_unique<ModuleCard> ("advanced", "Advanced", Palette::accent, 494, false);
+    for (auto& card : cards)
+    {
+        card->onPaintCard = [this] (juce::Graphics& g, ModuleCard& c, bool dragging) { paintModuleCard (g, c, dragging); };
+        moduleRack->add (card.get());
+    }
+    cards[0]->onLayoutContent = [this] (juce::Rectangle<int> bounds) { layoutDeEssCard (bounds); };
+    cards[1]->onLayoutContent = [this] (juce::Rectangle<int> bounds) { layoutAdvancedCard (bounds); };
+
+    controlParent = &cards[0]->content;
+    addKnob ("threshold", "Threshold", 76,
+             "How loud a sibilant must be, against the whole voice, before it is turned down. Lower catches more.",
+             formatDecibels);
+    auto* frequencyKnob = addKnob ("frequency", "Frequency", 76,
+                                   "Where the sibilance band starts. Around 4 to 5 kHz for most voices, higher for bright female voices.",
+                                   [] (double hz) { return formatFrequency ((float) hz); });
+    frequencyKnob->knob.textFromValueFunction = [] (double hz) { return formatFrequency ((float) hz); };
+    addKnob ("range", "Range", 76, "The most a sibilant is turned down, in dB.", formatRange);
+    addControl ("mode", std::make_unique<SegmentedControl> (
+                            parameters, "mode", Palette::amber,
+                            tr ("Split turns down only the hiss of the sibilant; Wide turns down the whole voice for a moment.")));
+    addControl ("listen", std::make_unique<SegmentedControl> (
+                              parameters, "listen", Palette::accent,
+                              tr ("Band plays only the sibilance band, to find the s. Removed plays only what is taken away: if you hear the voice in it, it is too much.")));
+
+    controlParent = &cards[1]->content;
+    addKnob ("ratio", "Ratio", 54, "How firmly a sibilant above the threshold is turned down.", formatRatio);
+    addKnob ("attack", "Attack", 54,
+             "How fast the turn-down starts. TEMOLAN looks 1.5 ms ahead, so even a fast attack keeps the start of the s.",
+             formatMilliseconds);
+    addKnob ("release", "Release", 54, "How fast the sound comes back after a sibilant.", formatMilliseconds);
+    addKnob ("hold", "Hold", 54, "How long the turn-down stays before it is released.", formatMilliseconds);
+    addControl ("stereo", std::make_unique<ChoiceControl> (
+                              parameters, "stereo", "Stereo", Palette::accent,
+                              tr ("Linked turns both sides down together. Mid works on the centre (a lead voice), Side on the sides (doubles, reverb).")));
+    addControl ("phase", std::make_unique<SegmentedControl> (
+                             parameters, "phase", Palette::amber,
+                             tr ("Auto picks Linear here. Fast is a light filter; Linear keeps the phase of the voice untouched.")));
+
+    controlParent = &canvas;
+
+    inputMeter = std::make_unique<LevelMeter> (&audioProcessor.levels, 0);
+    outputMeter = std::make_unique<LevelMeter> (&audioProcessor.levels, 1);
+    canvas.addAndMakeVisible (*inputMeter);
+    canvas.addAndMakeVisible (*outputMeter);
+
+    addKnob ("output", "Output", 50, "Output level, after TEMOLAN.", formatSignedDecibels);
+
+    sourceBar = std::make_unique<SourceBar> (audioProcessor, scopeHistory, offlineRenderer);
+    canvas.addChildComponent (*sourceBar);
+    sourceBar->setVisible (isStandalone());
+
+    helpOverlay = std::make_unique<HelpOverlay>();
+    aboutOverlay = std::make_unique<AboutOverlay>();
+    for (juce::Component* overlay : { (juce::Component*) helpOverlay.get(), (juce::Component*) aboutOverlay.get() })
+    {
+        canvas.addChildComponent (*overlay);
+        overlay->setBounds (0, 0, canvasWidth, canvasHeight);
+    }
+
+    updateOverlay = std::make_unique<UpdateOverlay>();
+    configureUpdateOverlay();
+    canvas.addChildComponent (*updateOverlay);
+    updateOverlay->setBounds (0, 0, canvasWidth, canvasHeight);
+
+    if (settings->getUpdateAutoCheck()
+        && updateOverlay->installKind != bmc::update::InstallKind::packaged
+        && settings->getUpdateLastCheck() != today())
+        updateOverlay->check (false);
+
+    displays = { spectrumPanel.get(), ribbonPanel.get(), detectorPanel.get(), reductionPanel.get(),
+                 inputMeter.get(), outputMeter.get() };
+    bars = { headerBar.get(), presetBrowser.get(), sourceBar.get() };
+}
+
+void TemolanAudioProcessorEditor::configureUpdateOverlay()
+{
+    auto& overlay = *updateOverlay;
+    overlay.publicKey = bmc::update::settings::publicKey();
+    overlay.listUrl = bmc::update::settings::listAddress();
+    overlay.downloadsUrl = bmc::update::settings::downloadsAddress();
+    overlay.productPageUrl = bmc::update::settings::siteAddress ("/plugins/temolan/");
+
+    if (audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        overlay.installKind = bmc::update::detectInstallKind (bmc::update::settings::setupAppId());
+
+    overlay.getSkippedVersion = [this] { return settings->getUpdateSkipVersion(); };
+    overlay.setSkippedVersion = [this] (const juce::String& version) { settings->setUpdateSkipVersion (version); };
+    overlay.markChecked = [this] { settings->setUpdateLastCheck (today()); };
+    overlay.canShow = [this] { return ! helpOverlay->isVisible() && ! aboutOverlay->isVisible(); };
+    overlay.verifySignature = [] (const juce::File& file) { return bmc::update::verifyInstallerSignature (file); };
+    overlay.openProductPage = [page = overlay.productPageUrl]
+    {
+        if (page.isNotEmpty())
+            juce::URL (page).launchInDefaultBrowser();
+    };
+    overlay.startInstaller = [] (const juce::File& installer)
+    {
+        return bmc::update::startInstaller (installer, getCurrentLanguage());
+    };
+}
+
+void TemolanAudioProcessorEditor::rebuildInterface()
+{
+    settings->setModuleLayout (moduleRack->getLayoutString());
+
+    for (int i = canvas.getNumChildComponents(); --i >= 0;)
+        canvas.removeChildComponent (i);
+
+    displays.clear();
+    bars.clear();
+    controlsById.clear();
+    controls.clear();
+
+    headerBar.reset();
+    presetBrowser.reset();
+    spectrumPanel.reset();
+    ribbonPanel.reset();
+    reductionPanel.reset();
+    detectorPanel.reset();
+    sourceBar.reset();
+    inputMeter.reset();
+    outputMeter.reset();
+    moduleRack.reset();
+    cards[0].reset();
+    cards[1].reset();
+    helpOverlay.reset();
+    aboutOverlay.reset();
+    updateOverlay.reset();
+
+    controlParent = &canvas;
+
+    lookAndFeel.applyColourIds();
+    sendLookAndFeelChange();
+
+    buildInterface();
+    layoutInterface();
+    canvas.renderBackground (backgroundRenderScale());
+}
+
+RotaryControl* TemolanAudioProcessorEditor::addKnob (const juce::String& parameterID, const juce::String& caption,
+                                                    int diameter, const juce::String& tooltip,
+                                                    std::function<juce::String (double)> valueText)
+{
+    auto knob = std::make_unique<RotaryControl> (parameters, parameterID, caption, Palette::accent, tr (tooltip));
+    knob->diameter = diameter;
+    knob->resized();
+    knob->valueToText = std::move (valueText);
+    auto* made = knob.get();
+    addControl (parameterID, std::move (knob));
+    return made;
+}
+
+void TemolanAudioProcessorEditor::addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control)
+{
+    controlParent->addAndMakeVisible (*control);
+    controlsById[parameterID] = control.get();
+    controls.push_back (std::move (control));
+}
+
+juce::Component* TemolanAudioProcessorEditor::findControl (const juce::String& parameterID) const
+{
+    const auto found = controlsById.find (parameterID);
+    return found != controlsById.end() ? found->second : nullptr;
+}
+
+void TemolanAudioProcessorEditor::placeControl (const juce::String& parameterID, juce::Rectangle<int> bounds)
+{
+    if (auto* control = findControl (parameterID))
+        control->setBounds (bounds);
+}
+
+double TemolanAudioProcessorEditor::rawValue (const juce::String& parameterID) const
+{
+    if (auto* value = parameters.getRawParameterValue (parameterID))
+        return (double) value->load();
+    return 0.0;
+}
+} // namespace temolan
+
+// Defined beside the editor, so the processor never includes interface code.
+juce::AudioProcessorEditor* TemolanAudioProcessor::createEditor()
+{
+    return new temolan::TemolanAudioProcessorEditor (*this);
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "processor/OfflineRenderer.h"
+#include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/AboutOverlay.h"
+#include "ui/editor/Animated.h"
+#include "ui/editor/DetectorPanel.h"
+#include "ui/editor/HeaderBar.h"
+#include "ui/editor/HelpOverlay.h"
+#include "ui/editor/LevelHistory.h"
+#include "ui/editor/LevelMeter.h"
+#include "ui/editor/ModuleCard.h"
+#include "ui/editor/ModuleRack.h"
+#include "ui/editor/PresetBrowser.h"
+#include "ui/editor/ReductionPanel.h"
+#include "ui/editor/RibbonPanel.h"
+#include "ui/editor/ScopeHistory.h"
+#include "ui/editor/SourceBar.h"
+#include "ui/editor/SpectrumAnalyser.h"
+#include "ui/editor/SpectrumPanel.h"
+#include "ui/editor/UpdateOverlay.h"
+#include "ui/toolkit/CanvasBackground.h"
+#include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/RotaryControl.h"
+#include "ui/toolkit/SectionHost.h"
+#include "ui/toolkit/UiSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace temolan
+{
+/** The window of the effect: a 1440 x 900 design canvas scaled to the window, the analysis
+    objects that drain the processor's FIFOs, every panel, bar, card, control and overlay,
+    and the one 33 ms timer that drives them. Message thread only. */
+class TemolanAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::FileDragAndDropTarget,
+                                    private juce::Timer
+{
+public:
+    explicit TemolanAudioProcessorEditor (TemolanAudioProcessor& processorToEdit);
+    ~TemolanAudioProcessorEditor() override;
+
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void togglePresetPanel();
+    void setInterfaceScale (float scale);
+    float backgroundRenderScale() const;
+
+    /** The pixel density of the background for an editor width and the main display's
+        scale factor (none when the display list has no main display), within 0.7 .. 3. */
+    static float backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale);
+
+    /** Whether the panels may tick: with no window peer (offscreen) always; with one, only
+        while it is not minimised and the editor is showing. */
+    static bool panelsMayTick (const juce::ComponentPeer* peer, bool editorShowing);
+
+    juce::Component* findControl (const juce::String& parameterID) const;
+
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
+    static constexpr float defaultScale = 0.9f;
+
+    /** The design canvas: the cached background, then the printed captions. */
+    class Canvas : public SectionHost
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+        void renderBackground (float pixelScale);
+
+        std::vector<BackgroundCard> backgroundCards;
+        std::vector<juce::Rectangle<int>> wells;
+        CanvasBackground background;
+    };
+
+private:
+    friend struct EditorTestAccess;
+
+    /** Hands the top-level window's keys to the editor. */
+    class WindowKeys : public juce::KeyListener
+    {
+    public:
+        explicit WindowKeys (TemolanAudioProcessorEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.keyPressed (key); }
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override { return editor.keyStateChanged (isKeyDown); }
+
+    private:
+        TemolanAudioProcessorEditor& editor;
+    };
+
+    /** A press anywhere ends the keyboard focus frames that Tab turned on. */
+    class MouseEndsFocusFrames : public juce::MouseListener
+    {
+    public:
+        explicit MouseEndsFocusFrames (TemolanAudioProcessorEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override;
+
+    private:
+        TemolanAudioProcessorEditor& editor;
+    };
+
+    /** The product's look as JUCE's default look while any editor lives: JUCE's typeface
+        cache asks the default look for the interface fonts. */
+    struct DefaultLook
+    {
+        DefaultLook();
+        ~DefaultLook();
+        CustomLookAndFeel look;
+    };
+
+    void timerCallback() override;
+    /** One tick's refresh; false when the visibility gate stopped it. */
+    bool refresh();
+    void showPendingUpdateOffer();
+
+    void buildInterface();
+    void rebuildInterface();
+    void configureUpdateOverlay();
+    void layoutInterface();
+    void updateStatusLine (bool bypassOn);
+
+    RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,
+                            const juce::String& tooltip, std::function<juce::String (double)> valueText);
+    void addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control);
+    void placeControl (const juce::String& parameterID, juce::Rectangle<int> bounds);
+
+    void layoutDeEssCard (juce::Rectangle<int> bounds);
+    void layoutAdvancedCard (juce::Rectangle<int> bounds);
+    void paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging);
+
+    void showSettingsMenu (juce::Component* anchor);
+    void handleSettingsMenuResult (int result);
+
+    bool isStandalone() const noexcept { return audioProcessor.filePlayer != nullptr; }
+    double rawValue (const juce::String& parameterID) const;
+
+    TemolanAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& parameters;
+    // One store shared with every other holder: a private one would be a second writer of
+    // the same settings file.
+    juce::SharedResourcePointer<UiSettings> settings;
+    CustomLookAndFeel lookAndFeel;
+    juce::SharedResourcePointer<DefaultLook> defaultLook;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    OfflineRenderer offlineRenderer;
+    Canvas canvas;
+    juce::Component* controlParent = &canvas;
+    ScopeHistory scopeHistory;
+    SpectrumAnalyser analyser;
+    LevelHistory levelHistory;
+    std::unique_ptr<HeaderBar> headerBar;
+    std::unique_ptr<PresetBrowser> presetBrowser;
+    std::unique_ptr<SpectrumPanel> spectrumPanel;
+    std::unique_ptr<RibbonPanel> ribbonPanel;
+    std::unique_ptr<ReductionPanel> reductionPanel;
+    std::unique_ptr<DetectorPanel> detectorPanel;
+    std::unique_ptr<SourceBar> sourceBar;
+    std::unique_ptr<LevelMeter> inputMeter;
+    std::unique_ptr<LevelMeter> outputMeter;
+    bool recordKeyHeld = false;
+    WindowKeys windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    MouseEndsFocusFrames mouseEndsFocusFrames { *this };
+    std::unique_ptr<HelpOverlay> helpOverlay;
+    std::unique_ptr<AboutOverlay> aboutOverlay;
+    std::unique_ptr<UpdateOverlay> updateOverlay;
+    std::unique_ptr<ModuleRack> moduleRack;
+    std::unique_ptr<ModuleCard> cards[2];
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    std::map<juce::String, juce::Component*> controlsById;
+    std::vector<Animated*> displays;
+    std::vector<Animated*> bars;
+    bool presetPanelVisible = true;
+    bool fileDragOver = false;
+    bool bypassShown = false;
+    int lastPaletteVersion = 0;
+    int lastLanguageChangeCount = 0;
+    int scaleRecheckCountdown = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessorEditor)
+};
+} // namespace temolan

@@ -1,0 +1,72 @@
+#include "ui/editor/TemolanAudioProcessorEditor.h"
+
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PaintingPrimitives.h"
+
+namespace temolan
+{
+namespace
+{
+constexpr float cardCorner = 22.0f;
+
+SectionHost::Section cardCaption (const ModuleCard& card, int width, const juce::String& hint, juce::Colour hintColour)
+{
+    SectionHost::Section s;
+    s.x = 16; s.y = 0; s.width = width - 56; s.height = 40;
+    s.title = card.title;
+    s.accent = card.accent;
+    s.hint = hint;
+    s.hintColour = hintColour;
+    return s;
+}
+} // namespace
+
+void TemolanAudioProcessorEditor::layoutDeEssCard (juce::Rectangle<int> bounds)
+{
+    auto& content = cards[0]->content;
+    const int W = bounds.getWidth();
+    const int a = W - 256;  // the right column keeps its width; the knobs spread
+
+    content.sections = { cardCaption (*cards[0], W, "S - SH", Palette::amber) };
+    content.rules = { { a, 46, 1, 112 } };
+    content.labels = { { a + 22, 48, 120, 13, "MODE", false, false },
+                       { a + 22, 108, 120, 13, "LISTEN", false, false } };
+    content.notes = { { a + 156, 63, 96, 30, "Split: only the hiss\nWide: whole voice" } };
+
+    const char* knobs[] = { "threshold", "frequency", "range" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const int centre = (int) std::lround ((84 + 114 * i) * (double) a / 384.0);
+        placeControl (knobs[i], { centre - 55, 40, 110, 128 });
+    }
+    placeControl ("mode", { a + 20, 64, 126, 30 });
+    placeControl ("listen", { a + 20, 124, 218, 30 });
+}
+
+void TemolanAudioProcessorEditor::layoutAdvancedCard (juce::Rectangle<int> bounds)
+{
+    auto& content = cards[1]->content;
+    const int W = bounds.getWidth();
+    const int a = W - 176;
+
+    content.sections = { cardCaption (*cards[1], W, {}, {}) };
+    content.rules = { { a, 46, 1, 112 } };
+    content.labels = { { a + 18, 48, 120, 13, "STEREO", false, false },
+                       { a + 18, 108, 120, 13, "PHASE", false, false } };
+
+    const char* knobs[] = { "ratio", "attack", "release", "hold" };
+    for (int i = 0; i < 4; ++i)
+    {
+        const int centre = (int) std::lround ((56 + 72 * i) * (double) a / 318.0);
+        placeControl (knobs[i], { centre - 36, 52, 72, 104 });
+    }
+    placeControl ("stereo", { a + 16, 64, 144, 30 });
+    placeControl ("phase", { a + 16, 124, 144, 30 });
+}
+
+void TemolanAudioProcessorEditor::paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging)
+{
+    const auto origin = canvas.getLocalPoint (&card, juce::Point<int>()).toFloat();
+    drawGlassCard (g, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
+}
+} // namespace temolan
