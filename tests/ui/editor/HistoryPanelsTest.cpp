@@ -194,7 +194,7 @@ TEST_F (HistoryPanels, QuietAfter1604SilentFrames)
         if (quiet)
         {
             EXPECT_TRUE (inkHasColour (ribbonImage, middle, Palette::background, Palette::textDim, 6));
-            savePicture (ribbonImage, "ribbon-quiet");
+            saveTestPicture (ribbonImage, "ribbon-quiet");
         }
     }
 }
@@ -212,7 +212,7 @@ TEST_F (HistoryPanels, OneActiveFrameGetsNoTagAndJoinedFramesGetOne)
     RibbonPanel ribbon (*feed.history);
     ribbon.tick();
     const auto image = render (ribbon, 1600, 170);
-    savePicture (image, "ribbon-left-alone");
+    saveTestPicture (image, "ribbon-left-alone");
 
     ASSERT_EQ (ribbon.getEvents().size(), 1u);
     EXPECT_EQ (ribbon.getEvents()[0].startAge, 307);
@@ -240,7 +240,7 @@ TEST_F (HistoryPanels, OverlappingTagsAreSkippedAndEdgesKept)
     RibbonPanel ribbon (*feed.history);
     ribbon.tick();
     const auto image = render (ribbon, 1600, 170);
-    savePicture (image, "ribbon-overlapping-tags");
+    saveTestPicture (image, "ribbon-overlapping-tags");
 
     ASSERT_EQ (ribbon.getEvents().size(), 4u);
     ASSERT_EQ (ribbon.getTagPositions().size(), 2u);
@@ -315,7 +315,7 @@ TEST_F (HistoryPanels, GroupsStayInPlaceFromOneTickToTheNext)
         }
         EXPECT_GT (compared, 100000);
         if (added == 1)
-            savePicture (after, "ribbon-shifted");
+            saveTestPicture (after, "ribbon-shifted");
     }
 }
 

@@ -125,17 +125,17 @@ TEST_F (PanelPictures, VoiceWithSibilants)
     const auto reductionImage = render (reduction, 250, 454);
     const auto inputImage = render (inputMeter, 46, 118);
     const auto outputImage = render (outputMeter, 70, 118);
-    savePicture (reductionImage, "panel-reduction");
-    savePicture (inputImage, "panel-meter-in");
-    savePicture (outputImage, "panel-meter-out");
+    saveTestPicture (reductionImage, "panel-reduction");
+    saveTestPicture (inputImage, "panel-meter-in");
+    saveTestPicture (outputImage, "panel-meter-out");
     const float inputLevel = inputMeter.getBallistics().level[0], outputLevel = outputMeter.getBallistics().level[0];
     const auto cutAtPicture = reduction.getBallistics().meterDb;
 
     playUntil (8.2);
     const auto detectorImage = render (detector, 1096, 84);
     const auto ribbonImage = render (ribbon, 1118, 170);
-    savePicture (detectorImage, "panel-detector");
-    savePicture (ribbonImage, "panel-ribbon");
+    saveTestPicture (detectorImage, "panel-detector");
+    saveTestPicture (ribbonImage, "panel-ribbon");
 
     EXPECT_GE (processor.bandMeter.eventCount.load(), 4);
 

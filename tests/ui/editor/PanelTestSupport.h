@@ -2,6 +2,7 @@
 
 #include "processor/MeterFrame.h"
 #include "ui/editor/LevelHistory.h"
+#include "support/EditorTestSupport.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/WidgetTestSupport.h"
 
