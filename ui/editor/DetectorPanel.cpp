@@ -26,7 +26,6 @@ DetectorPanel::DetectorPanel (TemolanAudioProcessor& processor, const LevelHisto
 {
     setTitle ("Detector");
     setTooltip (tr ("The sibilance level against the threshold over the last 8 seconds. Peaks above the line are turned down."));
-    setInterceptsMouseClicks (false, false);
 }
 
 float DetectorPanel::levelToY (float dB, float height) noexcept

@@ -24,7 +24,6 @@ RibbonPanel::RibbonPanel (const LevelHistory& levelHistory)
     setTitle ("Sibilance ribbon");
     setTooltip (tr ("Your voice in time, the last 8 seconds: the voice in blue, each sibilant in amber - pale as it came in, "
                     "bright as it leaves. The tag above a sibilant is the dB it lost."));
-    setInterceptsMouseClicks (false, false);
     tagPositions.reserve (800);
 }
 

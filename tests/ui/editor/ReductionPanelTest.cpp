@@ -230,3 +230,40 @@ TEST_F (ReductionPanelFixture, ClickAsksForAResetAndRestartsVowels)
     EXPECT_EQ (panel.getStatistics()[ReductionPanel::eventsTamed], 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (ReductionPanelFixture, BadInputStaysInsideThePanel)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    processor.measuredReductionDb = -inf;
+    processor.gainReductionDb = nan;
+    processor.bandMeter.averageCutDb = nan;
+    processor.bandMeter.deepestCutDb = -inf;
+    MeterFrame broken { nan, inf, -inf, nan, -inf, inf, false };
+    feed.add (broken, 20);
+    tickAfter (0.0);
+
+    for (auto value : panel.getStatistics())
+        EXPECT_LT (std::abs (value), 100000000 + 1);
+    EXPECT_EQ (panel.getStatistics()[ReductionPanel::averageCut], 0);
+    EXPECT_EQ (panel.getVowelFrames(), 0);
+
+    // Painted inside a larger surface, nothing reaches beyond the panel.
+    for (auto [w, h] : { std::pair<int, int> { 0, 0 }, { 30, 30 }, { 30, 454 }, { 250, 454 } })
+    {
+        Backing surface (Palette::background);
+        surface.setBounds (0, 0, 400, 600);
+        surface.addAndMakeVisible (panel);
+        panel.setBounds (50, 50, w, h);
+        const auto image = surface.createComponentSnapshot (surface.getLocalBounds(), true, 1.0f);
+        surface.removeChildComponent (&panel);
+
+        const auto ink = inkBounds (image, Palette::background, 0);
+        if (w > 0 && h > 0)
+            EXPECT_TRUE (juce::Rectangle<int> (50, 50, w, h).contains (ink)) << w << "x" << h << " " << ink.toString();
+        else
+            EXPECT_TRUE (ink.isEmpty()) << ink.toString();
+    }
+}
+} // namespace
