@@ -2,6 +2,8 @@
 // that a state saved by the CLAP plug-in restores in the VST3 plug-in and back.
 
 #include "host/ClapHost.h"
+#include "support/TempFolder.h"
+#include "support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -328,6 +330,48 @@ TEST (Vst3Host, UnloadsCleanlyWhileOthersLive)
         for (float x : channel)
             ASSERT_TRUE (std::isfinite (x));
     second->releaseResources();
+}
+
+// The editor opens at its designed size, and a host's resize requests go through the
+// plug-in's size rules: the window keeps the canvas aspect within its limits.
+TEST (Vst3Host, EditorKeepsItsSizeRulesInAHost)
+{
+    temolan::test::TempFolder home;
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), 1296);
+    EXPECT_EQ (window->getHeight(), 810);
+
+    // Resize requests are checked against the plug-in only once the window is on screen.
+    temolan::test::ignoreXErrors();
+    window->addToDesktop (0);
+    window->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    struct Request { int width, height, grantedWidth, grantedHeight; };
+    const Request requests[] = {
+        { 1440, 900, 1440, 900 },
+        { 600, 600, 1008, 630 },
+        { 4000, 2500, 2880, 1800 },
+        { 1296, 810, 1296, 810 },
+    };
+    for (const auto& r : requests)
+    {
+        window->setSize (r.width, r.height);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (window->getWidth(), r.grantedWidth) << r.width << " x " << r.height;
+        EXPECT_EQ (window->getHeight(), r.grantedHeight) << r.width << " x " << r.height;
+        EXPECT_NEAR ((double) window->getWidth() / window->getHeight(), 1.6, 0.005);
+    }
+
+    // JUCE's X embedding posts calls that hold a raw pointer to the host window: let them
+    // run while it lives, and post none after it is gone.
+    window->removeFromDesktop();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    window.reset();
 }
 
 int main (int argc, char** argv)

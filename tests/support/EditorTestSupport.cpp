@@ -1,9 +1,22 @@
 #include "support/EditorTestSupport.h"
 
+#include "ui/editor/TickClock.h"
+#include "ui/toolkit/Translation.h"
+
 #include <cmath>
 
 namespace temolan::test
 {
+ManualTickClock::ManualTickClock()
+{
+    setTickClock ([this] { return nowMs; });
+}
+
+ManualTickClock::~ManualTickClock()
+{
+    setTickClock ({});
+}
+
 EditorRig::EditorRig (EditorOptions options)
 {
     settings->setUpdateAutoCheck (false);
@@ -24,6 +37,8 @@ EditorRig::~EditorRig()
     editor.reset();
     processor->releaseResources();
     processor.reset();
+    // The language is process-wide; the next test starts in English.
+    setCurrentLanguage ("en");
 }
 
 void EditorRig::feedVoice (double seconds)
@@ -59,7 +74,10 @@ void EditorRig::feedVoice (double seconds)
 void EditorRig::tick (int count)
 {
     for (int i = 0; i < count; ++i)
+    {
+        clock.advance (TemolanAudioProcessorEditor::timerIntervalMs);
         EditorTestAccess::tick (*editor);
+    }
 }
 
 void EditorRig::setParameter (const juce::String& id, float realValue)

@@ -17,6 +17,7 @@ struct EditorTestAccess
     using Editor = TemolanAudioProcessorEditor;
 
     static void tick (Editor& e) { e.timerCallback(); }
+    static UiSettings& settings (Editor& e) { return *e.settings; }
     static Editor::Canvas& canvas (Editor& e) { return e.canvas; }
     static ModuleCard& card (Editor& e, int index) { return *e.cards[index]; }
     static ModuleRack& rack (Editor& e) { return *e.moduleRack; }
@@ -40,11 +41,29 @@ struct EditorTestAccess
     static juce::TooltipWindow* tooltipWindow (Editor& e) { return e.tooltipWindow.get(); }
     static std::vector<Animated*>& displays (Editor& e) { return e.displays; }
     static std::vector<Animated*>& bars (Editor& e) { return e.bars; }
+    static void endFocusFrames (Editor& e, const juce::MouseEvent& press) { e.mouseEndsFocusFrames.mouseDown (press); }
     static void setFileDragOver (Editor& e, bool over) { if (over) e.fileDragEnter ({}, 0, 0); else e.fileDragExit ({}); }
 };
 
 namespace test
 {
+/** A clock for the panels' ballistics that moves only when told to: 33 ms a tick of the
+    rig, starting at 1000 ms. */
+class ManualTickClock
+{
+public:
+    ManualTickClock();
+    ~ManualTickClock();
+
+    void advance (double milliseconds) noexcept { nowMs += milliseconds; }
+    double now() const noexcept { return nowMs; }
+
+private:
+    double nowMs = 1000.0;
+
+    JUCE_DECLARE_NON_COPYABLE (ManualTickClock)
+};
+
 /** How an editor under test starts. */
 struct EditorOptions
 {
@@ -66,7 +85,7 @@ public:
         through the processor in blocks of 512, as the audio thread would. */
     void feedVoice (double seconds);
 
-    /** Calls the editor's timer callback count times. */
+    /** Calls the editor's timer callback count times, moving the clock 33 ms before each. */
     void tick (int count = 1);
 
     void setParameter (const juce::String& id, float realValue);
@@ -78,6 +97,7 @@ public:
     juce::Image canvasSnapshot();
 
     TempFolder home;
+    ManualTickClock clock;
     juce::SharedResourcePointer<UiSettings> settings;
     std::unique_ptr<TemolanAudioProcessor> processor;
     std::unique_ptr<TemolanAudioProcessorEditor> editor;

@@ -89,7 +89,7 @@ float LevelMeter::barsLeft() const noexcept
 
 void LevelMeter::tick()
 {
-    const float dt = clock.advance();
+    const float dt = tickInterval.advance();
 
     float peaks[2] = { 0.0f, 0.0f };
     if (source != nullptr)

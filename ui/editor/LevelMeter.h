@@ -46,13 +46,11 @@ public:
     /** The number under the bars: the highest peak in dB, or "--" with nothing to show. */
     static juce::String peakText (float maxPeak);
 
-    /** Milliseconds for the ballistics; a test drives it by hand. */
-    TickClock clock;
-
     const LevelMeterBallistics& getBallistics() const noexcept { return ballistics; }
     bool isClipped() const noexcept { return clipped; }
 
 private:
+    TickInterval tickInterval;
     float barsLeft() const noexcept;
 
     LevelMeterSource* source = nullptr;

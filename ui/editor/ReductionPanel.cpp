@@ -136,7 +136,7 @@ ReductionPanel::Statistics ReductionPanel::readStatistics (float rangeDb) const
 
 void ReductionPanel::tick()
 {
-    const float dt = clock.advance();
+    const float dt = tickInterval.advance();
 
     ballistics.advance (dt, processor.measuredReductionDb.load(), processor.gainReductionDb.load(),
                         processor.sibilanceActive.load());

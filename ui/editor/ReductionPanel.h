@@ -54,9 +54,6 @@ public:
     /** Alpha of the readout's glow at its centre, for a glow level in twelfths (0..1). */
     static int glowAlpha (float glowLevel) noexcept;
 
-    /** Milliseconds for the ballistics; a test drives it by hand. */
-    TickClock clock;
-
     const ReductionBallistics& getBallistics() const noexcept { return ballistics; }
     const Statistics& getStatistics() const noexcept { return snapshot; }
     int getReadoutKey() const noexcept { return readoutKey; }
@@ -70,6 +67,7 @@ public:
     juce::Rectangle<int> statisticsRegion() const noexcept;
 
 private:
+    TickInterval tickInterval;
     void countVowelFrames();
     Statistics readStatistics (float range) const;
     float currentRange() const noexcept;

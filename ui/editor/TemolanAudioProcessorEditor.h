@@ -72,6 +72,16 @@ public:
 
     juce::Component* findControl (const juce::String& parameterID) const;
 
+    struct StatusLine
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+
+    /** The status of the Sibilance section's caption: the first that applies of an
+        unsupported rate, bypass, listening to the band, listening to what goes. */
+    static StatusLine statusFor (bool engineEnabled, bool bypassOn, double listenValue);
+
     static constexpr int timerIntervalMs = 33;
     static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
     static constexpr float defaultScale = 0.9f;

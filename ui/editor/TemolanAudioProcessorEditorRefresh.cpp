@@ -68,26 +68,24 @@ bool TemolanAudioProcessorEditor::refresh()
     return true;
 }
 
+TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (bool engineEnabled, bool bypassOn,
+                                                                               double listenValue)
+{
+    const int listen = juce::jlimit (0, 2, (int) std::lround (listenValue));
+    if (! engineEnabled)
+        return { tr ("RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED"), Palette::red };
+    if (bypassOn)
+        return { tr ("BYPASS IS ON - NOTHING IS PROCESSED"), Palette::red };
+    if (listen == 1)
+        return { tr ("LISTENING TO THE BAND"), Palette::amberLight };
+    if (listen == 2)
+        return { tr ("LISTENING TO WHAT GOES"), Palette::amberLight };
+    return { {}, Palette::amberLight };
+}
+
 void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
-    const int listen = juce::jlimit (0, 2, (int) std::lround (rawValue ("listen")));
-
-    juce::String text;
-    juce::Colour colour = Palette::amberLight;
-    if (! audioProcessor.engineEnabled.load())
-    {
-        text = tr ("RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED");
-        colour = Palette::red;
-    }
-    else if (bypassOn)
-    {
-        text = tr ("BYPASS IS ON - NOTHING IS PROCESSED");
-        colour = Palette::red;
-    }
-    else if (listen == 1)
-        text = tr ("LISTENING TO THE BAND");
-    else if (listen == 2)
-        text = tr ("LISTENING TO WHAT GOES");
+    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue ("listen"));
 
     for (auto& section : canvas.sections)
     {
@@ -101,15 +99,8 @@ void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 
 void TemolanAudioProcessorEditor::showPendingUpdateOffer()
 {
-    if (updateOverlay == nullptr || ! updateOverlay->showPending
-        || updateOverlay->state != UpdateOverlay::available
-        || (updateOverlay->canShow && ! updateOverlay->canShow()))
-        return;
-
-    updateOverlay->showPending = false;
-    updateOverlay->setVisible (true);
-    updateOverlay->toFront (true);
-    updateOverlay->resized();
-    updateOverlay->grabKeyboardFocus();
+    // An offer found while the guide or the about panel was up, or before the window showed.
+    if (updateOverlay != nullptr)
+        updateOverlay->presentIfPending();
 }
 } // namespace temolan

@@ -6,17 +6,36 @@
 
 namespace temolan
 {
-TickClock::TickClock() : source ([] { return juce::Time::getMillisecondCounterHiRes(); }) {}
-
-float TickClock::advance()
+namespace
 {
-    const double now = source ? source() : 0.0;
+std::function<double()>& replacement()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+} // namespace
+
+double tickClockMs()
+{
+    if (const auto& clock = replacement())
+        return clock();
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+void setTickClock (std::function<double()> clock)
+{
+    replacement() = std::move (clock);
+}
+
+float TickInterval::advance()
+{
+    const double now = tickClockMs();
     double dt = 0.016;
 
     if (lastMs > 0.0)
         dt = std::isfinite (now) ? juce::jlimit (0.0, 0.1, (now - lastMs) * 0.001) : 0.0;
 
-    // A broken counter must not stop the clock for good: keep the last good reading.
+    // A broken reading must not stop the ballistics for good: keep the last good one.
     if (std::isfinite (now))
         lastMs = now;
 

@@ -4,21 +4,21 @@
 
 namespace temolan
 {
-/** Elapsed time between two ticks of a display's ballistics.
+/** The clock of the panels' time-based ballistics: JUCE's high-resolution millisecond
+    counter, unless a test has put a clock of its own in its place. Message thread only. */
+double tickClockMs();
 
-    Reads JUCE's high-resolution millisecond counter unless a test puts another counter in
-    `source`. A long pause (hidden window) advances at most 0.1 s, a counter that runs
-    backwards gives 0, and the first tick counts as one frame of a 60 Hz display. */
-class TickClock
+/** Replaces the clock; an empty function brings back JUCE's counter. */
+void setTickClock (std::function<double()> clock);
+
+/** Elapsed time between two ticks of one display's ballistics. A long pause (hidden
+    window) advances at most 0.1 s, a clock that runs backwards gives 0, and the first
+    tick counts as one frame of a 60 Hz display. */
+class TickInterval
 {
 public:
-    TickClock();
-
     /** Seconds since the previous call, clamped to 0..0.1; 0.016 on the first call. */
     float advance();
-
-    /** Milliseconds; a test replaces it to drive time by hand. */
-    std::function<double()> source;
 
 private:
     double lastMs = 0.0;    // 0: no tick yet

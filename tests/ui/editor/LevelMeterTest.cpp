@@ -17,10 +17,7 @@ protected:
     LevelMeterFixture()
     {
         for (auto* m : { &input, &output })
-        {
-            m->clock.source = counter.source();
             m->setBounds (0, 0, m == &input ? 46 : 70, 118);
-        }
     }
 
     void setPeaks (float left, float right)
@@ -33,14 +30,14 @@ protected:
 
     void tickAfter (double ms)
     {
-        counter.ms += ms;
+        counter.advance (ms);
         input.tick();
         output.tick();
     }
 
     LookScope look;
     LevelMeterSource source;
-    ManualClock counter;
+    ManualTickClock counter;
     LevelMeter input { &source, 0 };
     LevelMeter output { &source, 1 };
 };
@@ -159,7 +156,6 @@ TEST_F (LevelMeterFixture, NoSliverJustAboveTheLowestLevel)
     for (float dB : { -59.4f, -58.5f, -57.7f, -50.0f })
     {
         LevelMeter meter (&source, 1);
-        meter.clock.source = counter.source();
         setPeaks (juce::Decibels::decibelsToGain (dB), 0.0f);
         meter.tick();
         meter.mouseDown (clickOn (meter));    // clears the held peaks, keeps the bars

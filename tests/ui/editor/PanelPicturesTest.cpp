@@ -69,16 +69,12 @@ protected:
     PanelPictures()
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        for (auto* c : clocks())
-            c->source = counter.source();
         detector.setBounds (0, 0, 1096, 84);
         ribbon.setBounds (0, 0, 1118, 170);
         reduction.setBounds (0, 0, 250, 454);
         inputMeter.setBounds (0, 0, 46, 118);
         outputMeter.setBounds (0, 0, 70, 118);
     }
-
-    std::vector<TickClock*> clocks() { return { &reduction.clock, &inputMeter.clock, &outputMeter.clock }; }
 
     /** Plays the voice through the processor up to `untilSeconds`, ticking the panels as
         the editor's timer would every 33 ms of audio. */
@@ -98,7 +94,7 @@ protected:
             {
                 lastTick = position;
                 feed.history->pull (processor.bandMeter.frames);
-                counter.ms += 33.0;
+                counter.advance (33.0);
                 for (Animated* a : std::initializer_list<Animated*> { &detector, &ribbon, &reduction, &inputMeter, &outputMeter })
                     a->tick();
             }
@@ -108,7 +104,7 @@ protected:
     LookScope look;
     TemolanAudioProcessor processor { false };
     HistoryFeed feed;
-    ManualClock counter;
+    ManualTickClock counter;
     DetectorPanel detector { processor, *feed.history };
     RibbonPanel ribbon { *feed.history };
     ReductionPanel reduction { processor, *feed.history };

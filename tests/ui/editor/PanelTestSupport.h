@@ -66,17 +66,6 @@ inline MeterFrame silentFrame()
     return {};
 }
 
-/** A millisecond counter that a test moves by hand. */
-struct ManualClock
-{
-    std::function<double()> source()
-    {
-        return [this] { return ms; };
-    }
-
-    double ms = 1000.0;
-};
-
 /** Records what a component asks to repaint: JUCE hands every repaint request of a
     visible component to its cached image first. Owned by the component; while it is
     attached the component paints nothing, so render pictures without it. */

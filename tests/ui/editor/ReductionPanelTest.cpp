@@ -29,14 +29,15 @@ TEST (TickClockTiming, ElapsedTimeBetweenTicks)
         { 6125.0, 0.0625f },    // the last good reading still counts
     };
 
-    ManualClock counter;
-    TickClock clock;
-    clock.source = counter.source();
+    double nowMs = 0.0;
+    setTickClock ([&nowMs] { return nowMs; });
+    TickInterval interval;
     for (const auto& step : table)
     {
-        counter.ms = step.ms;
-        EXPECT_NEAR (clock.advance(), step.dt, 1.0e-6f) << step.ms;
+        nowMs = step.ms;
+        EXPECT_NEAR (interval.advance(), step.dt, 1.0e-6f) << step.ms;
     }
+    setTickClock ({});
 }
 
 class ReductionPanelFixture : public ::testing::Test
@@ -45,20 +46,19 @@ protected:
     ReductionPanelFixture()
     {
         processor.prepareToPlay (48000.0, 480);
-        panel.clock.source = counter.source();
         panel.setBounds (0, 0, 250, 454);
     }
 
     void tickAfter (double ms)
     {
-        counter.ms += ms;
+        counter.advance (ms);
         panel.tick();
     }
 
     LookScope look;
     TemolanAudioProcessor processor { false };
     HistoryFeed feed;
-    ManualClock counter;
+    ManualTickClock counter;
     ReductionPanel panel { processor, *feed.history };
 };
 
@@ -125,7 +125,6 @@ TEST_F (ReductionPanelFixture, ReadoutAndGlow)
     for (const auto& c : table)
     {
         ReductionPanel fresh (processor, *feed.history);
-        fresh.clock.source = counter.source();
         processor.measuredReductionDb = c.measured;
         fresh.tick();
         EXPECT_EQ (fresh.getReadoutKey(), c.key) << c.measured;
@@ -186,7 +185,6 @@ TEST_F (ReductionPanelFixture, VowelFramesCountedByTheRule)
     // Frames that were already in the history when the panel was made are not counted.
     feed.add (voiceFrame (-20.0f), 10);
     ReductionPanel fresh (processor, *feed.history);
-    fresh.clock.source = counter.source();
     fresh.tick();
     EXPECT_EQ (fresh.getVowelFrames(), 0);
 

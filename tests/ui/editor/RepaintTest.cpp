@@ -76,8 +76,7 @@ TEST_F (Repaints, ReductionPanelRegionByRegion)
 {
     processor.prepareToPlay (48000.0, 480);
     ReductionPanel panel (processor, *feed.history);
-    ManualClock counter;
-    panel.clock.source = counter.source();
+    ManualTickClock counter;
     panel.setBounds (0, 0, 250, 454);
     auto& repaints = watchRepaints (panel);
 
@@ -104,7 +103,7 @@ TEST_F (Repaints, ReductionPanelRegionByRegion)
         processor.measuredReductionDb = step.measured;
         processor.gainReductionDb = step.gain;
         processor.sibilanceActive = step.active;
-        counter.ms += 1.0;      // time too short for the return to show
+        counter.advance (1.0);      // time too short for the return to show
         repaints.clear();
         panel.tick();
         EXPECT_EQ (repaints.areas, step.regions) << step.what;
@@ -131,15 +130,14 @@ TEST (LevelMeterRepaints, OnlyWhenTheDisplayMoves)
     LookScope look;
     LevelMeterSource source;
     LevelMeter meter (&source, 1);
-    ManualClock counter;
-    meter.clock.source = counter.source();
+    ManualTickClock counter;
     meter.setBounds (0, 0, 70, 118);
     auto& repaints = watchRepaints (meter);
 
     meter.tick();
     EXPECT_EQ (repaints.count(), 1) << "the first tick shows the meter";
     repaints.clear();
-    counter.ms += 33.0;
+    counter.advance (33.0);
     meter.tick();
     EXPECT_EQ (repaints.count(), 0) << "silence looks as it did";
 
@@ -152,20 +150,20 @@ TEST (LevelMeterRepaints, OnlyWhenTheDisplayMoves)
     repaints.clear();
     for (int i = 0; i < 5; ++i)
     {
-        counter.ms += 33.0;
+        counter.advance (33.0);
         meter.tick();
     }
     EXPECT_EQ (repaints.count(), 0);
 
     // 0.01 dB more in the highest peak is enough.
     source.outputPeak[0] = 0.5f * juce::Decibels::decibelsToGain (0.011f);
-    counter.ms += 33.0;
+    counter.advance (33.0);
     meter.tick();
     EXPECT_EQ (repaints.count(), 1);
 
     repaints.clear();
     source.clipped = true;
-    counter.ms += 33.0;
+    counter.advance (33.0);
     meter.tick();
     EXPECT_EQ (repaints.count(), 1) << "the number turns red";
 }

@@ -1,0 +1,292 @@
+#include "support/EditorTestSupport.h"
+#include "support/XErrors.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
+#include "update/UpdateSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace temolan
+{
+namespace
+{
+struct TickCounter : Animated
+{
+    void tick() override { ++ticks; }
+    int ticks = 0;
+};
+
+const SectionHost::Section& sibilanceSection (TemolanAudioProcessorEditor& editor)
+{
+    return EditorTestAccess::canvas (editor).sections.front();
+}
+} // namespace
+
+TEST (EditorRefresh, StatusLinePriority)
+{
+    setCurrentLanguage ("en");
+    struct Case { bool engine; bool bypass; double listen; const char* text; juce::Colour colour; };
+    const Case cases[] = {
+        { false, true, 1.0, "RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED", Palette::red },
+        { false, false, 0.0, "RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED", Palette::red },
+        { true, true, 1.0, "BYPASS IS ON - NOTHING IS PROCESSED", Palette::red },
+        { true, false, 1.0, "LISTENING TO THE BAND", Palette::amberLight },
+        { true, false, 2.0, "LISTENING TO WHAT GOES", Palette::amberLight },
+        { true, false, 0.0, "", Palette::amberLight },
+        // Outside 0..2 after rounding: clamped.
+        { true, false, -3.0, "", Palette::amberLight },
+        { true, false, 7.0, "LISTENING TO WHAT GOES", Palette::amberLight },
+        { true, false, 1.4, "LISTENING TO THE BAND", Palette::amberLight },
+        { true, false, 1.6, "LISTENING TO WHAT GOES", Palette::amberLight },
+    };
+    for (const auto& c : cases)
+    {
+        const auto status = TemolanAudioProcessorEditor::statusFor (c.engine, c.bypass, c.listen);
+        EXPECT_EQ (status.text, c.text) << c.engine << c.bypass << c.listen;
+        EXPECT_EQ (status.colour, c.colour) << c.engine << c.bypass << c.listen;
+    }
+}
+
+TEST (EditorRefresh, StatusReachesTheSibilanceCaption)
+{
+    {
+        test::EditorRig rig;
+        auto& editor = *rig.editor;
+        rig.tick();
+        EXPECT_TRUE (sibilanceSection (editor).status.isEmpty());
+
+        rig.setParameter ("listen", 2.0f);
+        rig.tick();
+        EXPECT_EQ (sibilanceSection (editor).status, "LISTENING TO WHAT GOES");
+        rig.setParameter ("bypass", 1.0f);
+        rig.tick();
+        EXPECT_EQ (sibilanceSection (editor).status, "BYPASS IS ON - NOTHING IS PROCESSED");
+        EXPECT_EQ (sibilanceSection (editor).statusColour, Palette::red);
+        // Only the Sibilance section carries a status.
+        for (size_t i = 1; i < EditorTestAccess::canvas (editor).sections.size(); ++i)
+            EXPECT_TRUE (EditorTestAccess::canvas (editor).sections[i].status.isEmpty());
+    }
+    {
+        // A rate the engine refuses.
+        test::EditorRig rig ({ false, true, "en", 22050.0 });
+        rig.tick();
+        EXPECT_EQ (sibilanceSection (*rig.editor).status, "RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED");
+    }
+    {
+        test::EditorRig rig ({ false, true, "ru" });
+        rig.setParameter ("listen", 1.0f);
+        rig.tick();
+        EXPECT_EQ (sibilanceSection (*rig.editor).status, tr ("LISTENING TO THE BAND"));
+        EXPECT_NE (sibilanceSection (*rig.editor).status, "LISTENING TO THE BAND") << "translated";
+    }
+}
+
+TEST (EditorRefresh, CardSummariesShowRangeAndRatio)
+{
+    test::EditorRig rig;
+    rig.setParameter ("range", 12.0f);
+    rig.setParameter ("ratio", 4.0f);
+    rig.tick();
+    EXPECT_EQ (EditorTestAccess::card (*rig.editor, 0).summary, "12.0 dB");
+    EXPECT_EQ (EditorTestAccess::card (*rig.editor, 1).summary, "4.0 : 1");
+}
+
+TEST (EditorRefresh, PullsTheFifosIntoTheAnalysisObjects)
+{
+    test::EditorRig rig;
+    rig.feedVoice (1.0);
+    ASSERT_GT (rig.processor->inputFifo.getNumReady(), 0);
+    rig.tick();
+
+    EXPECT_EQ (rig.processor->inputFifo.getNumReady(), 0);
+    EXPECT_EQ (rig.processor->outputFifo.getNumReady(), 0);
+    EXPECT_EQ (rig.processor->bandMeter.frames.getNumReady(), 0);
+    auto& analyser = EditorTestAccess::analyser (*rig.editor);
+    EXPECT_GT (analyser.frameCount, 0);
+    EXPECT_GT (analyser.spectraDb[0][20], -100.0f) << "the voice is in the input spectrum";
+    EXPECT_GT (EditorTestAccess::levelHistory (*rig.editor).totalFrames, 100);
+    EXPECT_EQ (EditorTestAccess::levelHistory (*rig.editor).quietFrames, 0);
+
+    float newest[64] {};
+    EditorTestAccess::scopeHistory (*rig.editor).readLatest (newest, 64);
+    EXPECT_TRUE (std::any_of (std::begin (newest), std::end (newest), [] (float x) { return x != 0.0f; }));
+}
+
+TEST (EditorRefresh, RebuildsOnceWhenPaletteAndLanguageBothChanged)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    EditorTestAccess::rack (editor).cards[1]->setCollapsed (true);
+    EditorTestAccess::rack (editor).onLayoutChanged();
+    editor.togglePresetPanel();
+    auto* tooltips = EditorTestAccess::tooltipWindow (editor);
+
+    const auto mark = [&editor] { EditorTestAccess::headerBar (editor).getProperties().set ("seen", true); };
+    const auto rebuilt = [&editor] { return ! EditorTestAccess::headerBar (editor).getProperties().contains ("seen"); };
+
+    mark();
+    rig.tick();
+    EXPECT_FALSE (rebuilt()) << "a new editor does not rebuild on its first tick";
+
+    applySkin (0);
+    setCurrentLanguage ("ru");
+    rig.tick();
+    EXPECT_TRUE (rebuilt());
+    mark();
+    rig.tick();
+    EXPECT_FALSE (rebuilt()) << "both counters moved, one rebuild";
+
+    // What survives a rebuild.
+    EXPECT_EQ (EditorTestAccess::rack (editor).getLayoutString(), "deess:1,advanced:0");
+    EXPECT_FALSE (EditorTestAccess::presetPanelVisible (editor));
+    EXPECT_EQ (EditorTestAccess::tooltipWindow (editor), tooltips);
+    EXPECT_NE (editor.findControl ("threshold"), nullptr);
+    EXPECT_EQ (EditorTestAccess::displays (editor).size(), 6u);
+    EXPECT_EQ (EditorTestAccess::bars (editor).size(), 3u);
+    EXPECT_EQ (EditorTestAccess::canvas (editor).sections[0].width, 1126);
+
+    setCurrentLanguage ("en");
+}
+
+TEST (EditorRefresh, BackgroundIsRenderedOnceAfterTheSizeSettles)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& canvas = EditorTestAccess::canvas (editor);
+    rig.tick (12);
+    const auto first = canvas.background.image;
+    ASSERT_TRUE (first.isValid());
+    EXPECT_FLOAT_EQ (canvas.background.scale, 0.9f) << "no new render without a real change";
+
+    // A second of continuous resizing: nothing rendered while it lasts.
+    for (int i = 0; i < 30; ++i)
+    {
+        editor.setSize (1296 + 16 * (i % 9), 810 + 10 * (i % 9));
+        rig.tick();
+        ASSERT_TRUE (canvas.background.image == first) << "tick " << i;
+    }
+    editor.setSize (1440, 900);
+    rig.tick (9);
+    EXPECT_TRUE (canvas.background.image == first);
+    rig.tick();
+    EXPECT_FALSE (canvas.background.image == first) << "rendered 10 ticks after the last change";
+    EXPECT_FLOAT_EQ (canvas.background.scale, 1.0f);
+
+    // Within 0.01 of the rendered scale: kept.
+    const auto second = canvas.background.image;
+    editor.setSize (1448, 905);
+    rig.tick (20);
+    EXPECT_TRUE (canvas.background.image == second);
+}
+
+TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
+{
+    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, false));
+    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, true));
+
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    TickCounter display, bar;
+    EditorTestAccess::displays (editor).push_back (&display);
+    EditorTestAccess::bars (editor).push_back (&bar);
+
+    rig.tick();
+    EXPECT_EQ (display.ticks, 1) << "offscreen, without a window, the panels tick";
+    EXPECT_EQ (bar.ticks, 1);
+
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (false);
+    rig.feedVoice (0.5);
+    rig.tick();
+    EXPECT_EQ (display.ticks, 1) << "a hidden window ticks nothing";
+    EXPECT_EQ (rig.processor->inputFifo.getNumReady(), 0) << "but the FIFOs are still drained";
+    EXPECT_EQ (rig.processor->bandMeter.frames.getNumReady(), 0);
+
+    editor.setVisible (true);
+    rig.tick();
+    EXPECT_EQ (display.ticks, 2);
+    EXPECT_EQ (bar.ticks, 2);
+
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, PendingUpdateOfferWaitsForAWindowThatCanTakeIt)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& overlay = EditorTestAccess::updateOverlay (editor);
+    auto& guide = EditorTestAccess::helpOverlay (editor);
+
+    // Not available any more: not shown.
+    overlay.showPending = true;
+    overlay.state = UpdateOverlay::upToDate;
+    rig.tick();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_TRUE (overlay.showPending);
+
+    overlay.state = UpdateOverlay::available;
+    guide.setVisible (true);
+    rig.tick();
+    EXPECT_FALSE (overlay.isVisible()) << "the guide is open";
+    EXPECT_TRUE (overlay.showPending);
+    guide.setVisible (false);
+
+    // A hidden window cannot take the focus: the offer stays pending.
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (false);
+    rig.tick();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_TRUE (overlay.showPending);
+
+    editor.setVisible (true);
+    rig.tick();
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_FALSE (overlay.showPending);
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, AutomaticUpdateCheckRunsOnceADay)
+{
+    struct Case { bool autoCheck; bool checkedToday; int checks; };
+    for (const auto& c : { Case { true, false, 1 }, Case { true, true, 0 }, Case { false, false, 0 } })
+    {
+        test::TempFolder home;
+        juce::SharedResourcePointer<UiSettings> settings;
+        settings->setUpdateAutoCheck (c.autoCheck);
+        settings->setUpdateLastCheck (c.checkedToday ? bmc::update::isoDate (juce::Time::getCurrentTime()) : "2001-01-01");
+        TemolanAudioProcessor processor { false };
+        TemolanAudioProcessorEditor editor (processor);
+        auto& overlay = EditorTestAccess::updateOverlay (editor);
+        EXPECT_EQ (overlay.checksStarted, c.checks) << c.autoCheck << c.checkedToday;
+        EXPECT_EQ (overlay.installKind, bmc::update::InstallKind::plugIn);
+        EXPECT_EQ (overlay.publicKey, bmc::update::settings::publicKey());
+        EXPECT_EQ (overlay.listUrl, bmc::update::settings::listAddress());
+        EXPECT_EQ (overlay.downloadsUrl, bmc::update::settings::downloadsAddress());
+        EXPECT_EQ (overlay.productPageUrl, bmc::update::settings::siteAddress ("/plugins/temolan/"));
+
+        // The hooks keep their settings.
+        overlay.setSkippedVersion ("1.2.0");
+        EXPECT_EQ (settings->getUpdateSkipVersion(), "1.2.0");
+        EXPECT_EQ (overlay.getSkippedVersion(), "1.2.0");
+        overlay.markChecked();
+        EXPECT_EQ (settings->getUpdateLastCheck(), bmc::update::isoDate (juce::Time::getCurrentTime()));
+        EXPECT_TRUE (overlay.canShow());
+        EditorTestAccess::aboutOverlay (editor).setVisible (true);
+        EXPECT_FALSE (overlay.canShow());
+    }
+}
+
+TEST (EditorRefresh, TwoEditorsShareOneSettingsStore)
+{
+    test::EditorRig rig;
+    TemolanAudioProcessor second { false };
+    TemolanAudioProcessorEditor other (second);
+    EXPECT_EQ (&EditorTestAccess::settings (*rig.editor), &rig.settings.get());
+    EXPECT_EQ (&EditorTestAccess::settings (other), &rig.settings.get());
+
+    other.togglePresetPanel();
+    EXPECT_FALSE (rig.settings->isPresetPanelVisible());
+}
+} // namespace temolan

@@ -1,0 +1,147 @@
+#include "support/EditorTestSupport.h"
+#include "ui/editor/TickClock.h"
+
+#include <gtest/gtest.h>
+
+namespace temolan
+{
+TEST (EditorWindow, OpensAtNineTenthsWithinItsLimitsAndAspect)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    EXPECT_EQ (editor.getWidth(), 1296);
+    EXPECT_EQ (editor.getHeight(), 810);
+    EXPECT_TRUE (editor.isResizable());
+
+    auto* rules = editor.getConstrainer();
+    ASSERT_NE (rules, nullptr);
+    EXPECT_EQ (rules->getMinimumWidth(), 1008);
+    EXPECT_EQ (rules->getMinimumHeight(), 630);
+    EXPECT_EQ (rules->getMaximumWidth(), 2880);
+    EXPECT_EQ (rules->getMaximumHeight(), 1800);
+    EXPECT_DOUBLE_EQ (rules->getFixedAspectRatio(), 1.6);
+
+    // What a host's request becomes under the size rules.
+    struct Request { int width, height, grantedWidth, grantedHeight; };
+    const Request requests[] = { { 600, 600, 1008, 630 }, { 1440, 900, 1440, 900 }, { 4000, 2500, 2880, 1800 } };
+    for (const auto& r : requests)
+    {
+        auto bounds = juce::Rectangle<int> (0, 0, r.width, r.height);
+        rules->checkBounds (bounds, editor.getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+        EXPECT_EQ (bounds.getWidth(), r.grantedWidth) << r.width << " x " << r.height;
+        EXPECT_EQ (bounds.getHeight(), r.grantedHeight) << r.width << " x " << r.height;
+    }
+}
+
+TEST (EditorWindow, InterfaceScaleSizesTheWindowAndScalesTheCanvas)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& canvas = EditorTestAccess::canvas (editor);
+
+    struct Case { float scale; int width, height; };
+    for (const auto& c : { Case { 0.75f, 1080, 675 }, Case { 0.9f, 1296, 810 }, Case { 1.0f, 1440, 900 },
+                           Case { 1.25f, 1800, 1125 }, Case { 1.5f, 2160, 1350 } })
+    {
+        editor.setInterfaceScale (c.scale);
+        EXPECT_EQ (editor.getWidth(), c.width) << c.scale;
+        EXPECT_EQ (editor.getHeight(), c.height) << c.scale;
+        // One uniform scale maps the whole canvas onto the whole window.
+        EXPECT_EQ (canvas.getBoundsInParent(), editor.getLocalBounds()) << c.scale;
+        EXPECT_EQ (EditorTestAccess::scaleRecheckCountdown (editor), 10);
+    }
+}
+
+TEST (EditorWindow, BackgroundRenderScaleFollowsWindowAndDisplayWithinLimits)
+{
+    struct Case { int width; std::optional<double> displayScale; float expected; };
+    const Case cases[] = {
+        { 1440, 1.0, 1.0f },
+        { 1296, 1.0, 0.9f },
+        { 1440, 2.0, 2.0f },
+        { 2880, 2.0, 3.0f },           // 4 clamped
+        { 1008, 1.0, 0.7f },
+        { 720, 1.0, 0.7f },            // clamped
+        { 1440, std::nullopt, 1.0f },  // no main display counts as scale 1
+        { 2160, std::nullopt, 1.5f },
+        { 0, 1.0, 0.7f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (TemolanAudioProcessorEditor::backgroundRenderScaleFor (c.width, c.displayScale), c.expected)
+            << c.width << " at " << c.displayScale.value_or (-1.0);
+}
+
+TEST (EditorWindow, AZeroWidthLeavesTheCanvasTransformUsable)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& canvas = EditorTestAccess::canvas (editor);
+
+    editor.setSize (0, 0);
+    EXPECT_FALSE (canvas.getTransform().isSingularity());
+    rig.tick (12);  // the deferred background check runs at width 0 too
+
+    editor.setSize (1440, 900);
+    EXPECT_EQ (canvas.getBoundsInParent(), editor.getLocalBounds());
+    const auto image = rig.snapshot();
+    EXPECT_EQ (image.getWidth(), 1440);
+}
+
+TEST (EditorWindow, OutlineShowsBypassAndTheFileDragOverIt)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    editor.setSize (1440, 900);
+
+    const auto at = [&rig] { return rig.snapshot().getPixelAt (5, 450); };
+    const auto plain = at();
+
+    rig.setParameter ("bypass", 1.0f);
+    rig.tick();
+    EXPECT_TRUE (EditorTestAccess::bypassShown (editor));
+    const auto bypassed = at();
+    EXPECT_GT (bypassed.getRed(), plain.getRed() + 60);
+    test::saveTestPicture (rig.snapshot(), "editor-bypass-outline");
+
+    EditorTestAccess::setFileDragOver (editor, true);
+    const auto dragged = at();
+    EXPECT_GT (dragged.getBlue(), dragged.getRed()) << "the drag's accent wins over bypass";
+    EditorTestAccess::setFileDragOver (editor, false);
+    EXPECT_EQ (at(), bypassed);
+
+    rig.setParameter ("bypass", 0.0f);
+    rig.tick();
+    EXPECT_FALSE (EditorTestAccess::bypassShown (editor));
+    EXPECT_EQ (at(), plain);
+}
+} // namespace temolan
+
+namespace temolan
+{
+TEST (EditorWindow, TabShowsFocusFramesAndAnyPressEndsThem)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    focusFramesVisible = false;
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey))) << "Tab still moves the focus";
+    EXPECT_TRUE (focusFramesVisible);
+
+    // A press on a nested control, as the listener the editor registered for its children gets it.
+    auto* knob = editor.findControl ("ratio");
+    ASSERT_NE (knob, nullptr);
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, knob, knob, juce::Time::getCurrentTime(), {},
+                                  juce::Time::getCurrentTime(), 1, false);
+    EditorTestAccess::endFocusFrames (editor, press);
+    EXPECT_FALSE (focusFramesVisible);
+}
+
+TEST (EditorWindow, TicksMoveTheTestClock)
+{
+    test::EditorRig rig;
+    const double start = tickClockMs();
+    rig.tick (3);
+    EXPECT_DOUBLE_EQ (tickClockMs() - start, 99.0);
+}
+} // namespace temolan
