@@ -348,8 +348,8 @@ TEST_F (HistoryPanels, BadInputDrawsNothingNonFinite)
             RibbonPanel ribbon (*f.history);
             detector.tick();
             ribbon.tick();
-            render (detector, w, h);
-            render (ribbon, w, h);
+            EXPECT_TRUE (drawsOnlyInside (detector, w, h)) << frames;
+            EXPECT_TRUE (drawsOnlyInside (ribbon, w, h)) << frames;
 
             const auto curve = detector.getArea().getBounds();
             EXPECT_TRUE (isFiniteRect (curve)) << frames << " " << w << "x" << h;

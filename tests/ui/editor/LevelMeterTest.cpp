@@ -169,10 +169,7 @@ TEST_F (LevelMeterFixture, NoSliverJustAboveTheLowestLevel)
         EXPECT_EQ (same, dB < -57.6f) << dB;
     }
 }
-} // namespace
 
-namespace
-{
 TEST_F (LevelMeterFixture, SmallSizesStayInsideTheMeter)
 {
     setPeaks (1.5f, 0.5f);
@@ -180,19 +177,6 @@ TEST_F (LevelMeterFixture, SmallSizesStayInsideTheMeter)
 
     for (auto* meter : { &input, &output })
         for (auto [w, h] : { std::pair<int, int> { 0, 0 }, { 30, 30 }, { 30, 118 }, { 70, 10 } })
-        {
-            Backing surface (Palette::background);
-            surface.setBounds (0, 0, 200, 200);
-            surface.addAndMakeVisible (*meter);
-            meter->setBounds (50, 50, w, h);
-            const auto image = surface.createComponentSnapshot (surface.getLocalBounds(), true, 1.0f);
-            surface.removeChildComponent (meter);
-
-            const auto ink = inkBounds (image, Palette::background, 0);
-            if (w > 0 && h > 0)
-                EXPECT_TRUE (juce::Rectangle<int> (50, 50, w, h).contains (ink)) << w << "x" << h << " " << ink.toString();
-            else
-                EXPECT_TRUE (ink.isEmpty()) << ink.toString();
-        }
+            EXPECT_TRUE (drawsOnlyInside (*meter, w, h));
 }
 } // namespace

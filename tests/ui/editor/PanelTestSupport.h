@@ -108,6 +108,23 @@ inline juce::Image render (juce::Component& component, int width, int height)
     return snapshotOn (component, Palette::background);
 }
 
+/** Paints the component at (50, 50) with the given size on a larger surface and checks
+    that nothing it drew lies outside its bounds. */
+inline ::testing::AssertionResult drawsOnlyInside (juce::Component& component, int width, int height)
+{
+    Backing surface (Palette::background);
+    surface.setBounds (0, 0, width + 100, height + 100);
+    surface.addAndMakeVisible (component);
+    component.setBounds (50, 50, width, height);
+    const auto image = surface.createComponentSnapshot (surface.getLocalBounds(), true, 1.0f);
+    surface.removeChildComponent (&component);
+
+    const auto ink = inkBounds (image, Palette::background, 0);
+    if (ink.isEmpty() || juce::Rectangle<int> (50, 50, width, height).contains (ink))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << width << " x " << height << " drew at " << ink.toString();
+}
+
 inline juce::MouseEvent clickOn (juce::Component& target)
 {
     const auto now = juce::Time::getCurrentTime();

@@ -227,10 +227,7 @@ TEST_F (ReductionPanelFixture, ClickAsksForAResetAndRestartsVowels)
     tickAfter (33.0);
     EXPECT_EQ (panel.getStatistics()[ReductionPanel::eventsTamed], 0);
 }
-} // namespace
 
-namespace
-{
 TEST_F (ReductionPanelFixture, BadInputStaysInsideThePanel)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -249,19 +246,6 @@ TEST_F (ReductionPanelFixture, BadInputStaysInsideThePanel)
 
     // Painted inside a larger surface, nothing reaches beyond the panel.
     for (auto [w, h] : { std::pair<int, int> { 0, 0 }, { 30, 30 }, { 30, 454 }, { 250, 454 } })
-    {
-        Backing surface (Palette::background);
-        surface.setBounds (0, 0, 400, 600);
-        surface.addAndMakeVisible (panel);
-        panel.setBounds (50, 50, w, h);
-        const auto image = surface.createComponentSnapshot (surface.getLocalBounds(), true, 1.0f);
-        surface.removeChildComponent (&panel);
-
-        const auto ink = inkBounds (image, Palette::background, 0);
-        if (w > 0 && h > 0)
-            EXPECT_TRUE (juce::Rectangle<int> (50, 50, w, h).contains (ink)) << w << "x" << h << " " << ink.toString();
-        else
-            EXPECT_TRUE (ink.isEmpty()) << ink.toString();
-    }
+        EXPECT_TRUE (drawsOnlyInside (panel, w, h));
 }
 } // namespace
