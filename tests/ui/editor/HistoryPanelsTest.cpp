@@ -68,6 +68,34 @@ TEST_F (HistoryPanels, DetectorDrawsQuietInputAtTheFloor)
     EXPECT_FLOAT_EQ (bounds.getBottom(), 84.0f - 6.0f - 1.0f);
 }
 
+TEST_F (HistoryPanels, ThresholdTagFlipsBelowTheLineNearTheTop)
+{
+    const auto font = getFont (9.0f, 600, 0.0f);
+    const int tw = (int) measureTextWidth (font, "THRESHOLD");
+
+    for (float threshold : { 0.0f, -2.0f, -12.0f, -30.0f })
+    {
+        auto* parameter = processor.parameters.getParameter ("threshold");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (threshold));
+        DetectorPanel detector (processor, *feed.history);
+        detector.tick();
+        const auto image = render (detector, 1096, 84);
+        saveTestPicture (image, "detector-threshold-" + juce::String (juce::roundToInt (-threshold)));
+
+        const float thrY = (float) juce::roundToInt (DetectorPanel::levelToY (threshold, 84.0f)) + 0.5f;
+        const bool below = thrY - 16.0f <= 0.0f;
+        const juce::Rectangle<int> tagSide (1096 - 10 - tw, (int) (below ? thrY + 5.0f : thrY - 13.0f), tw, 8);
+        const juce::Rectangle<int> otherSide (1096 - 10 - tw, (int) (below ? thrY - 13.0f : thrY + 5.0f), tw, 8);
+
+        EXPECT_LE (nearestColourDistance (image, tagSide, Palette::amber), 60) << threshold;
+        EXPECT_GT (nearestColourDistance (image, otherSide, Palette::amber), 100) << threshold;
+
+        // The threshold value stays inside the panel, in amber at the left.
+        const int valueTop = juce::jlimit (0, 84 - 13, (int) (thrY - 6.5f));
+        EXPECT_LE (nearestColourDistance (image, { 0, valueTop, 23, 13 }, Palette::amber), 60) << threshold;
+    }
+}
+
 //==============================================================================
 TEST (SibilantEventJoining, GapsOfSixJoinSevenSplit)
 {
