@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "ui/toolkit/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -221,5 +222,25 @@ TEST (EditorLayout, BrokenSettingsShowTheDefaults)
             EXPECT_EQ (editor.getWidth(), 1296);
         }
     }
+}
+} // namespace temolan
+
+namespace temolan
+{
+TEST (EditorLayout, TooltipsAreTranslatedCaptionsAreNot)
+{
+    test::EditorRig rig ({ false, true, "ru" });
+    auto& editor = *rig.editor;
+
+    auto* threshold = dynamic_cast<RotaryControl*> (editor.findControl ("threshold"));
+    ASSERT_NE (threshold, nullptr);
+    const juce::String thresholdTip ("How loud a sibilant must be, against the whole voice, before it is turned down. Lower catches more.");
+    EXPECT_EQ (threshold->knob.getTooltip(), tr (thresholdTip));
+    EXPECT_NE (threshold->knob.getTooltip(), thresholdTip);
+    EXPECT_EQ (threshold->caption, "Threshold");
+
+    auto* mode = dynamic_cast<juce::SettableTooltipClient*> (editor.findControl ("mode"));
+    ASSERT_NE (mode, nullptr);
+    EXPECT_EQ (mode->getTooltip(), juce::String::fromUTF8 ("Split приглушает только шипение сибилянта; Wide на мгновение приглушает весь голос."));
 }
 } // namespace temolan

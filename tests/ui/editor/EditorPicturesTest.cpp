@@ -51,6 +51,17 @@ TEST (EditorPictures, WholeEditorShowsCardsWellsAndCaptions)
                 << "well at " << well.toString();
         }
 
+        // Each card's top frame is an edge against the gap or margin above it.
+        for (const auto& card : canvas.backgroundCards)
+        {
+            const int midX = card.x + card.width / 2;
+            const auto gap = test::probeCanvas (image, (float) midX, (float) card.y - 6.0f);
+            EXPECT_TRUE (test::hasInkIn (image, { midX, card.y, 1, 3 }, gap, 12))
+                << "card at " << card.x << ", " << card.y;
+            EXPECT_FALSE (test::hasInkIn (image, { midX, card.y - 6, 1, 4 }, gap, 12))
+                << "above the card at " << card.x << ", " << card.y;
+        }
+
         // Text ink in every section caption strip: the caption's first 160 units.
         for (const auto& s : canvas.sections)
         {
