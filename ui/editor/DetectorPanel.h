@@ -1,29 +1,54 @@
 #pragma once
 
-// Stand-in until the panel is built: a plain component that draws its well.
-
 #include "ui/editor/Animated.h"
 #include "ui/editor/LevelHistory.h"
-#include "processor/TemolanAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
+class TemolanAudioProcessor;
+
 namespace temolan
 {
+/** The last 8 seconds of the detector level as a filled curve against the threshold;
+    the part above the threshold in amber. */
 class DetectorPanel : public juce::Component,
                       public juce::SettableTooltipClient,
                       public Animated
 {
 public:
-    DetectorPanel (TemolanAudioProcessor& processorToShow, const LevelHistory& historyToShow);
+    DetectorPanel (TemolanAudioProcessor& processor, const LevelHistory& history);
 
-    void tick() override {}
+    void tick() override;
+    void paintBackground (juce::Graphics& g) override;
     void paint (juce::Graphics& g) override;
 
-    TemolanAudioProcessor& processor;
-    const LevelHistory& history;
+    /** y of a level in a panel of this height: 0 dB at the top (8), -60 dB and below at
+        the bottom (height - 6). */
+    static float levelToY (float dB, float height) noexcept;
+
+    /** What a frame adds to the curve: its detector level, or -60 dB when its input is
+        at or below -72 dB (no voice, so the detector's floor means nothing). */
+    static float curveLevelDb (const MeterFrame& frame) noexcept;
+
+    /** The curve and its area as the last paint built them, relative to the plot. */
+    const juce::Path& getCurve() const noexcept { return curve; }
+    const juce::Path& getArea() const noexcept { return area; }
 
 private:
+    float currentThreshold() const noexcept;
+    void buildCurve (float plotW, float bottom);
+
+    const LevelHistory& history;
+    std::atomic<float>* threshold = nullptr;
+
+    juce::int64 lastTotalFrames = -1;
+    float lastThreshold = 1.0f;     // outside the threshold's range, so the first tick repaints
+    bool quiet = false;
+
+    juce::Path curve, area;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
 };
 } // namespace temolan

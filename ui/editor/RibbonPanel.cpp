@@ -1,19 +1,247 @@
 #include "ui/editor/RibbonPanel.h"
 
+#include "ui/editor/HistoryFrames.h"
+#include "ui/editor/PanelDrawing.h"
+#include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
+
+#include <cmath>
 
 namespace temolan
 {
-RibbonPanel::RibbonPanel (const LevelHistory& historyToShow)
-    : history (historyToShow)
+namespace
+{
+constexpr float plotTop = 30.0f;
+constexpr float silentDb = -120.0f;
+const juce::Colour gridColour { 0x0fa0beffu };
+const juce::Colour centreLineColour { 0x1aa0beffu };
+}
+
+RibbonPanel::RibbonPanel (const LevelHistory& levelHistory)
+    : history (levelHistory)
 {
     setTitle ("Sibilance ribbon");
+    setTooltip (tr ("Your voice in time, the last 8 seconds: the voice in blue, each sibilant in amber - pale as it came in, "
+                    "bright as it leaves. The tag above a sibilant is the dB it lost."));
+    tagPositions.reserve (800);
+}
+
+float RibbonPanel::columnFill (float dB) noexcept
+{
+    if (! (dB > -100.0f))
+        return 0.0f;
+
+    return std::sqrt (juce::jmin (2.0f * std::pow (10.0f, dB / 20.0f), 1.0f));
+}
+
+RibbonPanel::Geometry RibbonPanel::geometry() const noexcept
+{
+    Geometry geo;
+    geo.w = (float) getWidth();
+    geo.h = (float) getHeight();
+    geo.bottom = geo.h - 18.0f;
+    geo.centre = (float) juce::roundToInt ((geo.bottom + plotTop) / 2.0f + 3.0f);
+    geo.halfH = juce::jmax (juce::jmin (geo.bottom - geo.centre, geo.centre - plotTop) - 2.0f, 8.0f);
+    geo.px = geo.w / (double) HistoryWindow::shownFrames;
+    return geo;
+}
+
+void RibbonPanel::tick()
+{
+    if (history.totalFrames == lastTotalFrames)
+        return;
+
+    lastTotalFrames = history.totalFrames;
+
+    const bool q = isHistoryQuiet (history);
+    if (q && quiet)
+        return;
+
+    quiet = q;
+    repaint();
+}
+
+void RibbonPanel::paintBackground (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const float plotH = juce::jmax (0.0f, geo.bottom - plotTop);
+
+    g.setFont (getFont (9.0f, 400, 0.0f));
+    for (int i = 0; i <= 8; ++i)
+    {
+        const float x = (float) juce::roundToInt ((float) i * geo.w / 8.0f) + 0.5f;
+
+        if (i > 0 && i < 8)
+        {
+            g.setColour (gridColour);
+            g.fillRect (juce::Rectangle<float> (x - 0.5f, plotTop, 1.0f, plotH));
+        }
+
+        g.setColour (Palette::grid);
+        if (i == 8)
+            g.drawText (tr ("now"), juce::Rectangle<float> (geo.w - 58.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredRight, false);
+        else if (i == 0)
+            g.drawText (formatNumber (-8.0f, 0) + " s", juce::Rectangle<float> (8.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredLeft, false);
+        else
+            g.drawText (formatNumber ((float) (i - 8), 0) + " s", juce::Rectangle<float> (x - 25.0f, geo.h - 17.0f, 50.0f, 13.0f),
+                        juce::Justification::centred, false);
+    }
+
+    g.setColour (centreLineColour);
+    g.fillRect (juce::Rectangle<float> (0.0f, geo.centre, geo.w, 1.0f));
+
+    g.setGradientFill (juce::ColourGradient::horizontal (Palette::amber.withAlpha ((juce::uint8) 0), geo.w - 46.0f,
+                                                         Palette::amber.withAlpha ((juce::uint8) 0x38), geo.w));
+    g.fillRect (juce::Rectangle<float> (geo.w - 46.0f, plotTop, 46.0f, plotH));
+    g.setColour (Palette::amber);
+    g.fillRect (juce::Rectangle<float> (geo.w - 2.25f, plotTop, 1.5f, plotH));
+}
+
+void RibbonPanel::buildColumns (const Geometry& geo, int n)
+{
+    voiceRects.clear();
+    inRects.clear();
+    outRects.clear();
+
+    const auto barW = (float) juce::jmax (geo.px * HistoryWindow::groupSize * 0.66, 1.0);
+    const auto total = history.totalFrames;
+    const double shift = (double) total * geo.px - geo.w;
+
+    forEachFrameGroup (total - n, total, [&] (juce::int64 group, juce::int64 first, juce::int64 end)
+    {
+        float voiceMax = silentDb, inMax = silentDb, outMax = silentDb;
+
+        for (auto f = first; f < end; ++f)
+        {
+            const auto& frame = frameAt (history, f);
+            voiceMax = juce::jmax (voiceMax, frame.inputDb);
+            if (frame.active)
+            {
+                inMax = juce::jmax (inMax, frame.bandDb);
+                outMax = juce::jmax (outMax, juce::jmin (frame.bandDb, frame.outputBandDb));
+            }
+        }
+
+        const auto x = (float) ((double) (group * HistoryWindow::groupSize) * geo.px - shift);
+        if (x + barW <= 0.0f)
+            return;
+
+        const float v = columnFill (voiceMax) * geo.halfH;
+        if (v > 1.0f)
+            voiceRects.addWithoutMerging ({ x, geo.centre - v, barW, 2.0f * v });
+
+        const float i = columnFill (inMax) * geo.halfH;
+        const float o = columnFill (outMax) * geo.halfH;
+        if (i > 1.0f)
+        {
+            inRects.addWithoutMerging ({ x, geo.centre - i, barW, 2.0f * i });
+            outRects.addWithoutMerging ({ x, geo.centre - o, barW, 2.0f * juce::jmax (o, 0.5f) });
+        }
+    });
+}
+
+const juce::Image& RibbonPanel::getGlowImage()
+{
+    if (glowImage.isNull())
+    {
+        glowImage = juce::Image (juce::Image::ARGB, 96, 96, true);
+        juce::Graphics g (glowImage);
+        g.setGradientFill (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) 0x33), 48.0f, 48.0f,
+                                                 Palette::amber.withAlpha ((juce::uint8) 0), 96.0f, 48.0f, true));
+        g.fillAll();
+    }
+    return glowImage;
+}
+
+void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
+{
+    tagPositions.clear();
+    float lastRight = -1000.0f;
+
+    for (const auto& event : events.getEvents())
+    {
+        const float cx = (float) juce::roundToInt (geo.w - ((float) (event.startAge + event.endAge) / 2.0f + 0.5f) * (float) geo.px);
+        if (cx < 6.0f)
+            continue;
+
+        const bool deep = SibilantEvents::isDeepCut (event.deepestDb);
+        const auto text = SibilantEvents::tagText (event.deepestDb);
+        const auto font = getFont (10.0f, deep ? 600 : 400, 0.0f);
+        const float tagW = measureTextWidth (font, text) + (deep ? 18.0f : 16.0f);
+        const float tagX = juce::jmin (juce::jmax (cx - tagW / 2.0f, 3.0f), juce::jmax (geo.w - tagW - 3.0f, 3.0f));
+
+        if (deep)
+        {
+            const float r = juce::jmax ((float) (event.startAge - event.endAge + 1) * (float) geo.px * 1.2f, 18.0f);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.setOpacity (1.0f);
+            g.drawImage (getGlowImage(), juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
+        }
+
+        // A tag that would run into the one before it is left out.
+        if (tagX < lastRight + 4.0f)
+            continue;
+
+        lastRight = tagX + tagW;
+        tagPositions.push_back (tagX);
+        const juce::Rectangle<float> pill (tagX, 7.0f, tagW, 19.0f);
+
+        if (deep)
+        {
+            g.setColour (Palette::amber.withAlpha ((juce::uint8) 0x99));
+            g.fillRect (juce::Rectangle<float> (cx, 26.0f, 1.0f, juce::jmax (geo.centre - geo.halfH + 2.0f - 26.0f, 0.0f)));
+            drawPill (g, pill, text, font, Palette::amber.withAlpha ((juce::uint8) 0x29),
+                      Palette::amber.withAlpha ((juce::uint8) 0xbf), Palette::amberLight);
+        }
+        else
+        {
+            drawPill (g, pill, text, font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
+                      Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
+        }
+    }
 }
 
 void RibbonPanel::paint (juce::Graphics& g)
 {
     paintBackground (g);
-    g.setColour (Palette::well);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+
+    const auto geo = geometry();
+    const int n = shownFrameCount (history);
+
+    voiceRects.clear();
+    inRects.clear();
+    outRects.clear();
+    events.begin();
+    tagPositions.clear();
+
+    if (n == 0 || quiet)
+    {
+        drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
+        return;
+    }
+
+    buildColumns (geo, n);
+
+    auto voice = juce::ColourGradient::vertical (Palette::accent.withAlpha (0.2f), geo.centre - geo.halfH,
+                                                 Palette::accent.withAlpha (0.2f), geo.centre + geo.halfH);
+    voice.addColour (0.5, Palette::accentLight.withAlpha ((juce::uint8) 0xd9));
+    g.setGradientFill (voice);
+    g.fillRectList (voiceRects);
+
+    g.setColour (Palette::amber.withAlpha (0.3f));
+    g.fillRectList (inRects);
+
+    auto out = juce::ColourGradient::vertical (Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre - geo.halfH,
+                                               Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre + geo.halfH);
+    out.addColour (0.5, Palette::amber);
+    g.setGradientFill (out);
+    g.fillRectList (outRects);
+
+    for (int age = n - 1; age >= 0; --age)
+        events.addFrame (frameAtAge (history, age), age);
+    events.end();
+
+    paintTags (g, geo);
 }
 } // namespace temolan

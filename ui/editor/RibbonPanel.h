@@ -1,27 +1,60 @@
 #pragma once
 
-// Stand-in until the panel is built: a plain component that draws its well.
-
 #include "ui/editor/Animated.h"
 #include "ui/editor/LevelHistory.h"
+#include "ui/editor/SibilantEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace temolan
 {
+/** The voice of the last 8 seconds as a mirrored ribbon of 4-frame columns: the voice in
+    blue, each sibilant in amber, and above each sibilant a tag with the dB it lost. */
 class RibbonPanel : public juce::Component,
                     public juce::SettableTooltipClient,
                     public Animated
 {
 public:
-    RibbonPanel (const LevelHistory& historyToShow);
+    explicit RibbonPanel (const LevelHistory& history);
 
-    void tick() override {}
+    void tick() override;
+    void paintBackground (juce::Graphics& g) override;
     void paint (juce::Graphics& g) override;
 
-    const LevelHistory& history;
+    /** Share of the half height a level fills: the square root of twice its amplitude, so
+        every level of -6 dB or more fills it all; nothing at -100 dB and below. */
+    static float columnFill (float dB) noexcept;
+
+    /** The columns and sibilants as the last paint built them. */
+    const juce::RectangleList<float>& getVoiceColumns() const noexcept { return voiceRects; }
+    const juce::RectangleList<float>& getInColumns() const noexcept { return inRects; }
+    const juce::RectangleList<float>& getOutColumns() const noexcept { return outRects; }
+    const std::vector<SibilantEvent>& getEvents() const noexcept { return events.getEvents(); }
+
+    /** Left edges of the tags the last paint drew, oldest first. */
+    const std::vector<float>& getTagPositions() const noexcept { return tagPositions; }
 
 private:
+    struct Geometry
+    {
+        float w, h, bottom, centre, halfH;
+        double px;
+    };
+
+    Geometry geometry() const noexcept;
+    void buildColumns (const Geometry& geo, int n);
+    void paintTags (juce::Graphics& g, const Geometry& geo);
+    const juce::Image& getGlowImage();
+
+    const LevelHistory& history;
+    juce::int64 lastTotalFrames = -1;
+    bool quiet = false;
+
+    juce::RectangleList<float> voiceRects, inRects, outRects;
+    SibilantEvents events;
+    std::vector<float> tagPositions;
+    juce::Image glowImage;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)
 };
 } // namespace temolan

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 namespace temolan
 {
 namespace
@@ -23,5 +25,20 @@ double tickClockMs()
 void setTickClock (std::function<double()> clock)
 {
     replacement() = std::move (clock);
+}
+
+float TickInterval::advance()
+{
+    const double now = tickClockMs();
+    double dt = 0.016;
+
+    if (lastMs > 0.0)
+        dt = std::isfinite (now) ? juce::jlimit (0.0, 0.1, (now - lastMs) * 0.001) : 0.0;
+
+    // A broken reading must not stop the ballistics for good: keep the last good one.
+    if (std::isfinite (now))
+        lastMs = now;
+
+    return (float) dt;
 }
 } // namespace temolan

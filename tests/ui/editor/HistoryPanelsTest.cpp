@@ -1,0 +1,396 @@
+#include "PanelTestSupport.h"
+
+#include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/DetectorPanel.h"
+#include "ui/editor/HistoryFrames.h"
+#include "ui/editor/PanelDrawing.h"
+#include "ui/editor/RibbonPanel.h"
+#include "ui/editor/SibilantEvents.h"
+#include "ui/toolkit/Fonts.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace temolan;
+using namespace temolan::test;
+
+class HistoryPanels : public ::testing::Test
+{
+protected:
+    LookScope look;
+    TemolanAudioProcessor processor { false };
+    HistoryFeed feed;
+};
+
+bool isFiniteRect (juce::Rectangle<float> r)
+{
+    return std::isfinite (r.getX()) && std::isfinite (r.getY()) && std::isfinite (r.getWidth()) && std::isfinite (r.getHeight());
+}
+
+//==============================================================================
+TEST (DetectorMapping, LevelToY)
+{
+    // Height 100: the plot runs from 8 to 94.
+    const std::pair<float, float> table[] = { { 0.0f, 8.0f }, { 6.0f, 8.0f }, { -30.0f, 51.0f }, { -60.0f, 94.0f },
+                                              { -90.0f, 94.0f }, { -std::numeric_limits<float>::infinity(), 94.0f },
+                                              { std::numeric_limits<float>::infinity(), 8.0f },
+                                              { std::numeric_limits<float>::quiet_NaN(), 94.0f } };
+    for (const auto& [dB, y] : table)
+        EXPECT_FLOAT_EQ (DetectorPanel::levelToY (dB, 100.0f), y) << dB;
+}
+
+TEST (DetectorMapping, QuietInputCountsAsFloor)
+{
+    const std::pair<float, float> table[] = { { -20.0f, -25.0f }, { -71.9f, -25.0f }, { -72.0f, -60.0f }, { -120.0f, -60.0f },
+                                              { std::numeric_limits<float>::quiet_NaN(), -60.0f } };
+    for (const auto& [inputDb, expected] : table)
+    {
+        auto frame = voiceFrame (inputDb, -25.0f);
+        EXPECT_FLOAT_EQ (DetectorPanel::curveLevelDb (frame), expected) << inputDb;
+    }
+}
+
+TEST_F (HistoryPanels, DetectorDrawsQuietInputAtTheFloor)
+{
+    // Loud detector readings from an input at -72 dB stay on the floor, one pixel above the
+    // bottom. The voiced frame before them keeps the history out of its quiet state.
+    feed.add (voiceFrame (-60.0f, -5.0f), 1);
+    feed.add (voiceFrame (-72.0f, -5.0f), 1600);
+    DetectorPanel panel (processor, *feed.history);
+    panel.tick();
+    render (panel, 1096, 84);
+
+    const auto bounds = panel.getCurve().getBounds();
+    ASSERT_FALSE (panel.getCurve().isEmpty());
+    EXPECT_FLOAT_EQ (bounds.getY(), 84.0f - 6.0f - 1.0f);
+    EXPECT_FLOAT_EQ (bounds.getBottom(), 84.0f - 6.0f - 1.0f);
+}
+
+TEST_F (HistoryPanels, ThresholdTagFlipsBelowTheLineNearTheTop)
+{
+    const auto font = getFont (9.0f, 600, 0.0f);
+    const int tw = (int) measureTextWidth (font, "THRESHOLD");
+
+    for (float threshold : { 0.0f, -2.0f, -12.0f, -30.0f })
+    {
+        auto* parameter = processor.parameters.getParameter ("threshold");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (threshold));
+        DetectorPanel detector (processor, *feed.history);
+        detector.tick();
+        const auto image = render (detector, 1096, 84);
+        saveTestPicture (image, "detector-threshold-" + juce::String (juce::roundToInt (-threshold)));
+
+        const float thrY = (float) juce::roundToInt (DetectorPanel::levelToY (threshold, 84.0f)) + 0.5f;
+        const bool below = thrY - 16.0f <= 0.0f;
+        const juce::Rectangle<int> tagSide (1096 - 10 - tw, (int) (below ? thrY + 5.0f : thrY - 13.0f), tw, 8);
+        const juce::Rectangle<int> otherSide (1096 - 10 - tw, (int) (below ? thrY - 13.0f : thrY + 5.0f), tw, 8);
+
+        EXPECT_LE (nearestColourDistance (image, tagSide, Palette::amber), 60) << threshold;
+        EXPECT_GT (nearestColourDistance (image, otherSide, Palette::amber), 100) << threshold;
+
+        // The threshold value stays inside the panel, in amber at the left.
+        const int valueTop = juce::jlimit (0, 84 - 13, (int) (thrY - 6.5f));
+        EXPECT_LE (nearestColourDistance (image, { 0, valueTop, 23, 13 }, Palette::amber), 60) << threshold;
+    }
+}
+
+//==============================================================================
+TEST (SibilantEventJoining, GapsOfSixJoinSevenSplit)
+{
+    struct Case
+    {
+        const char* pattern;     // oldest first: 'a' active, '.' inactive
+        std::vector<std::pair<int, int>> events;   // (startAge, endAge) oldest first
+    };
+
+    const Case table[] = {
+        { "a", {} },                                        // one active frame gets no tag
+        { "..a..", {} },
+        { "aa", { { 1, 0 } } },                             // still open after the newest frame
+        { "a......a", { { 7, 0 } } },                       // six inactive frames join
+        { "a.......a", {} },                                // seven split into two single frames
+        { "aa.......aa", { { 10, 9 }, { 1, 0 } } },
+        { "aaa......a.......", { { 16, 7 } } },
+        { "a..a......a.......aa", { { 19, 9 }, { 1, 0 } } },
+    };
+
+    for (const auto& c : table)
+    {
+        SibilantEvents events;
+        events.begin();
+        const int n = (int) std::strlen (c.pattern);
+        for (int i = 0; i < n; ++i)
+        {
+            MeterFrame frame;
+            frame.active = c.pattern[i] == 'a';
+            events.addFrame (frame, n - 1 - i);
+        }
+        events.end();
+
+        std::vector<std::pair<int, int>> found;
+        for (const auto& e : events.getEvents())
+            found.emplace_back (e.startAge, e.endAge);
+        EXPECT_EQ (found, c.events) << c.pattern;
+    }
+}
+
+TEST (SibilantEventJoining, DeepestCutOfActiveFramesOnly)
+{
+    SibilantEvents events;
+    events.begin();
+    const float cuts[] = { -1.0f, -4.5f, std::numeric_limits<float>::quiet_NaN(), -2.0f };
+    int age = 10;
+    for (auto cut : cuts)
+    {
+        MeterFrame frame;
+        frame.active = true;
+        frame.gainReductionDb = cut;
+        events.addFrame (frame, age--);
+    }
+    MeterFrame inactive;
+    inactive.gainReductionDb = -20.0f;   // not part of the sibilant
+    events.addFrame (inactive, age--);
+    events.end();
+
+    ASSERT_EQ (events.getEvents().size(), 1u);
+    EXPECT_FLOAT_EQ (events.getEvents()[0].deepestDb, -4.5f);
+
+    // A broken reading does not reach the tag text.
+    events.begin();
+    for (int a = 1; a >= 0; --a)
+    {
+        MeterFrame frame;
+        frame.active = true;
+        frame.gainReductionDb = -std::numeric_limits<float>::infinity();
+        events.addFrame (frame, a);
+    }
+    events.end();
+    ASSERT_EQ (events.getEvents().size(), 1u);
+    EXPECT_TRUE (std::isfinite (events.getEvents()[0].deepestDb));
+}
+
+TEST (SibilantTags, Texts)
+{
+    const std::pair<float, juce::String> table[] = {
+        { -1.9f, "s  left alone" },
+        { 0.0f, "s  left alone" },
+        { -2.0f, "s   " + trueMinus + "2.0 dB" },
+        { -3.0f, "s   " + trueMinus + "3.0 dB" },
+        { -11.96f, "s   " + trueMinus + "12.0 dB" },
+    };
+    for (const auto& [cut, text] : table)
+        EXPECT_EQ (SibilantEvents::tagText (cut), text) << cut;
+}
+
+TEST (RibbonColumns, FillOfALevel)
+{
+    const std::pair<float, float> table[] = {
+        { 0.0f, 1.0f }, { -6.0f, 1.0f }, { -20.0f, std::sqrt (0.2f) }, { -100.0f, 0.0f }, { -120.0f, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { std::numeric_limits<float>::infinity(), 1.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+    };
+    for (const auto& [dB, fill] : table)
+        EXPECT_NEAR (RibbonPanel::columnFill (dB), fill, 1.0e-6f) << dB;
+}
+
+//==============================================================================
+TEST_F (HistoryPanels, QuietAfter1604SilentFrames)
+{
+    for (int silent : { 1604, 1605 })
+    {
+        HistoryFeed f;
+        f.add (sibilantFrame (-20.0f, -6.0f), 300);
+        f.add (silentFrame(), silent);
+
+        DetectorPanel detector (processor, *f.history);
+        RibbonPanel ribbon (*f.history);
+        detector.tick();
+        ribbon.tick();
+        const auto ribbonImage = render (ribbon, 1118, 170);
+        render (detector, 1096, 84);
+
+        const bool quiet = silent > 1604;
+        EXPECT_EQ (detector.getCurve().isEmpty(), quiet) << silent;
+
+        // The message sits over the middle of the plot; without it the plot shows the
+        // silent tail of the history (nothing but the background there).
+        const juce::Rectangle<int> middle (300, 80, 500, 30);
+        const auto ink = inkBounds (ribbonImage.getClippedImage (middle), Palette::background, 40);
+        EXPECT_EQ (ink.isEmpty(), ! quiet) << silent;
+        if (quiet)
+        {
+            EXPECT_TRUE (inkHasColour (ribbonImage, middle, Palette::background, Palette::textDim, 6));
+            saveTestPicture (ribbonImage, "ribbon-quiet");
+        }
+    }
+}
+
+TEST_F (HistoryPanels, OneActiveFrameGetsNoTagAndJoinedFramesGetOne)
+{
+    feed.add (voiceFrame (-20.0f), 200);
+    feed.add (sibilantFrame (-18.0f, -5.0f), 1);       // alone: no tag
+    feed.add (voiceFrame (-20.0f), 300);
+    feed.add (sibilantFrame (-18.0f, -1.0f), 1);
+    feed.add (voiceFrame (-20.0f), 6);
+    feed.add (sibilantFrame (-18.0f, -1.5f), 1);       // joined over six frames: left alone
+    feed.add (voiceFrame (-20.0f), 300);
+
+    RibbonPanel ribbon (*feed.history);
+    ribbon.tick();
+    const auto image = render (ribbon, 1600, 170);
+    saveTestPicture (image, "ribbon-left-alone");
+
+    ASSERT_EQ (ribbon.getEvents().size(), 1u);
+    EXPECT_EQ (ribbon.getEvents()[0].startAge, 307);
+    EXPECT_EQ (ribbon.getEvents()[0].endAge, 300);
+    ASSERT_EQ (ribbon.getTagPositions().size(), 1u);
+
+    // The grey tag: its text in the dim text colour, and no amber stem below it.
+    const int cx = juce::roundToInt (1600.0f - (307.0f + 300.0f) / 2.0f - 0.5f);
+    EXPECT_TRUE (inkHasColour (image, { cx - 30, 8, 60, 17 }, Palette::background, Palette::textDim, 8));
+}
+
+TEST_F (HistoryPanels, OverlappingTagsAreSkippedAndEdgesKept)
+{
+    // Three deep sibilants 20 frames apart: their tags would overlap, only the first stays.
+    feed.add (voiceFrame (-20.0f), 400);
+    for (int i = 0; i < 3; ++i)
+    {
+        feed.add (sibilantFrame (-15.0f, -6.0f), 10);
+        feed.add (voiceFrame (-20.0f), 10);
+    }
+    // One at the newest frame: its tag keeps 3 px inside the right edge.
+    feed.add (voiceFrame (-20.0f), 300);
+    feed.add (sibilantFrame (-15.0f, -3.0f), 4);
+
+    RibbonPanel ribbon (*feed.history);
+    ribbon.tick();
+    const auto image = render (ribbon, 1600, 170);
+    saveTestPicture (image, "ribbon-overlapping-tags");
+
+    ASSERT_EQ (ribbon.getEvents().size(), 4u);
+    ASSERT_EQ (ribbon.getTagPositions().size(), 2u);
+    const auto font = getFont (10.0f, 600, 0.0f);
+    const float lastW = measureTextWidth (font, SibilantEvents::tagText (-3.0f)) + 18.0f;
+    EXPECT_FLOAT_EQ (ribbon.getTagPositions()[1], 1600.0f - lastW - 3.0f);
+
+    // The amber tag of the first sibilant: its outline and text in amber tones.
+    const auto& first = ribbon.getEvents()[0];
+    const int cx = juce::roundToInt (1600.0f - ((float) (first.startAge + first.endAge) / 2.0f + 0.5f));
+    EXPECT_LE (nearestColourDistance (image, { cx - 40, 7, 80, 19 }, Palette::amberLight), 40);
+}
+
+TEST_F (HistoryPanels, EventNearTheLeftEdgeHasNoTag)
+{
+    feed.add (sibilantFrame (-15.0f, -6.0f), 3);     // centred 2 px from the left edge at 1 px a frame
+    feed.add (voiceFrame (-20.0f), 1596);
+
+    RibbonPanel ribbon (*feed.history);
+    ribbon.tick();
+    render (ribbon, 1600, 170);
+    EXPECT_EQ (ribbon.getEvents().size(), 1u);
+    EXPECT_TRUE (ribbon.getTagPositions().empty());
+}
+
+//==============================================================================
+TEST_F (HistoryPanels, GroupsStayInPlaceFromOneTickToTheNext)
+{
+    // Levels that change on every frame: grouping by age would regroup every column when
+    // a frame arrives; grouping by running number shifts the picture by one frame.
+    std::vector<MeterFrame> frames;
+    for (int f = 0; f < 1700; ++f)
+    {
+        auto frame = voiceFrame (-50.0f + (float) ((f * 7) % 11) * 4.0f);
+        if ((f / 40) % 5 == 0)
+            frame = sibilantFrame (-30.0f + (float) (f % 9) * 2.0f, -4.0f);
+        frames.push_back (frame);
+    }
+    feed.add (frames);
+
+    RibbonPanel ribbon (*feed.history);
+    ribbon.tick();
+    const auto before = render (ribbon, 1600, 170);
+    const auto beforeColumns = ribbon.getVoiceColumns();
+
+    for (int added = 1; added <= 3; ++added)
+    {
+        feed.add (voiceFrame (-20.0f), 1);
+        ribbon.tick();
+        const auto after = render (ribbon, 1600, 170);
+
+        // Every column of the earlier picture is still there, moved left by the new frames.
+        for (const auto& r : beforeColumns)
+            if (r.getX() - (float) added > 0.0f)
+            {
+                EXPECT_TRUE (ribbon.getVoiceColumns().containsRectangle (r.translated ((float) -added, 0.0f))) << r.toString();
+            }
+
+        // Column by column in pixels, away from the grid lines, the fade and the tags.
+        int compared = 0;
+        for (int x = 60; x < 1500; ++x)
+        {
+            const bool nearGrid = (x % 200) < 4 || (x % 200) > 196;
+            if (nearGrid)
+                continue;
+            for (int y = 30; y < 152; ++y)
+            {
+                ASSERT_EQ (after.getPixelAt (x - added, y).getARGB(), before.getPixelAt (x, y).getARGB())
+                    << "x " << x << " y " << y << " after " << added;
+                ++compared;
+            }
+        }
+        EXPECT_GT (compared, 100000);
+        if (added == 1)
+            saveTestPicture (after, "ribbon-shifted");
+    }
+}
+
+//==============================================================================
+TEST_F (HistoryPanels, BadInputDrawsNothingNonFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<MeterFrame> broken;
+    for (int i = 0; i < 64; ++i)
+    {
+        const float v = (i % 3 == 0) ? nan : (i % 3 == 1 ? inf : -inf);
+        MeterFrame frame { v, v, v, v, v, v, (i % 2) == 0 };
+        broken.push_back (frame);
+    }
+
+    const int historySizes[] = { 0, 1, 2, 64, 2048 };
+    const std::pair<int, int> panelSizes[] = { { 0, 0 }, { 30, 84 }, { 30, 170 }, { 1096, 84 }, { 5, 3 } };
+
+    for (int frames : historySizes)
+    {
+        HistoryFeed f;
+        std::vector<MeterFrame> fed;
+        for (int i = 0; i < frames; ++i)
+            fed.push_back (i < 64 ? broken[(size_t) i] : (i % 50 < 10 ? sibilantFrame (-10.0f, -8.0f) : voiceFrame (-25.0f)));
+        f.add (fed);
+
+        for (auto [w, h] : panelSizes)
+        {
+            DetectorPanel detector (processor, *f.history);
+            RibbonPanel ribbon (*f.history);
+            detector.tick();
+            ribbon.tick();
+            EXPECT_TRUE (drawsOnlyInside (detector, w, h)) << frames;
+            EXPECT_TRUE (drawsOnlyInside (ribbon, w, h)) << frames;
+
+            const auto curve = detector.getArea().getBounds();
+            EXPECT_TRUE (isFiniteRect (curve)) << frames << " " << w << "x" << h;
+            if (! detector.getArea().isEmpty())
+            {
+                EXPECT_GE (curve.getX(), -2.0f);
+                EXPECT_LE (curve.getRight(), (float) w - 30.0f + 0.01f);
+            }
+
+            for (const auto* list : { &ribbon.getVoiceColumns(), &ribbon.getInColumns(), &ribbon.getOutColumns() })
+                for (const auto& r : *list)
+                    EXPECT_TRUE (isFiniteRect (r)) << frames << " " << w << "x" << h;
+        }
+    }
+}
+} // namespace

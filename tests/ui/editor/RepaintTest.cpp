@@ -1,0 +1,170 @@
+#include "PanelTestSupport.h"
+
+#include "processor/LevelMeterSource.h"
+#include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/DetectorPanel.h"
+#include "ui/editor/LevelMeter.h"
+#include "ui/editor/ReductionPanel.h"
+#include "ui/editor/RibbonPanel.h"
+
+namespace
+{
+using namespace temolan;
+using namespace temolan::test;
+
+void setParameter (TemolanAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+class Repaints : public ::testing::Test
+{
+protected:
+    LookScope look;
+    TemolanAudioProcessor processor { false };
+    HistoryFeed feed;
+};
+
+TEST_F (Repaints, HistoryPanelsOnlyOnNewFramesOrThreshold)
+{
+    DetectorPanel detector (processor, *feed.history);
+    RibbonPanel ribbon (*feed.history);
+    detector.setBounds (0, 0, 1096, 84);
+    ribbon.setBounds (0, 0, 1118, 170);
+    auto& detectorRepaints = watchRepaints (detector);
+    auto& ribbonRepaints = watchRepaints (ribbon);
+
+    struct Step
+    {
+        const char* what;
+        int voiced, silent;      // frames added before the tick
+        float threshold;         // 0 leaves it
+        int detector, ribbon;    // repaints expected
+    };
+    const Step table[] = {
+        { "first tick shows the empty state", 0, 0, 0.0f, 1, 1 },
+        { "nothing new", 0, 0, 0.0f, 0, 0 },
+        { "threshold moved", 0, 0, -20.0f, 1, 0 },
+        { "a voiced frame", 1, 0, 0.0f, 1, 1 },
+        { "nothing new again", 0, 0, 0.0f, 0, 0 },
+        { "silence inside the window", 0, 1604, 0.0f, 1, 1 },
+        { "one more makes it quiet: one last repaint", 0, 1, 0.0f, 1, 1 },
+        { "quiet stays quiet", 0, 40, 0.0f, 0, 0 },
+        { "threshold moved while quiet", 0, 0, -25.0f, 1, 0 },
+        { "frames and threshold while quiet", 0, 4, -26.0f, 1, 0 },
+        { "the voice is back", 1, 0, 0.0f, 1, 1 },
+    };
+
+    for (const auto& step : table)
+    {
+        feed.add (voiceFrame (-20.0f), step.voiced);
+        feed.add (silentFrame(), step.silent);
+        if (step.threshold != 0.0f)
+            setParameter (processor, "threshold", step.threshold);
+
+        detectorRepaints.clear();
+        ribbonRepaints.clear();
+        detector.tick();
+        ribbon.tick();
+        EXPECT_EQ (detectorRepaints.count(), step.detector) << step.what;
+        EXPECT_EQ (ribbonRepaints.count(), step.ribbon) << step.what;
+    }
+}
+
+TEST_F (Repaints, ReductionPanelRegionByRegion)
+{
+    processor.prepareToPlay (48000.0, 480);
+    ReductionPanel panel (processor, *feed.history);
+    ManualTickClock counter;
+    panel.setBounds (0, 0, 250, 454);
+    auto& repaints = watchRepaints (panel);
+
+    panel.tick();   // the first tick shows the statistics and the range marker
+    EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { panel.meterRegion(), panel.statisticsRegion() }));
+
+    struct Step
+    {
+        const char* what;
+        float measured, gain;
+        bool active;
+        std::vector<juce::Rectangle<int>> regions;
+    };
+    const std::vector<Step> table = {
+        { "steady", 0.0f, 0.0f, false, {} },
+        { "a cut in the band", -3.0f, 0.0f, false, { panel.readoutRegion() } },
+        { "sibilance", -3.0f, 0.0f, true, { panel.lampRegion() } },
+        { "gain reduction", -3.0f, -2.0f, false, { panel.meterRegion() } },
+        { "below the meter's threshold", -3.0f, -2.05f, false, {} },
+    };
+
+    for (const auto& step : table)
+    {
+        processor.measuredReductionDb = step.measured;
+        processor.gainReductionDb = step.gain;
+        processor.sibilanceActive = step.active;
+        counter.advance (1.0);      // time too short for the return to show
+        repaints.clear();
+        panel.tick();
+        EXPECT_EQ (repaints.areas, step.regions) << step.what;
+        EXPECT_EQ (repaints.whole, 0) << step.what;
+    }
+
+    repaints.clear();
+    processor.bandMeter.eventCount = 1;
+    panel.tick();
+    EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { panel.statisticsRegion() }));
+
+    repaints.clear();
+    setParameter (processor, "range", 9.0f);
+    panel.tick();
+    EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { panel.meterRegion(), panel.statisticsRegion() }));
+
+    repaints.clear();
+    panel.tick();
+    EXPECT_TRUE (repaints.areas.empty()) << "a range taken up is not repainted again";
+}
+
+TEST (LevelMeterRepaints, OnlyWhenTheDisplayMoves)
+{
+    LookScope look;
+    LevelMeterSource source;
+    LevelMeter meter (&source, 1);
+    ManualTickClock counter;
+    meter.setBounds (0, 0, 70, 118);
+    auto& repaints = watchRepaints (meter);
+
+    meter.tick();
+    EXPECT_EQ (repaints.count(), 1) << "the first tick shows the meter";
+    repaints.clear();
+    counter.advance (33.0);
+    meter.tick();
+    EXPECT_EQ (repaints.count(), 0) << "silence looks as it did";
+
+    source.outputPeak[0] = 0.5f;
+    source.outputPeak[1] = 0.5f;
+    meter.tick();
+    EXPECT_EQ (repaints.count(), 1);
+
+    // A steady signal: the bars stay at the peak, nothing moves.
+    repaints.clear();
+    for (int i = 0; i < 5; ++i)
+    {
+        counter.advance (33.0);
+        meter.tick();
+    }
+    EXPECT_EQ (repaints.count(), 0);
+
+    // 0.01 dB more in the highest peak is enough.
+    source.outputPeak[0] = 0.5f * juce::Decibels::decibelsToGain (0.011f);
+    counter.advance (33.0);
+    meter.tick();
+    EXPECT_EQ (repaints.count(), 1);
+
+    repaints.clear();
+    source.clipped = true;
+    counter.advance (33.0);
+    meter.tick();
+    EXPECT_EQ (repaints.count(), 1) << "the number turns red";
+}
+} // namespace
