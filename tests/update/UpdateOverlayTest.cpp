@@ -125,6 +125,18 @@ protected:
                           signText (listKey(), testPrefix, signedCorrectly ? text : text + " "));
     }
 
+    // A signed list whose body stops after its first byte until the server's stall is released.
+    void serveStalledList (const juce::String& text, int status = 200)
+    {
+        LoopbackHttpServer::Response stalled;
+        stalled.status = status;
+        stalled.body.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        stalled.stallAfterBytes = 1;
+        stalled.stallMs = 20000;
+        server.serve (listPath, stalled);
+        server.serveText (juce::String (listPath) + ".sig", signText (listKey(), testPrefix, text));
+    }
+
     void serveInstaller (juce::MemoryBlock body, int stallAfterBytes = -1)
     {
         LoopbackHttpServer::Response response;
@@ -314,13 +326,7 @@ TEST_F (UpdateOverlayTest, AnOfferWaitsWhileItMayNotShowAndLaterHidesIt)
 
 TEST_F (UpdateOverlayTest, AskingWhileAnAutomaticCheckRunsStartsNoSecondFetch)
 {
-    const auto list = listText ("1.2", installer);
-    LoopbackHttpServer::Response stalled;
-    stalled.body.append (list.toRawUTF8(), list.getNumBytesAsUTF8());
-    stalled.stallAfterBytes = 1;
-    stalled.stallMs = 20000;
-    server.serve (listPath, stalled);
-    server.serveText (juce::String (listPath) + ".sig", signText (listKey(), testPrefix, list));
+    serveStalledList (listText ("1.2", installer));
 
     overlay->check (false);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
@@ -336,12 +342,7 @@ TEST_F (UpdateOverlayTest, AskingWhileAnAutomaticCheckRunsStartsNoSecondFetch)
 
 TEST_F (UpdateOverlayTest, DismissingAnAskedCheckMakesItAutomatic)
 {
-    LoopbackHttpServer::Response stalled;
-    stalled.status = 404;
-    stalled.body.append ("gone", 4);
-    stalled.stallAfterBytes = 1;
-    stalled.stallMs = 20000;
-    server.serve (listPath, stalled);
+    serveStalledList ("gone", 404);
 
     overlay->check (true);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
@@ -380,13 +381,7 @@ TEST_F (UpdateOverlayTest, TheCheckFetchesTheAddressCopiedWhenItStarted)
 
 TEST_F (UpdateOverlayTest, AResultAfterTheOverlayIsGoneIsDropped)
 {
-    const auto list = listText ("1.2", installer);
-    LoopbackHttpServer::Response stalled;
-    stalled.body.append (list.toRawUTF8(), list.getNumBytesAsUTF8());
-    stalled.stallAfterBytes = 1;
-    stalled.stallMs = 20000;
-    server.serve (listPath, stalled);
-    server.serveText (juce::String (listPath) + ".sig", signText (listKey(), testPrefix, list));
+    serveStalledList (listText ("1.2", installer));
 
     overlay->check (true);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));

@@ -337,7 +337,9 @@ void UpdateOverlay::present()
     setVisible (true);
     toFront (true);
     resized();
-    grabKeyboardFocus();
+    // A window that is not on screen yet cannot take the focus; the panel shows regardless.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void UpdateOverlay::presentIfPending()
