@@ -512,6 +512,8 @@ TEST_F (UpdateOverlayTest, EachDownloadResultShowsItsTextAndInstallsNothing)
         EXPECT_TRUE (overlay->messageIsError);
         EXPECT_TRUE (counters->installers.isEmpty());
         EXPECT_TRUE (leftFolders().isEmpty()) << "nothing left in the private folder";
+        EXPECT_TRUE (temp.getFolder().findChildFiles (juce::File::findFiles, true, "*.exe").isEmpty())
+            << "no installer anywhere";
     }
 
     // A ready installer that will not start.
