@@ -126,10 +126,9 @@ protected:
     }
 
     // A signed list whose body stops after its first byte until the server's stall is released.
-    void serveStalledList (const juce::String& text, int status = 200)
+    void serveStalledList (const juce::String& text)
     {
         LoopbackHttpServer::Response stalled;
-        stalled.status = status;
         stalled.body.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
         stalled.stallAfterBytes = 1;
         stalled.stallMs = 20000;
@@ -330,6 +329,7 @@ TEST_F (UpdateOverlayTest, AskingWhileAnAutomaticCheckRunsStartsNoSecondFetch)
 
     overlay->check (false);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
+    ASSERT_TRUE (overlay->checkInFlight);
     overlay->check (true);
     EXPECT_EQ (overlay->state, UpdateOverlay::checking);
 
@@ -342,10 +342,11 @@ TEST_F (UpdateOverlayTest, AskingWhileAnAutomaticCheckRunsStartsNoSecondFetch)
 
 TEST_F (UpdateOverlayTest, DismissingAnAskedCheckMakesItAutomatic)
 {
-    serveStalledList ("gone", 404);
+    serveStalledList ("read, but no list");
 
     overlay->check (true);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
+    ASSERT_TRUE (overlay->checkInFlight);
     EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (overlay->isVisible());
 
