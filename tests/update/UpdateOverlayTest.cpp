@@ -730,11 +730,17 @@ TEST (UpdateOverlayInEditor, PicturesOfEveryState)
     EXPECT_TRUE (near (test::probeCanvas (image, (float) x + 3.0f, (float) y0 + 289.0f), Palette::accent)) << "at least 6 wide";
     EXPECT_TRUE (near (test::probeCanvas (image, (float) x + 12.0f, (float) y0 + 289.0f), track));
 
-    overlay.setVisible (true);
     Access::downloadFinished (overlay, DownloadResult::fileMismatch, {});
-    overlay.job.reset();
     picture ("download-failed");
     EXPECT_TRUE (overlay.messageIsError);
+
+    // The texts follow the interface language, Cyrillic included.
+    setCurrentLanguage ("ru");
+    Access::listFetched (overlay, list, signText (listKey(), testPrefix, list), true);
+    picture ("available-installed-ru");
+    EXPECT_EQ (overlay.primaryButton.getButtonText(), tr ("Update"));
+    EXPECT_NE (tr ("Update"), "Update");
+    setCurrentLanguage ("en");
     overlay.setVisible (false);
 }
 } // namespace temolan
