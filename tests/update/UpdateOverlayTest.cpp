@@ -109,12 +109,13 @@ protected:
         o->downloadsUrl = server.url ("/downloads/");
         o->tempFolder = tempFolder;
         o->installKind = InstallKind::installed;
-        auto counters = this->counters;
-        o->markChecked = [counters] { ++counters->marked; };
-        o->getSkippedVersion = [counters] { return counters->skipped; };
-        o->setSkippedVersion = [counters] (const juce::String& v) { counters->skipped = v; };
-        o->startInstaller = [counters] (const juce::File& f) { counters->installers.add (f); return counters->installerStarts; };
-        o->openProductPage = [counters] { ++counters->pagesOpened; };
+        // The hooks share the counters, which outlive any overlay a test destroys.
+        auto shared = counters;
+        o->markChecked = [shared] { ++shared->marked; };
+        o->getSkippedVersion = [shared] { return shared->skipped; };
+        o->setSkippedVersion = [shared] (const juce::String& v) { shared->skipped = v; };
+        o->startInstaller = [shared] (const juce::File& f) { shared->installers.add (f); return shared->installerStarts; };
+        o->openProductPage = [shared] { ++shared->pagesOpened; };
         return o;
     }
 
