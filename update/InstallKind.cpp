@@ -67,4 +67,9 @@ juce::String isoDate (juce::Time time)
 {
     return time.formatted ("%Y-%m-%d");
 }
+
+bool autoCheckDue (bool autoCheckOn, const juce::String& lastCheck, const juce::String& today, InstallKind kind)
+{
+    return autoCheckOn && kind != InstallKind::packaged && lastCheck != today;
+}
 } // namespace bmc::update

@@ -35,4 +35,9 @@ bool startInstaller (const juce::File& installer, const juce::String& languageCo
 
 // The local date as "YYYY-MM-DD".
 juce::String isoDate (juce::Time time);
+
+// Whether the interface's automatic update check runs now: it is on, the copy is not an app
+// package and no verified list was read on this date (only a verified list stores it, so a
+// failed check runs again at the next interface build).
+bool autoCheckDue (bool autoCheckOn, const juce::String& lastCheck, const juce::String& today, InstallKind kind);
 } // namespace bmc::update

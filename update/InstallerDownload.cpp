@@ -146,9 +146,15 @@ DownloadOutcome runDownload (const DownloadTask& task)
     return { DownloadResult::installerReady, target };
 }
 
-void launchDownload (DownloadTask task, std::function<void (const DownloadOutcome&)> onFinished)
+bool launchWorker (std::function<void()> work)
 {
-    juce::Thread::launch ([task = std::move (task), onFinished = std::move (onFinished)]
+    return juce::Thread::launch (std::move (work));
+}
+
+bool launchDownload (DownloadTask task, std::function<void (const DownloadOutcome&)> onFinished,
+                     const WorkerLauncher& launch)
+{
+    return launch && launch ([task = std::move (task), onFinished = std::move (onFinished)]
     {
         const auto outcome = runDownload (task);
         juce::MessageManager::callAsync ([onFinished, outcome]

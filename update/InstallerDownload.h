@@ -75,7 +75,13 @@ juce::String randomFolderName (juce::uint64 value);
 // installer is ready. Blocking; runs on the download thread.
 DownloadOutcome runDownload (const DownloadTask& task);
 
+// Starts work on a thread of its own that is never waited for; false when no thread could
+// be started, and then the work never runs.
+using WorkerLauncher = std::function<bool (std::function<void()>)>;
+bool launchWorker (std::function<void()> work);
+
 // Runs the task on a worker thread that is never waited for and posts its outcome to the
-// message thread.
-void launchDownload (DownloadTask task, std::function<void (const DownloadOutcome&)> onFinished);
+// message thread. False, with nothing run or posted, when the worker could not start.
+bool launchDownload (DownloadTask task, std::function<void (const DownloadOutcome&)> onFinished,
+                     const WorkerLauncher& launch = launchWorker);
 } // namespace bmc::update

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <sys/socket.h>
 
@@ -66,6 +67,10 @@ LoopbackHttpServer::LoopbackHttpServer() : juce::Thread ("loopback http")
     // A proxy from the environment must not intercept loopback requests.
     setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
     setenv ("no_proxy", "127.0.0.1,localhost", 1);
+
+    // JUCE's socket writes do not ask to be spared SIGPIPE: a client that gives up mid-body
+    // (a cancelled download) would otherwise end the whole test program.
+    std::signal (SIGPIPE, SIG_IGN);
 
     if (listener.createListener (0, "127.0.0.1"))
     {

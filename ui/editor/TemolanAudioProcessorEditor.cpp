@@ -181,9 +181,8 @@ void TemolanAudioProcessorEditor::buildInterface()
     canvas.addChildComponent (*updateOverlay);
     updateOverlay->setBounds (0, 0, canvasWidth, canvasHeight);
 
-    if (settings->getUpdateAutoCheck()
-        && updateOverlay->installKind != bmc::update::InstallKind::packaged
-        && settings->getUpdateLastCheck() != today())
+    if (bmc::update::autoCheckDue (settings->getUpdateAutoCheck(), settings->getUpdateLastCheck(), today(),
+                                   updateOverlay->installKind))
         updateOverlay->check (false);
 
     displays = { spectrumPanel.get(), ribbonPanel.get(), detectorPanel.get(), reductionPanel.get(),
