@@ -253,6 +253,19 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     ASSERT_EQ (run ("import -window root -crop " + knob + " '" + after + "'"), 0);
     EXPECT_EQ (run ("compare -metric AE '" + before + "' '" + after + "' null: 2>/dev/null"), 1) << "the knob did not move";
 
+    // The editor's own resize corner asks the host for a new size of the same shape.
+    ASSERT_EQ (run ("xdotool mousemove 1434 894 sleep 0.1 mousedown 1 sleep 0.1 mousemove 1300 850"
+                    " sleep 0.1 mousemove 1200 800 sleep 0.1 mouseup 1"), 0);
+    instance.runTimers (500ms);
+    ASSERT_FALSE (instance.resizeRequests.empty());
+    const auto [askedWidth, askedHeight] = instance.resizeRequests.back();
+    EXPECT_LT (askedWidth, 1440u);
+    EXPECT_GE (askedWidth, 1008u);
+    EXPECT_NEAR ((double) askedWidth / askedHeight, 1.6, 0.005);
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, askedWidth);
+    EXPECT_EQ (height, askedHeight);
+
     // Hidden, then closed before the plug-in goes: nothing of the window stays.
     ASSERT_TRUE (gui->hide (plugin));
     instance.runTimers (100ms);
