@@ -36,6 +36,7 @@ const std::string pictures = TEMOLAN_TEST_OUTPUT;
 
 // The design canvas is 1440 x 900, so at that window size the editor's pixels are its units.
 constexpr int outputKnobX = 1173, outputKnobY = 784, outputKnobWidth = 110, outputKnobHeight = 100;
+constexpr int captionX = 266, captionY = 92, captionWidth = 884, captionHeight = 40;
 
 int run (const std::string& command)
 {
@@ -252,6 +253,24 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     instance.runTimers (300ms);
     ASSERT_EQ (run ("import -window root -crop " + knob + " '" + after + "'"), 0);
     EXPECT_EQ (run ("compare -metric AE '" + before + "' '" + after + "' null: 2>/dev/null"), 1) << "the knob did not move";
+
+    // Bypass set by the host shows in the Sibilance caption, which only the editor's own
+    // refresh timer updates: that timer runs on the host's timers.
+    clap_id bypass = CLAP_INVALID_ID;
+    for (const auto& info : instance.parameterInfos())
+        if ((info.flags & CLAP_PARAM_IS_BYPASS) != 0)
+            bypass = info.id;
+    ASSERT_NE (bypass, CLAP_INVALID_ID);
+    const auto caption = crop (captionX, captionY, captionWidth, captionHeight);
+    const auto running = pictures + "/clap-window-caption-running.png", bypassed = pictures + "/clap-window-caption-bypassed.png";
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + running + "'"), 0);
+    instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
+    instance.runTimers (300ms);
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + bypassed + "'"), 0);
+    EXPECT_EQ (run ("compare -metric AE '" + running + "' '" + bypassed + "' null: 2>/dev/null"), 1)
+        << "the caption did not change";
+    instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
+    instance.runTimers (100ms);
 
     // The editor's own resize corner asks the host for a new size of the same shape.
     ASSERT_EQ (run ("xdotool mousemove 1434 894 sleep 0.1 mousedown 1 sleep 0.1 mousemove 1300 850"
