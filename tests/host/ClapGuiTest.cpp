@@ -21,17 +21,11 @@
 
 using namespace std::chrono_literals;
 using temolan::testhost::ClapInstance;
-using temolan::testhost::ClapModule;
+using temolan::testhost::builtModule;
 using temolan::testhost::ParameterChange;
 
 namespace
 {
-ClapModule& clapModule()
-{
-    static ClapModule module (TEMOLAN_CLAP_PATH);
-    return module;
-}
-
 const std::string pictures = TEMOLAN_TEST_OUTPUT;
 
 // The design canvas is 1440 x 900, so at that window size the editor's pixels are its units.
@@ -136,7 +130,7 @@ class ClapWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (clapModule().isLoaded()) << clapModule().getError();
+        ASSERT_TRUE (builtModule().isLoaded()) << builtModule().getError();
         ASSERT_NE (host.display, nullptr) << "no X display at " << (getenv ("DISPLAY") ? getenv ("DISPLAY") : "(unset)") << " fds " << openFileDescriptors();
     }
 
@@ -146,7 +140,7 @@ protected:
 
 TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
 {
-    ClapInstance instance (clapModule());
+    ClapInstance instance (builtModule());
     ASSERT_TRUE (instance.isValid());
     ASSERT_NE (instance.gui, nullptr);
     ASSERT_NE (instance.timerSupport, nullptr);
@@ -301,7 +295,7 @@ TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBeh
 {
     const auto filesBefore = openFileDescriptors();
     {
-        auto instance = std::make_unique<ClapInstance> (clapModule());
+        auto instance = std::make_unique<ClapInstance> (builtModule());
         ASSERT_TRUE (instance->isValid());
         openWindow (*instance, host);
         instance->runTimers (300ms);
@@ -310,7 +304,7 @@ TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBeh
         // A second plug-in with a window of its own shares the host's thread; closing one
         // leaves the other running.
         HostWindow otherHost;
-        ClapInstance other (clapModule());
+        ClapInstance other (builtModule());
         openWindow (other, otherHost);
         other.runTimers (200ms);
         ASSERT_EQ (otherHost.children().size(), 1u);
@@ -328,7 +322,7 @@ TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBeh
 
     // JUCE's messages run on the plug-in's own thread again: a fresh plug-in still works and
     // its window opens again.
-    ClapInstance again (clapModule());
+    ClapInstance again (builtModule());
     ASSERT_TRUE (again.isValid());
     const auto output = again.parameterId ("Output");
     again.flush ({ ParameterChange { 0, output, 3.0 } });
@@ -340,7 +334,7 @@ TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBeh
 
 TEST_F (ClapWindow, HostWithoutTimersGetsNoWindow)
 {
-    ClapInstance instance (clapModule(), "com.brindlemosscove.temolan", false);
+    ClapInstance instance (builtModule(), "com.brindlemosscove.temolan", false);
     ASSERT_TRUE (instance.isValid());
     ASSERT_NE (instance.gui, nullptr);
     EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));

@@ -168,6 +168,12 @@ ClapModule::ClapModule (const clap_plugin_entry_t& linkedEntry) : entry (&linked
         error = "no plug-in factory";
 }
 
+ClapModule& builtModule()
+{
+    static ClapModule module (TEMOLAN_CLAP_PATH);
+    return module;
+}
+
 ClapModule::~ClapModule()
 {
     if (initialised && entry->deinit != nullptr)

@@ -43,6 +43,9 @@ private:
     std::string error;
 };
 
+// The TEMOLAN.clap of this build, loaded once for the whole test program.
+ClapModule& builtModule();
+
 // One parameter change at a sample offset of the next block.
 struct ParameterChange
 {
