@@ -12,7 +12,7 @@ packages=(
     fonts-open-sans
     dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick xdotool
     valgrind
     pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox xdotool bc
 )

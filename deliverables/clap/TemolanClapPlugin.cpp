@@ -1,15 +1,12 @@
 #include "deliverables/clap/TemolanClapPlugin.h"
 
+#include "deliverables/clap/TemolanClapGui.h"
+#include "deliverables/clap/TemolanClapMessageLoop.h"
+
 #include "processor/TemolanAudioProcessor.h"
 
 #include <cmath>
 #include <cstring>
-
-namespace juce
-{
-// JUCE's own Linux message pump (juce_events); its plug-in clients call it the same way.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace temolan::clap
 {
@@ -82,37 +79,6 @@ clap_id makeParameterId (const juce::String& parameterId) noexcept
 }
 
 //==============================================================================
-// Without an editor nothing needs the host's own event loop, so JUCE's messages (timers,
-// asynchronous updates) run on a thread of ours, as JUCE's Linux plug-in clients do.
-class MessageThread final : public juce::Thread
-{
-public:
-    MessageThread() : juce::Thread ("TEMOLAN messages")
-    {
-        startThread();
-        started.wait (10000);
-    }
-
-    ~MessageThread() override
-    {
-        signalThreadShouldExit();
-        stopThread (5000);
-    }
-
-    void run() override
-    {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        started.signal();
-
-        while (! threadShouldExit())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
-private:
-    juce::WaitableEvent started;
-};
-
 class Plugin::JuceRuntime
 {
     juce::ScopedJuceInitialiser_GUI initialiser;
@@ -139,6 +105,8 @@ Plugin::Plugin (const clap_host_t* hostIn) : host (hostIn)
 
 Plugin::~Plugin()
 {
+    gui.reset();   // a host may destroy the plug-in with its window still open
+
     if (active.load())
         deactivate();
 
@@ -224,6 +192,7 @@ bool Plugin::init()
         changedByHost[i].store (false);
 
     processor->addListener (this);
+    gui = std::make_unique<Gui> (host, *processor);
     return true;
 }
 
@@ -610,9 +579,8 @@ const void* Plugin::getExtension (const char* id) const noexcept
         return &stateExtension;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
         return &latencyExtension;
-
-    // The editor joins here through CLAP_EXT_GUI (X11 embedding) once it exists; it will also
-    // need the host's timer and fd support to run JUCE's messages on the host's main thread.
+    if (gui != nullptr)
+        return Gui::getExtension (id);
     return nullptr;
 }
 

@@ -18,6 +18,7 @@ class TemolanAudioProcessor;
 
 namespace temolan::clap
 {
+class Gui;
 // The descriptor of the one plug-in this module offers.
 const clap_plugin_descriptor_t& getDescriptor() noexcept;
 
@@ -43,6 +44,9 @@ public:
 
     // The processor, for tests that drive the plug-in side directly.
     juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+
+    // The window side, from init() on.
+    Gui* getGui() const noexcept { return gui.get(); }
 
     // clap_plugin
     bool init();
@@ -122,6 +126,7 @@ private:
 
     std::unique_ptr<JuceRuntime> runtime;
     std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<Gui> gui;
     TemolanAudioProcessor* temolanProcessor = nullptr; // the same object, for its raw values and presets
     std::vector<ParameterSlot> slots;
     std::vector<int> indexToSlot;            // processor parameter index -> slot, -1 if none

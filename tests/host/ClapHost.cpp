@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace temolan::testhost
 {
@@ -96,6 +97,37 @@ const clap_host_thread_check_t hostThreadCheck {
     [] (const clap_host_t*) { return ! onAudioThread; },
     [] (const clap_host_t*) { return onAudioThread; }
 };
+const clap_host_gui_t hostGui {
+    [] (const clap_host_t*) {},
+    [] (const clap_host_t* h, uint32_t width, uint32_t height)
+    {
+        static_cast<ClapInstance*> (h->host_data)->resizeRequests.emplace_back (width, height);
+        return true;
+    },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*) { return false; },
+    [] (const clap_host_t*, bool) {}
+};
+
+const clap_host_timer_support_t hostTimerSupport {
+    [] (const clap_host_t* h, uint32_t periodMs, clap_id* timerId)
+    {
+        auto& self = *static_cast<ClapInstance*> (h->host_data);
+        if (timerId == nullptr || periodMs == 0)
+            return false;
+        *timerId = self.nextTimerId++;
+        self.timers.push_back ({ *timerId, periodMs, std::chrono::steady_clock::now() + std::chrono::milliseconds (periodMs) });
+        return true;
+    },
+    [] (const clap_host_t* h, clap_id timerId)
+    {
+        auto& timers = static_cast<ClapInstance*> (h->host_data)->timers;
+        const auto before = timers.size();
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [timerId] (const auto& t) { return t.id == timerId; }),
+                      timers.end());
+        return timers.size() != before;
+    }
+};
 } // namespace
 
 ClapModule::ClapModule (const std::string& path)
@@ -136,6 +168,12 @@ ClapModule::ClapModule (const clap_plugin_entry_t& linkedEntry) : entry (&linked
         error = "no plug-in factory";
 }
 
+ClapModule& builtModule()
+{
+    static ClapModule module (TEMOLAN_CLAP_PATH);
+    return module;
+}
+
 ClapModule::~ClapModule()
 {
     if (initialised && entry->deinit != nullptr)
@@ -144,7 +182,8 @@ ClapModule::~ClapModule()
         dlclose (handle);
 }
 
-ClapInstance::ClapInstance (ClapModule& module, const char* pluginId)
+ClapInstance::ClapInstance (ClapModule& module, const char* pluginId, bool offerTimerSupport)
+    : offersTimers (offerTimerSupport)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -172,6 +211,8 @@ ClapInstance::ClapInstance (ClapModule& module, const char* pluginId)
     state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
     latencyExtension = static_cast<const clap_plugin_latency_t*> (plugin->get_extension (plugin, CLAP_EXT_LATENCY));
     audioPorts = static_cast<const clap_plugin_audio_ports_t*> (plugin->get_extension (plugin, CLAP_EXT_AUDIO_PORTS));
+    gui = static_cast<const clap_plugin_gui_t*> (plugin->get_extension (plugin, CLAP_EXT_GUI));
+    timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
 }
 
 ClapInstance::~ClapInstance()
@@ -182,8 +223,12 @@ ClapInstance::~ClapInstance()
     plugin->destroy (plugin);
 }
 
-const void* ClapInstance::getHostExtension (const clap_host_t*, const char* id)
+const void* ClapInstance::getHostExtension (const clap_host_t* h, const char* id)
 {
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &hostGui;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return from (h).offersTimers ? &hostTimerSupport : nullptr;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &hostParams;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
@@ -272,6 +317,30 @@ void ClapInstance::flush (const std::vector<ParameterChange>& changes)
     else
     {
         params->flush (plugin, &events.list, &sent.list);
+    }
+}
+
+void ClapInstance::runTimers (std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<clap_id> dueIds;
+        for (auto& timer : timers)
+            if (timer.due <= now)
+            {
+                dueIds.push_back (timer.id);
+                timer.due = now + std::chrono::milliseconds (timer.periodMs);
+            }
+
+        // A timer callback may unregister timers, so each id is looked up again.
+        for (auto id : dueIds)
+            if (timerSupport != nullptr
+                && std::any_of (timers.begin(), timers.end(), [id] (const auto& t) { return t.id == id; }))
+                timerSupport->on_timer (plugin, id);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
 

@@ -5,12 +5,15 @@
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +43,9 @@ private:
     std::string error;
 };
 
+// The TEMOLAN.clap of this build, loaded once for the whole test program.
+ClapModule& builtModule();
+
 // One parameter change at a sample offset of the next block.
 struct ParameterChange
 {
@@ -59,7 +65,8 @@ struct ReceivedEvent
 class ClapInstance
 {
 public:
-    explicit ClapInstance (ClapModule& module, const char* pluginId = "com.brindlemosscove.temolan");
+    explicit ClapInstance (ClapModule& module, const char* pluginId = "com.brindlemosscove.temolan",
+                           bool offerTimerSupport = true);
     ~ClapInstance();
 
     ClapInstance (const ClapInstance&) = delete;
@@ -100,6 +107,19 @@ public:
     const clap_plugin_state_t* state = nullptr;
     const clap_plugin_latency_t* latencyExtension = nullptr;
     const clap_plugin_audio_ports_t* audioPorts = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+    const clap_plugin_timer_support_t* timerSupport = nullptr;
+
+    // The host's timers (clap.timer-support), run on the calling thread as a host's main loop does.
+    struct Timer
+    {
+        clap_id id = CLAP_INVALID_ID;
+        uint32_t periodMs = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<Timer> timers;
+    clap_id nextTimerId = 1;
+    void runTimers (std::chrono::milliseconds duration);
 
     // What the plug-in asked of the host.
     int restartRequests = 0;
@@ -108,6 +128,7 @@ public:
     int latencyChanges = 0;
     std::vector<uint32_t> rescans;
     std::vector<ReceivedEvent> received;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
 private:
     static const void* getHostExtension (const clap_host_t*, const char* id);
@@ -117,5 +138,6 @@ private:
     bool initialised = false;
     bool active = false;
     bool processing = false;
+    bool offersTimers = true;
 };
 } // namespace temolan::testhost

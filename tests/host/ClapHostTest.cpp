@@ -9,17 +9,11 @@
 #include <set>
 
 using temolan::testhost::ClapInstance;
-using temolan::testhost::ClapModule;
+using temolan::testhost::builtModule;
 using temolan::testhost::ParameterChange;
 
 namespace
 {
-ClapModule& clapModule()
-{
-    static ClapModule module (TEMOLAN_CLAP_PATH);
-    return module;
-}
-
 using Channels = std::vector<std::vector<float>>;
 
 // A voice-like test signal: a low tone, a high tone and a few clicks, different per channel.
@@ -60,7 +54,7 @@ const clap_host_t* bareHost()
 struct ActiveInstance
 {
     ActiveInstance (double sampleRate, uint32_t maxFrames, const std::vector<ParameterChange>& beforeActivation = {})
-        : instance (clapModule())
+        : instance (builtModule())
     {
         if (! instance.isValid())
             return;
@@ -76,7 +70,7 @@ struct ActiveInstance
 
 TEST (ClapEntry, ModuleLoadsAndDescribesTheOnePlugin)
 {
-    auto& module = clapModule();
+    auto& module = builtModule();
     ASSERT_TRUE (module.isLoaded()) << module.getError();
 
     EXPECT_EQ (module.entry->clap_version.major, 1u);
@@ -114,7 +108,7 @@ TEST (ClapEntry, ModuleLoadsAndDescribesTheOnePlugin)
 
 TEST (ClapEntry, RefusesAnUnknownPluginId)
 {
-    auto& module = clapModule();
+    auto& module = builtModule();
     ASSERT_TRUE (module.isLoaded()) << module.getError();
     ClapInstance unknown (module, "com.brindlemosscove.other");
     EXPECT_EQ (unknown.plugin, nullptr);
@@ -191,7 +185,7 @@ class ClapChannels : public ::testing::TestWithParam<int> {};
 TEST_P (ClapChannels, BypassedAudioIsTheInputDelayedByTheLatency)
 {
     const int channels = GetParam();
-    ClapInstance probe (clapModule());
+    ClapInstance probe (builtModule());
     ASSERT_TRUE (probe.isValid());
     ActiveInstance a (48000.0, 256, { { 0, probe.parameterId ("Bypass"), 1.0 } });
     ASSERT_TRUE (a.instance.isActive());
@@ -321,7 +315,7 @@ TEST (ClapProcess, HostileInputAndValuesStayHarmless)
 
 TEST (ClapProcess, ProcessBeforeActivationIsAnError)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
     Channels out (2);
     EXPECT_EQ (plugin.process (makeSignal (2, 32, 48000.0), out), CLAP_PROCESS_ERROR);
@@ -330,7 +324,7 @@ TEST (ClapProcess, ProcessBeforeActivationIsAnError)
 //==============================================================================
 TEST (ClapParameters, ValueTextsAreTheProcessorsOwn)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
 
     struct Case { const char* name; double value; const char* text; };
@@ -352,7 +346,7 @@ TEST (ClapParameters, ValueTextsAreTheProcessorsOwn)
 
 TEST (ClapParameters, TextParsingUsesTheProcessorsParsers)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
 
     struct Case { const char* name; const char* text; double value; };
@@ -376,7 +370,7 @@ TEST (ClapParameters, TextParsingUsesTheProcessorsParsers)
 
 TEST (ClapParameters, MainThreadFlushSetsValuesWithoutEchoingThem)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
     const auto bandTop = plugin.parameterId ("Band Top");
     const auto mode = plugin.parameterId ("Mode");
@@ -395,7 +389,7 @@ TEST (ClapState, SavedStateRestoresInAFreshInstance)
     std::vector<uint8_t> saved;
     std::vector<double> values;
     {
-        ClapInstance source (clapModule());
+        ClapInstance source (builtModule());
         ASSERT_TRUE (source.isValid());
         source.flush ({ { 0, source.parameterId ("Band Top"), 7000.0 },
                         { 0, source.parameterId ("Threshold"), -21.5 },
@@ -408,7 +402,7 @@ TEST (ClapState, SavedStateRestoresInAFreshInstance)
             values.push_back (source.parameterValue (info.id));
     }
 
-    ClapInstance target (clapModule());
+    ClapInstance target (builtModule());
     ASSERT_TRUE (target.isValid());
     ASSERT_TRUE (target.activate (48000.0, 256)); // state may arrive while active
     ASSERT_TRUE (target.loadState (saved));
@@ -424,7 +418,7 @@ TEST (ClapState, SavedStateRestoresInAFreshInstance)
 
 TEST (ClapState, BytesThatAreNoStateRestoreNothing)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
     const auto bandTop = plugin.parameterId ("Band Top");
     plugin.flush ({ { 0, bandTop, 9000.0 } });
@@ -444,7 +438,7 @@ TEST (ClapState, BytesThatAreNoStateRestoreNothing)
 //==============================================================================
 TEST (ClapLifecycle, ReactivationAtAnotherRateReportsTheNewLatency)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
 
     ASSERT_TRUE (plugin.activate (48000.0, 512));
@@ -476,7 +470,7 @@ TEST (ClapLifecycle, ReactivationAtAnotherRateReportsTheNewLatency)
 
 TEST (ClapLifecycle, DestroysCleanlyInEveryStage)
 {
-    auto& module = clapModule();
+    auto& module = builtModule();
     ASSERT_TRUE (module.isLoaded()) << module.getError();
 
     // Created but never initialised.

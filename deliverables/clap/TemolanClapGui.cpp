@@ -1,0 +1,275 @@
+#include "deliverables/clap/TemolanClapGui.h"
+
+#include "deliverables/clap/TemolanClapMessageLoop.h"
+#include "deliverables/clap/TemolanClapPlugin.h"
+#include "ui/toolkit/CanvasBackground.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace temolan::clap
+{
+namespace
+{
+// Often enough that mouse drags feel direct; the editor's own 33 ms refresh rides on it.
+constexpr uint32_t messageTimerPeriodMs = 10;
+
+Gui* gui (const clap_plugin_t* plugin)
+{
+    return plugin != nullptr ? static_cast<Plugin*> (plugin->plugin_data)->getGui() : nullptr;
+}
+
+template <typename Call, typename Result>
+Result withGui (const clap_plugin_t* plugin, Result otherwise, Call&& call)
+{
+    if (auto* g = gui (plugin))
+        return call (*g);
+    return otherwise;
+}
+
+const clap_plugin_gui_t guiExtension {
+    [] (const clap_plugin_t* p, const char* api, bool floating)
+    { return withGui (p, false, [&] (Gui& g) { return g.isApiSupported (api, floating); }); },
+    [] (const clap_plugin_t* p, const char** api, bool* floating)
+    { return withGui (p, false, [&] (Gui& g) { return g.getPreferredApi (api, floating); }); },
+    [] (const clap_plugin_t* p, const char* api, bool floating)
+    { return withGui (p, false, [&] (Gui& g) { return g.create (api, floating); }); },
+    [] (const clap_plugin_t* p) { withGui (p, 0, [] (Gui& g) { g.destroy(); return 0; }); },
+    [] (const clap_plugin_t* p, double scale) { return withGui (p, false, [&] (Gui& g) { return g.setScale (scale); }); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    { return withGui (p, false, [&] (Gui& g) { return g.getSize (width, height); }); },
+    [] (const clap_plugin_t* p) { return withGui (p, false, [] (Gui& g) { return g.canResize(); }); },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    { return withGui (p, false, [&] (Gui& g) { return g.getResizeHints (hints); }); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    { return withGui (p, false, [&] (Gui& g) { return g.adjustSize (width, height); }); },
+    [] (const clap_plugin_t* p, uint32_t width, uint32_t height)
+    { return withGui (p, false, [&] (Gui& g) { return g.setSize (width, height); }); },
+    [] (const clap_plugin_t* p, const clap_window_t* window)
+    { return withGui (p, false, [&] (Gui& g) { return g.setParent (window); }); },
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; }, // no floating windows
+    [] (const clap_plugin_t*, const char*) {},                        // only floating windows have titles
+    [] (const clap_plugin_t* p) { return withGui (p, false, [] (Gui& g) { return g.show(); }); },
+    [] (const clap_plugin_t* p) { return withGui (p, false, [] (Gui& g) { return g.hide(); }); }
+};
+
+const clap_plugin_timer_support_t timerExtension {
+    [] (const clap_plugin_t* p, clap_id timerId) { withGui (p, 0, [&] (Gui& g) { g.onTimer (timerId); return 0; }); }
+};
+} // namespace
+
+Gui::Gui (const clap_host_t* hostIn, juce::AudioProcessor& processorIn) : host (hostIn), processor (processorIn)
+{
+    if (host != nullptr && host->get_extension != nullptr)
+    {
+        hostGui = static_cast<const clap_host_gui_t*> (host->get_extension (host, CLAP_EXT_GUI));
+        hostTimers = static_cast<const clap_host_timer_support_t*> (host->get_extension (host, CLAP_EXT_TIMER_SUPPORT));
+        if (hostTimers != nullptr && (hostTimers->register_timer == nullptr || hostTimers->unregister_timer == nullptr))
+            hostTimers = nullptr;
+    }
+}
+
+Gui::~Gui()
+{
+    destroy();
+}
+
+const void* Gui::getExtension (const char* id) noexcept
+{
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &guiExtension;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerExtension;
+    return nullptr;
+}
+
+bool Gui::isApiSupported (const char* api, bool isFloating) const
+{
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
+        && hostTimers != nullptr && processor.hasEditor();
+}
+
+bool Gui::getPreferredApi (const char** api, bool* isFloating) const
+{
+    if (api == nullptr || isFloating == nullptr || ! isApiSupported (CLAP_WINDOW_API_X11, false))
+        return false;
+    *api = CLAP_WINDOW_API_X11;
+    *isFloating = false;
+    return true;
+}
+
+bool Gui::create (const char* api, bool isFloating)
+{
+    if (editor != nullptr || ! isApiSupported (api, isFloating))
+        return false;
+
+    messages = std::make_unique<HostDrivenMessages>();
+
+    if (! hostTimers->register_timer (host, messageTimerPeriodMs, &timerId) || timerId == CLAP_INVALID_ID)
+    {
+        timerId = CLAP_INVALID_ID;
+        messages.reset();
+        return false;
+    }
+
+    editor.reset (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        destroy();
+        return false;
+    }
+
+    editor->setOpaque (true);
+    editor->addComponentListener (this);
+    return true;
+}
+
+void Gui::destroy()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        editor->setVisible (false);
+        editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    if (timerId != CLAP_INVALID_ID)
+    {
+        hostTimers->unregister_timer (host, timerId);
+        timerId = CLAP_INVALID_ID;
+    }
+
+    // Hands JUCE's messages back to our own thread once no window of ours is left.
+    messages.reset();
+}
+
+bool Gui::setScale (double)
+{
+    // JUCE reads the X11 display's own scale; applying the host's on top would scale twice.
+    return false;
+}
+
+double Gui::hostPixelsPerEditorPixel() const
+{
+    if (editor != nullptr)
+        if (auto* peer = editor->getPeer())
+            return peer->getPlatformScaleFactor();
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmax (1.0, display->scale);
+    return 1.0;
+}
+
+bool Gui::getSize (uint32_t* width, uint32_t* height) const
+{
+    if (editor == nullptr || width == nullptr || height == nullptr)
+        return false;
+    const auto scale = hostPixelsPerEditorPixel();
+    *width = (uint32_t) juce::roundToInt (editor->getWidth() * scale);
+    *height = (uint32_t) juce::roundToInt (editor->getHeight() * scale);
+    return true;
+}
+
+bool Gui::canResize() const
+{
+    return editor != nullptr && editor->isResizable();
+}
+
+bool Gui::getResizeHints (clap_gui_resize_hints_t* hints) const
+{
+    if (hints == nullptr)
+        return false;
+    const auto divisor = std::gcd (canvasWidth, canvasHeight);
+    hints->can_resize_horizontally = true;
+    hints->can_resize_vertically = true;
+    hints->preserve_aspect_ratio = true;
+    hints->aspect_ratio_width = (uint32_t) (canvasWidth / divisor);
+    hints->aspect_ratio_height = (uint32_t) (canvasHeight / divisor);
+    return true;
+}
+
+bool Gui::adjustSize (uint32_t* width, uint32_t* height) const
+{
+    if (editor == nullptr || width == nullptr || height == nullptr)
+        return false;
+
+    auto* rules = editor->getConstrainer();
+    if (rules == nullptr)
+        return false;
+
+    const auto ratio = rules->getFixedAspectRatio() > 0.0 ? rules->getFixedAspectRatio()
+                                                          : (double) canvasWidth / canvasHeight;
+    const auto scale = hostPixelsPerEditorPixel();
+
+    // The largest window of the editor's shape inside what the host offers, held within the
+    // editor's limits.
+    auto w = juce::jmin (*width / scale, *height / scale * ratio);
+    const auto smallest = juce::jmax ((double) rules->getMinimumWidth(), rules->getMinimumHeight() * ratio);
+    const auto largest = juce::jmin ((double) rules->getMaximumWidth(), rules->getMaximumHeight() * ratio);
+    w = juce::jlimit (smallest, largest, w);
+
+    const auto editorWidth = juce::roundToInt (w);
+    const auto editorHeight = juce::roundToInt (editorWidth / ratio);
+    *width = (uint32_t) juce::roundToInt (editorWidth * scale);
+    *height = (uint32_t) juce::roundToInt (editorHeight * scale);
+    return true;
+}
+
+bool Gui::setSize (uint32_t width, uint32_t height)
+{
+    auto w = width, h = height;
+    if (! adjustSize (&w, &h) || w != width || h != height)
+        return false;
+
+    const auto scale = hostPixelsPerEditorPixel();
+    const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
+    editor->setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+    return true;
+}
+
+bool Gui::setParent (const clap_window_t* window)
+{
+    if (editor == nullptr || window == nullptr || window->api == nullptr
+        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0 || window->x11 == 0)
+        return false;
+
+    // A child window of the host's, the way JUCE's VST3 client embeds on Linux.
+    editor->addToDesktop (0, reinterpret_cast<void*> ((uintptr_t) window->x11));
+    return editor->getPeer() != nullptr;
+}
+
+bool Gui::show()
+{
+    if (editor == nullptr)
+        return false;
+    editor->setVisible (true);
+    return true;
+}
+
+bool Gui::hide()
+{
+    if (editor == nullptr)
+        return false;
+    editor->setVisible (false);
+    return true;
+}
+
+void Gui::onTimer (clap_id id)
+{
+    if (messages != nullptr && id == timerId)
+        messages->dispatchPending();
+}
+
+void Gui::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    // The editor's own resize corner: the host's window has to follow.
+    if (! wasResized || resizingForHost || &component != editor.get() || hostGui == nullptr || hostGui->request_resize == nullptr)
+        return;
+
+    uint32_t width = 0, height = 0;
+    if (getSize (&width, &height))
+        hostGui->request_resize (host, width, height);
+}
+} // namespace temolan::clap

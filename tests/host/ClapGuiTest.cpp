@@ -1,0 +1,389 @@
+// The CLAP plug-in's window in a CLAP host: embedded in a window of the host's own on an X
+// display, driven only by the host's timers. Runs on a display of its own (see CMakeLists).
+
+#include "host/ClapHost.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool, Status) would clash with its names.
+#include <X11/Xlib.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+using temolan::testhost::ClapInstance;
+using temolan::testhost::builtModule;
+using temolan::testhost::ParameterChange;
+
+namespace
+{
+const std::string pictures = TEMOLAN_TEST_OUTPUT;
+
+// The design canvas is 1440 x 900, so at that window size the editor's pixels are its units.
+constexpr int outputKnobX = 1173, outputKnobY = 784, outputKnobWidth = 110, outputKnobHeight = 100;
+constexpr int captionX = 266, captionY = 92, captionWidth = 884, captionHeight = 40;
+
+int run (const std::string& command)
+{
+    const int status = std::system (command.c_str());
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+int openFileDescriptors()
+{
+    int count = 0;
+    if (auto* dir = opendir ("/proc/self/fd"))
+    {
+        while (readdir (dir) != nullptr)
+            ++count;
+        closedir (dir);
+    }
+    return count;
+}
+
+// The host's side of the window: a plain top-level X window the plug-in embeds into.
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1440, 900, 0, 0, 0x202020);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    struct Child
+    {
+        int width = 0, height = 0;
+        bool mapped = false;
+    };
+
+    std::vector<Child> children() const
+    {
+        XSync (display, False);
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        std::vector<Child> result;
+        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, list[i], &attributes) != 0)
+                    result.push_back ({ attributes.width, attributes.height, attributes.map_state == IsViewable });
+            }
+            XFree (list);
+        }
+        return result;
+    }
+
+    clap_window_t clapWindow() const
+    {
+        clap_window_t w {};
+        w.api = CLAP_WINDOW_API_X11;
+        w.x11 = window;
+        return w;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+// A window embedded and shown in the host window at 1440 x 900.
+void openWindow (ClapInstance& instance, const HostWindow& host)
+{
+    ASSERT_NE (instance.gui, nullptr);
+    ASSERT_TRUE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1440, 900));
+    const auto parent = host.clapWindow();
+    ASSERT_TRUE (instance.gui->set_parent (instance.plugin, &parent));
+    ASSERT_TRUE (instance.gui->show (instance.plugin));
+}
+
+std::string crop (int x, int y, int width, int height)
+{
+    return std::to_string (width) + "x" + std::to_string (height) + "+" + std::to_string (x) + "+" + std::to_string (y);
+}
+
+class ClapWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (builtModule().isLoaded()) << builtModule().getError();
+        ASSERT_NE (host.display, nullptr) << "no X display at " << (getenv ("DISPLAY") ? getenv ("DISPLAY") : "(unset)") << " fds " << openFileDescriptors();
+    }
+
+    HostWindow host;
+};
+} // namespace
+
+TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
+{
+    ClapInstance instance (builtModule());
+    ASSERT_TRUE (instance.isValid());
+    ASSERT_NE (instance.gui, nullptr);
+    ASSERT_NE (instance.timerSupport, nullptr);
+    auto* gui = instance.gui;
+    auto* plugin = instance.plugin;
+
+    EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+    EXPECT_FALSE (gui->create (plugin, CLAP_WINDOW_API_X11, true));
+
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ (instance.timers.size(), 1u);
+    EXPECT_FALSE (gui->create (plugin, CLAP_WINDOW_API_X11, false)) << "one window per plug-in";
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 1296u);
+    EXPECT_EQ (height, 810u);
+    EXPECT_TRUE (gui->can_resize (plugin));
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_EQ (hints.aspect_ratio_width * 10, hints.aspect_ratio_height * 16);
+
+    struct Case { uint32_t askedWidth, askedHeight, width, height; };
+    for (const auto& c : { Case { 600, 600, 1008, 630 },     Case { 1440, 900, 1440, 900 },
+                           Case { 5000, 5000, 2880, 1800 },  Case { 1440, 2000, 1440, 900 },
+                           Case { 2000, 900, 1440, 900 },    Case { 1600, 1000, 1600, 1000 },
+                           Case { 0, 0, 1008, 630 } })
+    {
+        width = c.askedWidth;
+        height = c.askedHeight;
+        ASSERT_TRUE (gui->adjust_size (plugin, &width, &height));
+        EXPECT_EQ (width, c.width) << c.askedWidth << " x " << c.askedHeight;
+        EXPECT_EQ (height, c.height) << c.askedWidth << " x " << c.askedHeight;
+    }
+
+    EXPECT_FALSE (gui->set_size (plugin, 600, 600)) << "a size outside the limits is refused";
+    ASSERT_TRUE (gui->set_size (plugin, 1440, 900));
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 1440u);
+    EXPECT_EQ (height, 900u);
+
+    const auto parent = host.clapWindow();
+    ASSERT_TRUE (gui->set_parent (plugin, &parent));
+    ASSERT_TRUE (gui->show (plugin));
+    instance.runTimers (1000ms);
+
+    // Embedded: one child window of the host's, at the size the host set, and shown.
+    const auto children = host.children();
+    ASSERT_EQ (children.size(), 1u);
+    EXPECT_EQ (children[0].width, 1440);
+    EXPECT_EQ (children[0].height, 900);
+    EXPECT_TRUE (children[0].mapped);
+    EXPECT_TRUE (instance.resizeRequests.empty()) << "the host's own sizes are not asked back";
+
+    mkdir (pictures.c_str(), 0755);
+    const auto shot = pictures + "/clap-window.png";
+    ASSERT_EQ (run ("import -window root '" + shot + "'"), 0);
+    // The editor paints its dark interface, not the host's flat grey: the picture has detail.
+    const auto detail = pictures + "/clap-window-detail.txt";
+    ASSERT_EQ (run ("convert '" + shot + "' -crop " + crop (0, 0, 1440, 900)
+                    + " -format '%[fx:standard_deviation]' info: > '" + detail + "'"), 0);
+    double deviation = 0.0;
+    std::ifstream (detail) >> deviation;
+    EXPECT_GT (deviation, 0.02);
+
+    // Turn the output knob with the mouse: the host hears one gesture around the new values.
+    instance.received.clear();
+    const auto knobCentreX = outputKnobX + outputKnobWidth / 2, knobCentreY = outputKnobY + outputKnobHeight / 2;
+    ASSERT_EQ (run ("xdotool mousemove " + std::to_string (knobCentreX) + " " + std::to_string (knobCentreY)
+                    + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + std::to_string (knobCentreX) + " "
+                    + std::to_string (knobCentreY - 30) + " sleep 0.1 mousemove " + std::to_string (knobCentreX)
+                    + " " + std::to_string (knobCentreY - 60) + " sleep 0.1 mouseup 1"), 0);
+    instance.runTimers (500ms);
+    EXPECT_GT (instance.flushRequests, 0);
+    instance.flush();
+
+    const auto output = instance.parameterId ("Output");
+    ASSERT_NE (output, CLAP_INVALID_ID);
+    const auto& events = instance.received;
+    const auto begin = std::find_if (events.begin(), events.end(), [] (const auto& e) { return e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN; });
+    const auto end = std::find_if (events.begin(), events.end(), [] (const auto& e) { return e.type == CLAP_EVENT_PARAM_GESTURE_END; });
+    ASSERT_NE (begin, events.end());
+    ASSERT_NE (end, events.end());
+    EXPECT_EQ (begin->id, output);
+    EXPECT_EQ (end->id, output);
+    EXPECT_LT (begin, end);
+    const auto values = std::count_if (begin, end, [output] (const auto& e) { return e.type == CLAP_EVENT_PARAM_VALUE && e.id == output; });
+    EXPECT_GT (values, 0);
+    EXPECT_GT (instance.parameterValue (output), 0.0) << "dragged upwards from 0 dB";
+
+    // Host automation moves the knob on screen.
+    const auto before = pictures + "/clap-window-knob-before.png", after = pictures + "/clap-window-knob-after.png";
+    const auto knob = crop (outputKnobX, outputKnobY, outputKnobWidth, outputKnobHeight);
+    ASSERT_EQ (run ("import -window root -crop " + knob + " '" + before + "'"), 0);
+    instance.flush ({ ParameterChange { 0, output, -12.0 } });
+    instance.runTimers (300ms);
+    ASSERT_EQ (run ("import -window root -crop " + knob + " '" + after + "'"), 0);
+    EXPECT_EQ (run ("compare -metric AE '" + before + "' '" + after + "' null: 2>/dev/null"), 1) << "the knob did not move";
+
+    // Bypass set by the host shows in the Sibilance caption, which only the editor's own
+    // refresh timer updates: that timer runs on the host's timers.
+    clap_id bypass = CLAP_INVALID_ID;
+    for (const auto& info : instance.parameterInfos())
+        if ((info.flags & CLAP_PARAM_IS_BYPASS) != 0)
+            bypass = info.id;
+    ASSERT_NE (bypass, CLAP_INVALID_ID);
+    const auto caption = crop (captionX, captionY, captionWidth, captionHeight);
+    const auto running = pictures + "/clap-window-caption-running.png", bypassed = pictures + "/clap-window-caption-bypassed.png";
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + running + "'"), 0);
+    instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
+    instance.runTimers (300ms);
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + bypassed + "'"), 0);
+    EXPECT_EQ (run ("compare -metric AE '" + running + "' '" + bypassed + "' null: 2>/dev/null"), 1)
+        << "the caption did not change";
+    instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
+    instance.runTimers (100ms);
+
+    // The editor's own resize corner asks the host for a new size of the same shape.
+    ASSERT_EQ (run ("xdotool mousemove 1434 894 sleep 0.1 mousedown 1 sleep 0.1 mousemove 1300 850"
+                    " sleep 0.1 mousemove 1200 800 sleep 0.1 mouseup 1"), 0);
+    instance.runTimers (500ms);
+    ASSERT_FALSE (instance.resizeRequests.empty());
+    const auto [askedWidth, askedHeight] = instance.resizeRequests.back();
+    EXPECT_LT (askedWidth, 1440u);
+    EXPECT_GE (askedWidth, 1008u);
+    EXPECT_NEAR ((double) askedWidth / askedHeight, 1.6, 0.005);
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, askedWidth);
+    EXPECT_EQ (height, askedHeight);
+
+    // Hidden, then closed before the plug-in goes: nothing of the window stays.
+    ASSERT_TRUE (gui->hide (plugin));
+    instance.runTimers (100ms);
+    ASSERT_EQ (host.children().size(), 1u);
+    EXPECT_FALSE (host.children()[0].mapped);
+    gui->destroy (plugin);
+    EXPECT_TRUE (instance.timers.empty());
+    EXPECT_TRUE (host.children().empty());
+    uint32_t unused = 0;
+    EXPECT_FALSE (gui->get_size (plugin, &unused, &unused));
+}
+
+TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBehind)
+{
+    const auto filesBefore = openFileDescriptors();
+    {
+        auto instance = std::make_unique<ClapInstance> (builtModule());
+        ASSERT_TRUE (instance->isValid());
+        openWindow (*instance, host);
+        instance->runTimers (300ms);
+        ASSERT_EQ (host.children().size(), 1u);
+
+        // A second plug-in with a window of its own shares the host's thread; closing one
+        // leaves the other running.
+        HostWindow otherHost;
+        ClapInstance other (builtModule());
+        openWindow (other, otherHost);
+        other.runTimers (200ms);
+        ASSERT_EQ (otherHost.children().size(), 1u);
+
+        instance.reset();
+        EXPECT_TRUE (host.children().empty());
+
+        other.runTimers (200ms);
+        ASSERT_EQ (otherHost.children().size(), 1u);
+        EXPECT_TRUE (otherHost.children()[0].mapped);
+        other.gui->destroy (other.plugin);
+        EXPECT_TRUE (other.timers.empty());
+    }
+    EXPECT_EQ (openFileDescriptors(), filesBefore);
+
+    // JUCE's messages run on the plug-in's own thread again: a fresh plug-in still works and
+    // its window opens again.
+    ClapInstance again (builtModule());
+    ASSERT_TRUE (again.isValid());
+    const auto output = again.parameterId ("Output");
+    again.flush ({ ParameterChange { 0, output, 3.0 } });
+    EXPECT_NEAR (again.parameterValue (output), 3.0, 1e-6);
+    openWindow (again, host);
+    again.runTimers (200ms);
+    EXPECT_EQ (host.children().size(), 1u);
+}
+
+TEST_F (ClapWindow, HostWithoutTimersGetsNoWindow)
+{
+    ClapInstance instance (builtModule(), "com.brindlemosscove.temolan", false);
+    ASSERT_TRUE (instance.isValid());
+    ASSERT_NE (instance.gui, nullptr);
+    EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
+    const char* api = nullptr;
+    bool floating = false;
+    EXPECT_FALSE (instance.gui->get_preferred_api (instance.plugin, &api, &floating));
+    EXPECT_FALSE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE (instance.gui->get_size (instance.plugin, &width, &height));
+    const auto parent = host.clapWindow();
+    EXPECT_FALSE (instance.gui->set_parent (instance.plugin, &parent));
+    EXPECT_FALSE (instance.gui->show (instance.plugin));
+    instance.gui->destroy (instance.plugin);
+    EXPECT_TRUE (host.children().empty());
+}
+
+namespace
+{
+// No window manager runs on the test display: JUCE asks for window-state atoms that do not
+// exist, and Xlib's default handler would end the program for that.
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // A home of its own, with the automatic update check off.
+    char folder[] = "/tmp/temolan-clap-gui-XXXXXX";
+    if (mkdtemp (folder) == nullptr)
+        return 2;
+    const std::string home = folder;
+    const auto config = home + "/.config";
+    mkdir (config.c_str(), 0700);
+    mkdir ((config + "/BRINDLEMOSSCOVE").c_str(), 0700);
+    mkdir ((config + "/BRINDLEMOSSCOVE/TEMOLAN").c_str(), 0700);
+    std::ofstream (config + "/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n</PROPERTIES>\n";
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    XSetErrorHandler (ignoreXErrors);
+
+    // An X server resets when its last client leaves, and refuses connections meanwhile: this
+    // one stays for the whole run, between one test's windows and the next.
+    Display* keepServerUp = XOpenDisplay (nullptr);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (keepServerUp != nullptr)
+        XCloseDisplay (keepServerUp);
+    run ("rm -rf '" + home + "'");
+    return result;
+}
