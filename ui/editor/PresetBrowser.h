@@ -1,30 +1,108 @@
 #pragma once
 
-// Stand-in until the preset browser is built: a plain component over the preset column.
-
 #include "ui/editor/Animated.h"
-#include "processor/PresetManager.h"
+#include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/UiSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <set>
+#include <vector>
+
+class PresetManager;
 
 namespace temolan
 {
+/** The preset panel at the left of the canvas: every preset grouped by category under
+    headers that fold, or a flat list while a search text or a filter is set; one click
+    loads a preset, the heart at a row's end marks a favourite. Message thread only. */
 class PresetBrowser : public juce::Component,
                       public Animated
 {
 public:
-    explicit PresetBrowser (PresetManager& presetsToShow);
+    explicit PresetBrowser (PresetManager& presetManager);
+    ~PresetBrowser() override;
 
-    void tick() override {}
-
+    /** Read at click time; an unset one leaves its button without effect. */
     std::function<void()> onSavePreset;
     std::function<void()> onTogglePresetPanel;
 
-    PresetManager& presetManager;
+    enum Filter { all = 0, favourites = 1, user = 2 };
+
+    /** One visible row: a category header or a preset. */
+    struct Row
+    {
+        juce::String text;      // header: the category; preset row: empty
+        int entryIndex = -1;    // preset row: index into the preset list; header: -1
+        bool open = false;
+        int count = 0;
+        int y = 0;
+        int height = 0;
+        bool first = false;
+
+        bool isHeader() const noexcept { return entryIndex < 0; }
+    };
+
+    static constexpr int headerHeight = 28;
+    static constexpr int presetRowHeight = 24;
+    /** The end of a preset row that toggles the favourite instead of loading. */
+    static constexpr int heartZoneWidth = 28;
+
+    void rebuildRows();
+    void setFilter (int newFilter);
+
+    void tick() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    const std::vector<Row>& getRows() const noexcept { return rows; }
+    int getFilter() const noexcept { return filter; }
+    const std::set<juce::String>& getOpenCategories() const noexcept { return openCategories; }
+
+    class List : public juce::Component
+    {
+    public:
+        explicit List (PresetBrowser& owner);
+
+        /** The row whose span holds the y position, or -1. */
+        int rowAt (int y) const;
+        int getHoverRow() const noexcept { return hoverRow; }
+
+        void paint (juce::Graphics& g) override;
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+    private:
+        PresetBrowser& owner;
+        int hoverRow = -1;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (List)
+    };
 
 private:
+    void clickRow (int rowIndex, int x);
+
+    PresetManager& presetManager;
+    juce::SharedResourcePointer<UiSettings> settings;
+
+public:
+    // Public so the editor's tests and pictures can reach every child.
+    juce::TextEditor searchBox;
+    juce::TextButton allButton, favouritesButton, userButton;
+    juce::TextButton saveAsButton;
+    IconButton closeButton;
+    juce::Viewport viewport;
+    List list;
+
+private:
+    std::vector<Row> rows;
+    std::set<juce::String> openCategories;
+    int filter = all;
+    int shownIndex = -2;
+    int shownCount = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
 } // namespace temolan

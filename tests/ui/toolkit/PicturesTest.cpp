@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "support/XErrors.h"
 
 #include "ui/toolkit/ActivityLed.h"
 #include "ui/toolkit/Fonts.h"
@@ -16,20 +17,10 @@ namespace
 {
 using namespace temolan;
 using test::coloursClose;
+using test::ignoreXErrors;
 
 enum class State { normal, hover, on, disabled, focused };
 constexpr State allStates[] = { State::normal, State::hover, State::on, State::disabled, State::focused };
-
-/** Keyboard focus needs a window on the desktop. Outside a standalone application JUCE
-    leaves Xlib's fatal error handler in place, and a bare virtual display without a
-    window manager answers one of JUCE's window properties with an error; ignore it. */
-void ignoreXErrors()
-{
-    static juce::DynamicLibrary x11 ("libX11.so.6");
-    using Handler = int (*) (void*, void*);
-    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (x11.getFunction ("XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
-}
 
 const char* stateName (State s)
 {

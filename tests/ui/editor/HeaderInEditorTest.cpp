@@ -1,0 +1,78 @@
+#include "support/EditorTestSupport.h"
+#include "support/XErrors.h"
+#include "ui/toolkit/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace temolan
+{
+namespace
+{
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
+
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    pump();
+}
+
+juce::AlertWindow* openDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+TEST (HeaderInEditor, PanelButtonsGuideAndSaveReachTheEditor)
+{
+    test::ignoreXErrors();
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& browser = EditorTestAccess::presetBrowser (editor);
+
+    ASSERT_TRUE (browser.isVisible());
+    click (EditorTestAccess::headerBar (editor).panelButton);
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FALSE (rig.settings->isPresetPanelVisible());
+
+    click (EditorTestAccess::headerBar (editor).panelButton);
+    EXPECT_TRUE (browser.isVisible());
+    click (browser.closeButton);
+    EXPECT_FALSE (browser.isVisible());
+
+    click (EditorTestAccess::headerBar (editor).guideButton);
+    EXPECT_TRUE (EditorTestAccess::helpOverlay (editor).isVisible());
+
+    click (browser.saveAsButton);
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr) << "the browser's button opens the header bar's dialog";
+    EXPECT_EQ (dialog->getName(), "Save Preset");
+    dialog->exitModalState (0);
+    pump();
+}
+
+TEST (HeaderInEditor, DialogResultAfterARebuildIsDropped)
+{
+    test::ignoreXErrors();
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+
+    EditorTestAccess::headerBar (editor).savePreset();
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getTextEditor ("name")->setText ("From The Old Bar");
+
+    // A language change rebuilds the interface: the bar that opened the dialog is gone.
+    juce::Component::SafePointer<HeaderBar> oldBar (&EditorTestAccess::headerBar (editor));
+    setCurrentLanguage ("es");
+    rig.tick();
+    setCurrentLanguage ("en");
+    rig.tick();
+    EXPECT_EQ (oldBar, nullptr);
+
+    dialog->exitModalState (1);
+    pump();
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_FALSE (PresetManager::getPresetsFolder().getChildFile ("From The Old Bar.tmpreset").exists());
+    EXPECT_EQ (rig.processor->presetManager->getNumPresets(), rig.processor->presetManager->getNumFactoryPresets());
+}
+} // namespace
+} // namespace temolan
