@@ -14,7 +14,7 @@ void UpdateOverlay::check (bool)
 {
     if (installKind == bmc::update::InstallKind::packaged)
         return;
-    ++checksStarted;
+    checkInFlight = true;
 }
 
 void UpdateOverlay::presentIfPending()

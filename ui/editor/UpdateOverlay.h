@@ -42,7 +42,7 @@ public:
     std::function<void()> openProductPage;
     State state = idle;
     bool showPending = false;
-    int checksStarted = 0;
+    bool checkInFlight = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateOverlay)

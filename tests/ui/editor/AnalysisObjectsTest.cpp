@@ -45,6 +45,14 @@ struct AnalyserRig
         output->push (out.data(), (int) out.size());
         return analyser->pull (*input, *output, rate);
     }
+
+    /** The same full-scale sine at the centre of a bin on both sides. */
+    std::vector<float> feedSineAtBin (int bin, double rate, int numSamples)
+    {
+        auto sine = test::makeSine (bin * rate / SpectrumAnalyser::fftSize, rate, numSamples, 1.0f);
+        feed (sine, sine, rate);
+        return sine;
+    }
 };
 } // namespace
 
@@ -134,8 +142,7 @@ TEST (SpectrumAnalyser, FullScaleSineAtABinCentreReadsZeroDecibels)
     {
         AnalyserRig rig;
         const int bin = 100;
-        const auto sine = test::makeSine (bin * rate / SpectrumAnalyser::fftSize, rate, 4096, 1.0f);
-        rig.feed (sine, sine, rate);
+        rig.feedSineAtBin (bin, rate, 4096);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -152,8 +159,7 @@ TEST (SpectrumAnalyser, AFallingBinDropsThirtyDecibelsPerSecondOfAudio)
     {
         AnalyserRig rig;
         const int bin = 64;
-        const auto sine = test::makeSine (bin * rate / SpectrumAnalyser::fftSize, rate, 2048, 1.0f);
-        rig.feed (sine, sine, rate);
+        const auto sine = rig.feedSineAtBin (bin, rate, 2048);
         const float start = rig.analyser->spectraDb[0][bin];
 
         const std::vector<float> silence (512, 0.0f);

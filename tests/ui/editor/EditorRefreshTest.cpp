@@ -259,7 +259,7 @@ TEST (EditorRefresh, AutomaticUpdateCheckRunsOnceADay)
         TemolanAudioProcessor processor { false };
         TemolanAudioProcessorEditor editor (processor);
         auto& overlay = EditorTestAccess::updateOverlay (editor);
-        EXPECT_EQ (overlay.checksStarted, c.checks) << c.autoCheck << c.checkedToday;
+        EXPECT_EQ (overlay.checkInFlight, c.checks == 1) << c.autoCheck << c.checkedToday;
         EXPECT_EQ (overlay.installKind, bmc::update::InstallKind::plugIn);
         EXPECT_EQ (overlay.publicKey, bmc::update::settings::publicKey());
         EXPECT_EQ (overlay.listUrl, bmc::update::settings::listAddress());

@@ -71,7 +71,7 @@ TEST (EditorWindow, BackgroundRenderScaleFollowsWindowAndDisplayWithinLimits)
             << c.width << " at " << c.displayScale.value_or (-1.0);
 }
 
-TEST (EditorWindow, AZeroWidthLeavesTheCanvasTransformUsable)
+TEST (EditorWindow, SizesAHostForcesLeaveTheCanvasUsable)
 {
     test::EditorRig rig;
     auto& editor = *rig.editor;
@@ -85,6 +85,15 @@ TEST (EditorWindow, AZeroWidthLeavesTheCanvasTransformUsable)
     EXPECT_EQ (canvas.getBoundsInParent(), editor.getLocalBounds());
     const auto image = rig.snapshot();
     EXPECT_EQ (image.getWidth(), 1440);
+
+    // A host that sets a size below the limits and off the aspect directly: the canvas
+    // follows the width, the picture stays whole.
+    editor.setSize (600, 600);
+    rig.tick (12);
+    EXPECT_EQ (canvas.getBoundsInParent().getWidth(), 600);
+    EXPECT_EQ (canvas.getBoundsInParent().getHeight(), 375);
+    EXPECT_FLOAT_EQ (canvas.background.scale, 0.7f);
+    EXPECT_EQ (rig.snapshot().getWidth(), 600);
 }
 
 TEST (EditorWindow, OutlineShowsBypassAndTheFileDragOverIt)
