@@ -1,6 +1,7 @@
 #include "processor/PresetManager.h"
 #include "processor/Recorder.h"
 #include "support/EditorTestSupport.h"
+#include "support/MenuWalk.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Translation.h"
 
@@ -18,32 +19,9 @@ using Editor = TemolanAudioProcessorEditor;
 
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
 
-/** One entry of a menu: its text, id, tick, and the entries of its sub-menu. */
-struct Line
-{
-    juce::String text;
-    int id = 0;
-    bool ticked = false, header = false, separator = false, enabled = true;
-    std::vector<Line> sub;
-};
-
-std::vector<Line> walk (const juce::PopupMenu& menu)
-{
-    std::vector<Line> lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        Line line { item.text, item.itemID, item.isTicked, item.isSectionHeader, item.isSeparator, item.isEnabled, {} };
-        if (item.subMenu != nullptr)
-            line.sub = walk (*item.subMenu);
-        lines.push_back (std::move (line));
-    }
-    return lines;
-}
-
 /** The menu as one text line per entry ("Title|id|ticked", sub-menus indented), so a whole
     menu compares at once and a failure shows where it differs. */
-juce::StringArray describe (const std::vector<Line>& lines, const juce::String& indent = {})
+juce::StringArray describe (const std::vector<MenuLine>& lines, const juce::String& indent = {})
 {
     juce::StringArray out;
     for (const auto& line : lines)
@@ -54,7 +32,7 @@ juce::StringArray describe (const std::vector<Line>& lines, const juce::String& 
             out.add (indent + "[" + line.text + "]");
         else
             out.add (indent + line.text + "|" + juce::String (line.id) + (line.ticked ? "|x" : "") + (line.enabled ? "" : "|off"));
-        out.addArray (describe (line.sub, indent + "  "));
+        out.addArray (describe (line.subMenu, indent + "  "));
     }
     return out;
 }
@@ -166,9 +144,9 @@ TEST (SettingsMenu, TicksFollowTheWindowTheSettingsAndTheLanguage)
     EXPECT_EQ (lines[0].text, "TEMOLAN 1.1.0");
     EXPECT_EQ (lines[1].text, tr ("Language"));
     EXPECT_NE (lines[1].text, "Language");
-    EXPECT_TRUE (lines[1].sub[2].ticked);
-    EXPECT_FALSE (lines[1].sub[0].ticked);
-    EXPECT_EQ (lines[2].sub[1].text, "90 %");
+    EXPECT_TRUE (lines[1].subMenu[2].ticked);
+    EXPECT_FALSE (lines[1].subMenu[0].ticked);
+    EXPECT_EQ (lines[2].subMenu[1].text, "90 %");
 }
 
 TEST (SettingsMenu, EveryResult)
@@ -198,7 +176,7 @@ TEST (SettingsMenu, EveryResult)
     EXPECT_EQ (rig.settings->getModuleLayout(), "deess:1,advanced:1");
 
     Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
-    EXPECT_EQ (updates.checksStarted, 1);
+    EXPECT_TRUE (updates.checkInFlight);
     EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
     Access::chooseSettingsItem (editor, Editor::autoCheckItem);
     EXPECT_TRUE (rig.settings->getUpdateAutoCheck());
@@ -265,7 +243,7 @@ TEST (SettingsMenu, ZeroUnknownAndHiddenIdsDoNothing)
         EXPECT_EQ (getCurrentLanguage(), "en");
         EXPECT_NE (Access::tooltipWindow (editor), nullptr);
         EXPECT_FALSE (Access::aboutOverlay (editor).isVisible());
-        EXPECT_EQ (updates.checksStarted, 0);
+        EXPECT_FALSE (updates.checkInFlight);
         EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
         EXPECT_EQ (Access::rack (editor).getLayoutString(), layout);
     }
