@@ -42,6 +42,12 @@ struct EditorTestAccess
     static std::vector<Animated*>& displays (Editor& e) { return e.displays; }
     static std::vector<Animated*>& bars (Editor& e) { return e.bars; }
     static void endFocusFrames (Editor& e, const juce::MouseEvent& press) { e.mouseEndsFocusFrames.mouseDown (press); }
+    static juce::PopupMenu settingsMenu (Editor& e) { return e.buildSettingsMenu(); }
+    static void showSettingsMenu (Editor& e, juce::Component* anchor) { e.showSettingsMenu (anchor); }
+    static void chooseSettingsItem (Editor& e, int id) { e.handleSettingsMenuResult (id); }
+    static void setKeyQuery (Editor& e, std::function<std::optional<bool> (juce::juce_wchar)> query) { e.keyForCharacterDown = std::move (query); }
+    static bool recordKeyHeld (Editor& e) { return e.recordKeyHeld; }
+    static bool fileDragOver (Editor& e) { return e.fileDragOver; }
     static void setFileDragOver (Editor& e, bool over) { if (over) e.fileDragEnter ({}, 0, 0); else e.fileDragExit ({}); }
 };
 

@@ -209,13 +209,13 @@ bool SourceBar::canOpen (const juce::File& file) const
     if (filePlayer == nullptr)
         return false;
 
-    const auto name = file.getFileName();
-    const int dot = name.lastIndexOfChar ('.');
-
-    if (dot < 0)
+    // A name ending in a dot has no extension ("*." would match every pattern), and a
+    // folder is never a sound file whatever its name.
+    const auto extension = file.getFileExtension();
+    if (extension.length() < 2 || file.isDirectory())
         return false;
 
-    const auto pattern = "*" + name.substring (dot).toLowerCase();
+    const auto pattern = "*" + extension.toLowerCase();
     return filePlayer->getFormatManager().getWildcardForAllFormats().toLowerCase().contains (pattern);
 }
 

@@ -14,7 +14,6 @@ namespace temolan
 {
 namespace
 {
-constexpr int tooltipDelayMs = 650;
 
 juce::String today()
 {
@@ -78,6 +77,8 @@ TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor&
 
 TemolanAudioProcessorEditor::~TemolanAudioProcessorEditor()
 {
+    // An open menu paints with the look that dies with the editor.
+    juce::PopupMenu::dismissAllActiveMenus();
     if (keyTarget != nullptr)
         keyTarget->removeKeyListener (&windowKeys);
     removeMouseListener (&mouseEndsFocusFrames);

@@ -2,6 +2,7 @@
 
 #include "processor/OfflineRenderer.h"
 #include "processor/TemolanAudioProcessor.h"
+#include "platform/DesktopCalls.h"
 #include "ui/editor/AboutOverlay.h"
 #include "ui/editor/Animated.h"
 #include "ui/editor/DetectorPanel.h"
@@ -27,6 +28,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,7 +84,26 @@ public:
         unsupported rate, bypass, listening to the band, listening to what goes. */
     static StatusLine statusFor (bool engineEnabled, bool bypassOn, double listenValue);
 
+    /** Item ids of the settings menu. */
+    enum SettingsMenuItem
+    {
+        showTooltipsItem = 1,
+        openPresetFolderItem = 2,
+        aboutItem = 3,
+        resetLayoutItem = 4,
+        openRecordingsFolderItem = 5,
+        checkForUpdatesItem = 9,
+        autoCheckItem = 10,
+        firstScaleItem = 100,
+        firstRecordFormatItem = 300,
+        firstLanguageItem = 400
+    };
+
+    /** The scales of the "Interface Size" items, in item order. */
+    static constexpr std::array<float, 5> interfaceScales { 0.75f, 0.9f, 1.0f, 1.25f, 1.5f };
+
     static constexpr int timerIntervalMs = 33;
+    static constexpr int tooltipDelayMs = 650;
     static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
     static constexpr float defaultScale = 0.9f;
 
@@ -153,8 +174,11 @@ private:
     void layoutAdvancedCard (juce::Rectangle<int> bounds);
     void paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging);
 
+    juce::PopupMenu buildSettingsMenu() const;
     void showSettingsMenu (juce::Component* anchor);
     void handleSettingsMenuResult (int result);
+    void openFolder (const juce::File& folder);
+    bool acceptsDroppedFile (const juce::String& path) const;
 
     bool isStandalone() const noexcept { return audioProcessor.filePlayer != nullptr; }
     double rawValue (const juce::String& parameterID) const;
@@ -183,6 +207,11 @@ private:
     std::unique_ptr<LevelMeter> inputMeter;
     std::unique_ptr<LevelMeter> outputMeter;
     bool recordKeyHeld = false;
+    // The press that set recordKeyHeld typed a letter other than the Latin R, so the layout's
+    // R key cannot be asked for.
+    bool recordKeyTypedOtherLetter = false;
+    // Swapped by tests; the desktop's answer otherwise.
+    std::function<std::optional<bool> (juce::juce_wchar)> keyForCharacterDown = bmc::platform::isKeyForCharacterDown;
     WindowKeys windowKeys { *this };
     juce::Component::SafePointer<juce::Component> keyTarget;
     MouseEndsFocusFrames mouseEndsFocusFrames { *this };

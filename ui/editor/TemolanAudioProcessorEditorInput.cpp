@@ -1,5 +1,9 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
+#include "processor/PresetManager.h"
+#include "processor/Recorder.h"
+#include "ui/toolkit/Translation.h"
+
 namespace temolan
 {
 bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
@@ -36,15 +40,31 @@ bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (! recordKeyHeld)
     {
         recordKeyHeld = true;
+        recordKeyTypedOtherLetter = code != 'R' && text != 'R';
         sourceBar->toggleRecording();
     }
     return true;
 }
 
-bool TemolanAudioProcessorEditor::keyStateChanged (bool)
+bool TemolanAudioProcessorEditor::keyStateChanged (bool isKeyDown)
 {
-    if (! juce::KeyPress::isKeyCurrentlyDown ('R') && ! juce::KeyPress::isKeyCurrentlyDown ('r'))
+    if (! recordKeyHeld)
+        return false;
+
+    const auto rDown = keyForCharacterDown ('R');
+
+    // Where no key of the layout types a Latin R (Russian alone), or the press typed another
+    // letter, the held key cannot be asked for; its release is the next release of any key.
+    // Asking anyway would find it up on every auto-repeat and toggle recording each time.
+    if (! rDown.has_value() || recordKeyTypedOtherLetter)
+    {
+        if (! isKeyDown)
+            recordKeyHeld = false;
+    }
+    else if (! *rDown)
+    {
         recordKeyHeld = false;
+    }
     return false;
 }
 
@@ -63,8 +83,17 @@ void TemolanAudioProcessorEditor::parentHierarchyChanged()
     top->addKeyListener (&windowKeys);
 }
 
-bool TemolanAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+bool TemolanAudioProcessorEditor::acceptsDroppedFile (const juce::String& path) const
 {
+    // Dropped paths are absolute; anything else would be read against the working folder.
+    return isStandalone() && juce::File::isAbsolutePath (path) && sourceBar->canOpen (juce::File (path));
+}
+
+bool TemolanAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (acceptsDroppedFile (path))
+            return true;
     return false;
 }
 
@@ -80,17 +109,156 @@ void TemolanAudioProcessorEditor::fileDragExit (const juce::StringArray&)
     repaint();
 }
 
-void TemolanAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
+void TemolanAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
     fileDragOver = false;
     repaint();
+
+    for (const auto& path : files)
+    {
+        if (acceptsDroppedFile (path))
+        {
+            sourceBar->openFile (juce::File (path));
+            return;
+        }
+    }
 }
 
-void TemolanAudioProcessorEditor::showSettingsMenu (juce::Component*)
+juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
 {
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("TEMOLAN 1.1.0");
+
+    juce::PopupMenu languages;
+    const auto& rows = getLanguages();
+    const auto current = getCurrentLanguage();
+    for (int i = 0; i < (int) rows.size(); ++i)
+        languages.addItem (firstLanguageItem + i, rows[(size_t) i].name, true, rows[(size_t) i].code == current);
+    menu.addSubMenu (tr ("Language"), languages);
+
+    juce::PopupMenu sizes;
+    const float widthScale = (float) getWidth() / (float) canvasWidth;
+    for (int i = 0; i < (int) interfaceScales.size(); ++i)
+    {
+        const float scale = interfaceScales[(size_t) i];
+        sizes.addItem (firstScaleItem + i, juce::String (juce::roundToInt (scale * 100.0f)) + " %", true,
+                       std::abs (widthScale - scale) < 0.01f);
+    }
+    menu.addSubMenu (tr ("Interface Size"), sizes);
+
+    menu.addItem (showTooltipsItem, tr ("Show Tooltips"), true, tooltipWindow != nullptr);
+    menu.addItem (resetLayoutItem, tr ("Reset Module Layout"));
+
+    if (isStandalone())
+    {
+        juce::PopupMenu formats;
+        const int format = settings->getRecordFormat();
+        const char* names[] = { "WAV (24 bit)", "FLAC", "OGG" };
+        for (int i = 0; i < 3; ++i)
+            formats.addItem (firstRecordFormatItem + i, names[i], true, format == i);
+        menu.addSubMenu (tr ("Recording Format"), formats);
+        menu.addItem (openRecordingsFolderItem, tr ("Open Recordings Folder"));
+    }
+
+    menu.addSeparator();
+    menu.addItem (openPresetFolderItem, tr ("Open User Preset Folder"));
+
+    if (updateOverlay->installKind != bmc::update::InstallKind::packaged)
+    {
+        menu.addItem (checkForUpdatesItem, tr ("Check for updates..."));
+        menu.addItem (autoCheckItem, tr ("Check for updates automatically"), true, settings->getUpdateAutoCheck());
+    }
+
+    menu.addItem (aboutItem, tr ("About TEMOLAN"));
+    return menu;
 }
 
-void TemolanAudioProcessorEditor::handleSettingsMenuResult (int)
+void TemolanAudioProcessorEditor::showSettingsMenu (juce::Component* anchor)
 {
+    auto options = juce::PopupMenu::Options();
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
+
+    // The editor may be closed, or rebuild its interface, while the menu is open.
+    buildSettingsMenu().showMenuAsync (options, [safeThis = juce::Component::SafePointer<TemolanAudioProcessorEditor> (this)] (int result)
+    {
+        if (safeThis != nullptr)
+            safeThis->handleSettingsMenuResult (result);
+    });
+}
+
+void TemolanAudioProcessorEditor::openFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return;
+
+    // A folder that cannot be made is still handed to the browser, which says so itself.
+    folder.createDirectory();
+    bmc::platform::openFolderInFileBrowser (folder);
+}
+
+void TemolanAudioProcessorEditor::handleSettingsMenuResult (int result)
+{
+    const bool updatesShown = updateOverlay->installKind != bmc::update::InstallKind::packaged;
+
+    switch (result)
+    {
+        case showTooltipsItem:
+            // Not stored: every new editor starts with tooltips on.
+            if (tooltipWindow != nullptr)
+                tooltipWindow.reset();
+            else
+                tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+            return;
+
+        case openPresetFolderItem:
+            openFolder (PresetManager::getPresetsFolder());
+            return;
+
+        case aboutItem:
+            aboutOverlay->show();
+            return;
+
+        case resetLayoutItem:
+            moduleRack->applyLayoutString ("deess:1,advanced:1");
+            if (moduleRack->onLayoutChanged)
+                moduleRack->onLayoutChanged();
+            return;
+
+        case openRecordingsFolderItem:
+            if (isStandalone())
+                openFolder (recordingsFolder());
+            return;
+
+        case checkForUpdatesItem:
+            if (updatesShown)
+                updateOverlay->check (true);
+            return;
+
+        case autoCheckItem:
+            if (updatesShown)
+                settings->setUpdateAutoCheck (! settings->getUpdateAutoCheck());
+            return;
+
+        default:
+            break;
+    }
+
+    if (juce::isPositiveAndBelow (result - firstScaleItem, (int) interfaceScales.size()))
+    {
+        setInterfaceScale (interfaceScales[(size_t) (result - firstScaleItem)]);
+    }
+    else if (juce::isPositiveAndBelow (result - firstRecordFormatItem, 3))
+    {
+        if (isStandalone())
+            settings->setRecordFormat (result - firstRecordFormatItem);
+    }
+    else if (juce::isPositiveAndBelow (result - firstLanguageItem, (int) getLanguages().size()))
+    {
+        // The language change counter moves only on a real change; the next tick rebuilds.
+        const auto code = getLanguages()[(size_t) (result - firstLanguageItem)].code;
+        settings->setLanguage (code);
+        setCurrentLanguage (code);
+    }
 }
 } // namespace temolan

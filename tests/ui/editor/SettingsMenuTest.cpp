@@ -1,0 +1,309 @@
+#include "processor/PresetManager.h"
+#include "processor/Recorder.h"
+#include "support/EditorTestSupport.h"
+#include "support/MenuWalk.h"
+#include "support/XErrors.h"
+#include "ui/toolkit/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace temolan::test
+{
+namespace
+{
+using Access = EditorTestAccess;
+using Editor = TemolanAudioProcessorEditor;
+
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
+
+/** The menu as one text line per entry ("Title|id|ticked", sub-menus indented), so a whole
+    menu compares at once and a failure shows where it differs. */
+juce::StringArray describe (const std::vector<MenuLine>& lines, const juce::String& indent = {})
+{
+    juce::StringArray out;
+    for (const auto& line : lines)
+    {
+        if (line.separator)
+            out.add (indent + "---");
+        else if (line.header)
+            out.add (indent + "[" + line.text + "]");
+        else
+            out.add (indent + line.text + "|" + juce::String (line.id) + (line.ticked ? "|x" : "") + (line.enabled ? "" : "|off"));
+        out.addArray (describe (line.subMenu, indent + "  "));
+    }
+    return out;
+}
+
+juce::StringArray menuOf (Editor& editor) { return describe (walk (Access::settingsMenu (editor))); }
+
+juce::StringArray expectedMenu (bool standalone, bool packaged, const juce::String& tickedSize, int recordFormat, bool autoCheck)
+{
+    juce::StringArray lines { "[TEMOLAN 1.1.0]", "Language|0", "  English|400|x", juce::String::fromUTF8 ("  Русский|401"),
+                              juce::String::fromUTF8 ("  Español|402"), "Interface Size|0" };
+    for (auto [id, text] : { std::pair { 100, "75 %" }, { 101, "90 %" }, { 102, "100 %" }, { 103, "125 %" }, { 104, "150 %" } })
+        lines.add ("  " + juce::String (text) + "|" + juce::String (id) + (tickedSize == text ? "|x" : ""));
+    lines.add ("Show Tooltips|1|x");
+    lines.add ("Reset Module Layout|4");
+    if (standalone)
+    {
+        lines.add ("Recording Format|0");
+        const char* formats[] = { "WAV (24 bit)", "FLAC", "OGG" };
+        for (int i = 0; i < 3; ++i)
+            lines.add ("  " + juce::String (formats[i]) + "|" + juce::String (300 + i) + (recordFormat == i ? "|x" : ""));
+        lines.add ("Open Recordings Folder|5");
+    }
+    lines.add ("---");
+    lines.add ("Open User Preset Folder|2");
+    if (! packaged)
+    {
+        lines.add ("Check for updates...|9");
+        lines.add ("Check for updates automatically|10" + juce::String (autoCheck ? "|x" : ""));
+    }
+    lines.add ("About TEMOLAN|3");
+    return lines;
+}
+
+/** xdg-open on a PATH of its own that writes each argument it gets on a line of a file. */
+class FakeFileBrowser
+{
+public:
+    FakeFileBrowser()
+    {
+        auto script = folder.getFolder().getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log.getFullPathName()
+                                    + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \"" + log.getFullPathName() + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+        oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (folder.getFolder().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+
+    ~FakeFileBrowser() { setenv ("PATH", oldPath.toRawUTF8(), 1); }
+
+    /** The arguments of the one start, or nothing after two seconds. */
+    juce::StringArray arguments()
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (! log.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        lines.removeEmptyStrings();
+        log.deleteFile();
+        return lines;
+    }
+
+private:
+    TempFolder folder;
+    juce::File log { folder.getFolder().getChildFile ("opened.txt") };
+    juce::String oldPath;
+};
+} // namespace
+
+TEST (SettingsMenu, ItemsInThePluginsAndTheStandaloneProgramPackagedOrNot)
+{
+    struct Case
+    {
+        bool standalone, packaged;
+    };
+    for (auto c : { Case { false, false }, Case { false, true }, Case { true, false }, Case { true, true } })
+    {
+        EditorRig rig ({ c.standalone });
+        auto& editor = *rig.editor;
+        if (c.packaged)
+            Access::updateOverlay (editor).installKind = bmc::update::InstallKind::packaged;
+        editor.setSize (1296, 810);
+        EXPECT_EQ (menuOf (editor), expectedMenu (c.standalone, c.packaged, "90 %", 0, false))
+            << "standalone " << c.standalone << ", packaged " << c.packaged;
+    }
+}
+
+TEST (SettingsMenu, TicksFollowTheWindowTheSettingsAndTheLanguage)
+{
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+
+    for (auto [width, ticked] : { std::pair { 1080, "75 %" }, { 1296, "90 %" }, { 1440, "100 %" }, { 1800, "125 %" },
+                                  { 2160, "150 %" }, { 1400, "" }, { 1320, "" } })
+    {
+        editor.setSize (width, width * 10 / 16);
+        EXPECT_EQ (menuOf (editor), expectedMenu (true, false, ticked, 0, false)) << width;
+    }
+
+    editor.setSize (1296, 810);
+    rig.settings->setRecordFormat (2);
+    rig.settings->setUpdateAutoCheck (true);
+    EXPECT_EQ (menuOf (editor), expectedMenu (true, false, "90 %", 2, true));
+
+    // Translated texts, untranslated names; the tick moves to the language in use.
+    setCurrentLanguage ("es");
+    const auto lines = walk (Access::settingsMenu (editor));
+    EXPECT_EQ (lines[0].text, "TEMOLAN 1.1.0");
+    EXPECT_EQ (lines[1].text, tr ("Language"));
+    EXPECT_NE (lines[1].text, "Language");
+    EXPECT_TRUE (lines[1].subMenu[2].ticked);
+    EXPECT_FALSE (lines[1].subMenu[0].ticked);
+    EXPECT_EQ (lines[2].subMenu[1].text, "90 %");
+}
+
+TEST (SettingsMenu, EveryResult)
+{
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+    auto& updates = Access::updateOverlay (editor);
+    editor.setSize (1296, 810);
+
+    // Tooltips off and on again; nothing stored.
+    Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
+    EXPECT_EQ (Access::tooltipWindow (editor), nullptr);
+    Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
+    ASSERT_NE (Access::tooltipWindow (editor), nullptr);
+    EXPECT_EQ (Access::tooltipWindow (editor)->getParentComponent(), &editor);
+
+    Access::chooseSettingsItem (editor, Editor::aboutItem);
+    EXPECT_TRUE (Access::aboutOverlay (editor).isVisible());
+    Access::aboutOverlay (editor).setVisible (false);
+
+    auto& rack = Access::rack (editor);
+    rack.applyLayoutString ("advanced:0,deess:1");
+    rack.onLayoutChanged();
+    ASSERT_NE (rig.settings->getModuleLayout(), "deess:1,advanced:1");
+    Access::chooseSettingsItem (editor, Editor::resetLayoutItem);
+    EXPECT_EQ (rack.getLayoutString(), "deess:1,advanced:1");
+    EXPECT_EQ (rig.settings->getModuleLayout(), "deess:1,advanced:1");
+
+    Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
+    EXPECT_TRUE (updates.checkInFlight);
+    EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
+    Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+    EXPECT_TRUE (rig.settings->getUpdateAutoCheck());
+    Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+    EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
+
+    for (auto [id, width] : { std::pair { 100, 1080 }, { 104, 2160 }, { 102, 1440 } })
+    {
+        Access::chooseSettingsItem (editor, id);
+        EXPECT_EQ (editor.getWidth(), width) << id;
+        EXPECT_EQ (editor.getHeight(), width * 10 / 16) << id;
+    }
+
+    for (int format : { 1, 2, 0 })
+    {
+        Access::chooseSettingsItem (editor, 300 + format);
+        EXPECT_EQ (rig.settings->getRecordFormat(), format);
+    }
+
+    // Language: stored and set at once; the interface follows at the next tick.
+    juce::Component::SafePointer<HeaderBar> oldBar (&Access::headerBar (editor));
+    Access::chooseSettingsItem (editor, 401);
+    EXPECT_EQ (rig.settings->getLanguage(), "ru");
+    EXPECT_EQ (getCurrentLanguage(), "ru");
+    EXPECT_NE (oldBar, nullptr);
+    rig.tick();
+    EXPECT_EQ (oldBar, nullptr) << "rebuilt";
+
+    // The same language again is stored again but rebuilds nothing.
+    rig.settings->setLanguage ("en");
+    oldBar = &Access::headerBar (editor);
+    const int changes = getLanguageChangeCount();
+    Access::chooseSettingsItem (editor, 401);
+    rig.tick();
+    EXPECT_EQ (rig.settings->getLanguage(), "ru");
+    EXPECT_EQ (getLanguageChangeCount(), changes);
+    EXPECT_NE (oldBar, nullptr) << "not rebuilt";
+}
+
+TEST (SettingsMenu, ZeroUnknownAndHiddenIdsDoNothing)
+{
+    for (bool standalone : { false, true })
+    {
+        EditorRig rig ({ standalone });
+        auto& editor = *rig.editor;
+        auto& updates = Access::updateOverlay (editor);
+        editor.setSize (1296, 810);
+        rig.settings->setRecordFormat (1);
+        const auto layout = Access::rack (editor).getLayoutString();
+
+        juce::Array<int> ids { 0, -1, 6, 7, 8, 11, 99, 105, 299, 303, 399, 403, 500, 0x7fffffff };
+        if (! standalone)
+            ids.addArray ({ 5, 300, 302 });   // the plug-ins show no recording items
+        for (int id : ids)
+            Access::chooseSettingsItem (editor, id);
+
+        // A packaged copy shows no update items, so their ids mean nothing there either.
+        updates.installKind = bmc::update::InstallKind::packaged;
+        Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
+        Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+
+        EXPECT_EQ (editor.getWidth(), 1296);
+        EXPECT_EQ (rig.settings->getRecordFormat(), 1);
+        EXPECT_EQ (getCurrentLanguage(), "en");
+        EXPECT_NE (Access::tooltipWindow (editor), nullptr);
+        EXPECT_FALSE (Access::aboutOverlay (editor).isVisible());
+        EXPECT_FALSE (updates.checkInFlight);
+        EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
+        EXPECT_EQ (Access::rack (editor).getLayoutString(), layout);
+    }
+}
+
+TEST (SettingsMenu, FoldersOpenWithTheirPathAsOneArgument)
+{
+    FakeFileBrowser browser;
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+
+    // A home whose name a shell would run.
+    const auto home = rig.home.getFolder().getChildFile ("it's $(touch pwned) `id` \"x\"");
+    ASSERT_TRUE (home.createDirectory());
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto oldConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
+    const auto presets = PresetManager::getPresetsFolder();
+    const auto recordings = recordingsFolder();
+    ASSERT_TRUE (presets.isAChildOf (home));
+    ASSERT_TRUE (recordings.isAChildOf (home));
+    ASSERT_FALSE (presets.exists());
+
+    Access::chooseSettingsItem (editor, Editor::openPresetFolderItem);
+    EXPECT_EQ (browser.arguments(), juce::StringArray (presets.getFullPathName()));
+    EXPECT_TRUE (presets.isDirectory());
+
+    Access::chooseSettingsItem (editor, Editor::openRecordingsFolderItem);
+    EXPECT_EQ (browser.arguments(), juce::StringArray (recordings.getFullPathName()));
+    EXPECT_TRUE (recordings.isDirectory());
+
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (home.getChildFile ("pwned").exists());
+
+    // No folder: nothing is started.
+    EXPECT_FALSE (bmc::platform::openFolderInFileBrowser ({}));
+
+    setenv ("HOME", oldHome.toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+}
+
+TEST (SettingsMenu, AChoiceAfterTheEditorClosedIsDropped)
+{
+    ignoreXErrors();
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    Access::showSettingsMenu (editor, &Access::headerBar (editor));
+    pump();
+    ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu was open";
+    pump();
+
+    Access::showSettingsMenu (editor, &Access::headerBar (editor));
+    pump();
+    rig.editor.reset();   // closes the open menu first: it paints with the editor's look
+    pump();
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu outlives the editor";
+}
+} // namespace temolan::test
