@@ -146,7 +146,7 @@ AudioFileContents readAudioFile (const juce::File& file)
     registerAudioFileFormats (manager);
 
     AudioFileContents contents;
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    auto reader = createAudioFileReader (manager, file);
 
     if (reader == nullptr)
         return contents;
@@ -177,6 +177,11 @@ ScopedFileSizeLimit::ScopedFileSizeLimit (rlim_t maxBytes)
 ScopedFileSizeLimit::~ScopedFileSizeLimit()
 {
     setrlimit (RLIMIT_FSIZE, &saved);
+}
+
+juce::File untrustedFixture (const juce::String& name)
+{
+    return juce::File (TEMOLAN_UNTRUSTED_FIXTURES).getChildFile (name);
 }
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -40,6 +40,9 @@ private:
     rlimit saved {};
 };
 
+/** A file of tests/fixtures/untrusted in the source tree. */
+juce::File untrustedFixture (const juce::String& name);
+
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 } // namespace temolan::test

@@ -1,0 +1,119 @@
+#include "AudioFileTestSupport.h"
+#include "support/Signals.h"
+#include "support/TempFolder.h"
+
+#include "processor/AudioFileFormats.h"
+#include "processor/FilePlayer.h"
+#include "processor/OfflineRenderer.h"
+#include "processor/TemolanAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+namespace temolan::test
+{
+namespace
+{
+// Each of these files once hung the reader or the export for ever: a test that does not
+// come back ends the program instead of waiting for the suite's time-out.
+template <typename Action>
+void finishOrAbort (const juce::String& what, Action&& action)
+{
+    auto done = std::async (std::launch::async, std::forward<Action> (action));
+
+    if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "%s did not finish\n", what.toRawUTF8());
+        std::_Exit (1);
+    }
+    done.get();
+}
+
+struct Expected
+{
+    const char* name;
+    bool playable;
+    juce::int64 length; // samples the player and the export see
+};
+
+const Expected fixtures[] = {
+    { "wav-4000-channels.wav", false, 0 },
+    { "aiff-4160-bits.aiff", false, 0 },
+    { "aiff-rate-1GHz.aiff", false, 0 },
+    // 100 bytes of an 8-bit tone under a header claiming 4 GB: the tone is what plays.
+    { "wav-claims-4GB.wav", true, 100 },
+};
+} // namespace
+
+TEST (UntrustedAudioFiles, ThePlayerRefusesOrPlaysWhatTheFileHolds)
+{
+    TempFolder temp;
+    FilePlayer player;
+    player.prepareToPlay (512, 48000.0);
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (const auto& f : fixtures)
+    {
+        const auto source = untrustedFixture (f.name);
+        ASSERT_TRUE (source.existsAsFile()) << f.name;
+
+        finishOrAbort (f.name, [&]
+        {
+            juce::String error;
+            const bool loaded = player.loadFile (source, &error);
+            EXPECT_EQ (loaded, f.playable) << f.name << ": " << error;
+
+            if (! loaded)
+            {
+                EXPECT_TRUE (error.startsWith ("\"" + juce::String (f.name) + "\" is not a supported audio file.")) << error;
+                return;
+            }
+
+            EXPECT_NEAR (player.getLengthInSeconds() * 44100.0, (double) f.length, 1.0) << f.name;
+            player.play();
+            for (int i = 0; i < 50; ++i)
+            {
+                player.renderNextBlock (block, 2, 512);
+                ASSERT_TRUE (allFinite (block)) << f.name;
+            }
+        });
+    }
+}
+
+TEST (UntrustedAudioFiles, TheExportRefusesOrRendersWhatTheFileHolds)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+
+    for (const auto& f : fixtures)
+    {
+        const auto target = temp.getFolder().getChildFile ("out.wav");
+        target.deleteFile();
+
+        finishOrAbort (f.name, [&]
+        {
+            TemolanAudioProcessor processor (false);
+            juce::String message;
+            const bool ok = OfflineRenderer::render ({ untrustedFixture (f.name), target, {} }, processor, formats,
+                                                     nullptr, {}, message);
+            EXPECT_EQ (ok, f.playable) << f.name << ": " << message;
+
+            if (! ok)
+            {
+                EXPECT_EQ (message, "Could not read " + juce::String (f.name));
+                EXPECT_FALSE (target.exists());
+                return;
+            }
+
+            EXPECT_EQ (message, "Exported out.wav");
+            EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), f.length) << f.name;
+        });
+
+        EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false, "*.part*").size(), 0) << f.name;
+    }
+}
+} // namespace temolan::test
