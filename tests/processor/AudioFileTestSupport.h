@@ -4,6 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 namespace temolan::test
@@ -42,6 +45,22 @@ private:
 
 /** A file of tests/fixtures/untrusted in the source tree. */
 juce::File untrustedFixture (const juce::String& name);
+
+/** Runs the action on a thread of its own and waits for it. Where a fault once made the
+    action hang for ever, one that does not come back in ten seconds ends the program with a
+    message instead of leaving the suite waiting for its time-out. */
+template <typename Action>
+void finishOrAbort (const juce::String& what, Action&& action)
+{
+    auto done = std::async (std::launch::async, std::forward<Action> (action));
+
+    if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "%s did not finish\n", what.toRawUTF8());
+        std::_Exit (1);
+    }
+    done.get();
+}
 
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -9,29 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 
 namespace temolan::test
 {
 namespace
 {
-// Each of these files once hung the reader or the export for ever: a test that does not
-// come back ends the program instead of waiting for the suite's time-out.
-template <typename Action>
-void finishOrAbort (const juce::String& what, Action&& action)
-{
-    auto done = std::async (std::launch::async, std::forward<Action> (action));
-
-    if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
-    {
-        std::fprintf (stderr, "%s did not finish\n", what.toRawUTF8());
-        std::_Exit (1);
-    }
-    done.get();
-}
-
 struct Expected
 {
     const char* name;
