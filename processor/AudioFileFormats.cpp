@@ -1,5 +1,6 @@
 #include "processor/AudioFileFormats.h"
 
+#include "processor/Mp3AudioFormat.h"
 #include "processor/OpusAudioFormat.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ void registerAudioFileFormats (juce::AudioFormatManager& manager)
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
     manager.registerFormat (new OpusAudioFormat(), false);
-    manager.registerFormat (new juce::MP3AudioFormat(), false);
+    manager.registerFormat (new Mp3AudioFormat(), false);
 }
 
 std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager& manager,

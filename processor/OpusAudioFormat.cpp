@@ -119,7 +119,11 @@ public:
             nextSample += take;
         }
 
-        // A stream that ends before its stated length, or fails, leaves the rest silent.
+        // A stream that ends before its stated length, or fails, leaves the rest silent and
+        // says so.
+        if (done < numSamples && startSampleInFile + done < lengthInSamples)
+            success = false;
+
         for (int c = 0; c < numDestChannels; ++c)
             if (destSamples[c] != nullptr && done < numSamples)
             {

@@ -115,6 +115,12 @@ void writeAudioFile (const juce::File& file, double sampleRate, const Channels& 
         return;
     }
 
+    if (file.hasFileExtension ("mp3"))
+    {
+        writeMp3File (file, sampleRate, channels, false);
+        return;
+    }
+
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension ("aiff"))
         format = std::make_unique<juce::AiffAudioFormat>();
@@ -138,6 +144,22 @@ void writeAudioFile (const juce::File& file, double sampleRate, const Channels& 
         pointers.push_back (channel.data());
 
     ASSERT_TRUE (writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) channels[0].size()));
+}
+
+void writeMp3File (const juce::File& file, double sampleRate, const Channels& channels, bool variableBitRate)
+{
+    const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-lame-input.wav");
+    writeAudioFile (wav, sampleRate, channels, 16);
+
+    juce::StringArray command { "lame", "--quiet", "--noreplaygain" };
+    command.addArray (variableBitRate ? juce::StringArray { "-V", "2" } : juce::StringArray { "-b", "192" });
+    command.addArray ({ wav.getFullPathName(), file.getFullPathName() });
+
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (command)) << "the lame encoder is needed for the MP3 tests";
+    ASSERT_TRUE (lame.waitForProcessToFinish (30000));
+    ASSERT_EQ (lame.getExitCode(), 0u);
+    wav.deleteFile();
 }
 
 AudioFileContents readAudioFile (const juce::File& file)

@@ -14,9 +14,13 @@ namespace temolan::test
 using Channels = std::vector<std::vector<float>>;
 
 /** Writes the channels to a new file with JUCE's writer for the file's extension (".wav",
-    ".aiff", ".flac", ".ogg") or, for ".opus", with libopus at 48 kHz. Fails the test on
-    error. */
+    ".aiff", ".flac", ".ogg"), for ".opus" with libopus at 48 kHz, for ".mp3" with the lame
+    encoder at a constant bit rate. Fails the test on error. */
 void writeAudioFile (const juce::File& file, double sampleRate, const Channels& channels, int bitsPerSample = 24);
+
+/** Encodes the channels (16 bits) into an MP3 file with the lame program, at 192 kbit/s or,
+    with variableBitRate, at lame's VBR quality 2. */
+void writeMp3File (const juce::File& file, double sampleRate, const Channels& channels, bool variableBitRate);
 
 /** A file's contents as every reader of the product sees it. */
 struct AudioFileContents

@@ -472,7 +472,7 @@ TEST_F (FilePlayerTest, EveryFormatPlays)
 {
     player.prepareToPlay (blockSize, 48000.0);
 
-    for (auto name : { "tone.wav", "tone.aiff", "tone.flac", "tone.ogg", "tone.opus" })
+    for (auto name : { "tone.wav", "tone.aiff", "tone.flac", "tone.ogg", "tone.opus", "tone.mp3" })
     {
         const auto file = makeSineFile (name, 48000.0, 1.0);
         juce::String error;

@@ -18,6 +18,48 @@ constexpr int blockSize = OfflineRenderer::blockSize;
 // One step of a 24-bit sample, with room for the rounding of the conversion.
 constexpr float quantum = 2.0f / 8388608.0f;
 
+// A decoder whose stream ends long before the length its header states.
+class ShortReader : public juce::AudioFormatReader
+{
+public:
+    static constexpr int stated = 48000, held = 10000;
+
+    explicit ShortReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Short file")
+    {
+        sampleRate = 48000.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = 1;
+        lengthInSamples = stated;
+    }
+
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destSamples[c] != nullptr)
+                std::fill_n (reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer, numSamples, 0.1f);
+        return startSampleInFile + numSamples <= held;
+    }
+};
+
+class ShortFormat : public juce::AudioFormat
+{
+public:
+    ShortFormat() : juce::AudioFormat ("Short file", ".short") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new ShortReader (in); }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};
+
 struct OfflineRendererTest : ::testing::Test
 {
     TempFolder temp;
@@ -236,7 +278,7 @@ TEST_F (OfflineRendererTest, AZeroLengthSourceGivesAValidEmptyWav)
 
 TEST_F (OfflineRendererTest, EveryReadableFormatExports)
 {
-    for (auto name : { "v.aiff", "v.flac", "v.ogg", "v.opus" })
+    for (auto name : { "v.aiff", "v.flac", "v.ogg", "v.opus", "v.mp3" })
     {
         const auto source = makeSourceFile (name, 48000.0, 24000, 2);
         const auto target = file (juce::String (name) + " out.wav");
@@ -285,6 +327,21 @@ TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
         EXPECT_TRUE (allFinite (out.samples)) << name;
         EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
     }
+}
+
+TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable)
+{
+    formats.registerFormat (new ShortFormat(), false);
+    const auto source = file ("damaged.short");
+    ASSERT_TRUE (source.replaceWithText (juce::String::repeatedString ("x", 1000)));
+    const auto target = file ("damaged (TEMOLAN).wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+
+    juce::String message;
+    EXPECT_FALSE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Could not read damaged.short");
+    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
 }
 
 TEST_F (OfflineRendererTest, ATemporaryNameThatCannotBeClearedFailsWithoutWritingElsewhere)

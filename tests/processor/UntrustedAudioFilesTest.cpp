@@ -27,6 +27,8 @@ const Expected fixtures[] = {
     { "aiff-rate-1GHz.aiff", false, 0 },
     // 100 bytes of an 8-bit tone under a header claiming 4 GB: the tone is what plays.
     { "wav-claims-4GB.wav", true, 100 },
+    // JUCE's own decoder wrote past a 576-float array on it; libmpg123 finds no stream in it.
+    { "mp3-decoder-overflow.mp3", false, 0 },
 };
 } // namespace
 
