@@ -18,20 +18,7 @@ mpg123_ssize_t readStream (void* stream, void* destination, size_t numBytes)
 
 off_t seekStream (void* stream, off_t offset, int whence)
 {
-    auto* in = static_cast<juce::InputStream*> (stream);
-    juce::int64 target = offset;
-
-    if (whence == SEEK_CUR)
-        target += in->getPosition();
-    else if (whence == SEEK_END)
-    {
-        const auto total = in->getTotalLength();
-        if (total < 0)
-            return -1;
-        target += total;
-    }
-
-    return (target >= 0 && in->setPosition (target)) ? (off_t) target : (off_t) -1;
+    return (off_t) seekInputStream (*static_cast<juce::InputStream*> (stream), offset, whence);
 }
 
 class Mp3Reader : public juce::AudioFormatReader
@@ -158,12 +145,7 @@ public:
             }
         }
 
-        for (int c = 0; c < numDestChannels; ++c)
-            if (destSamples[c] != nullptr && done < numSamples)
-            {
-                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
-                std::fill (dest, dest + (numSamples - done), 0.0f);
-            }
+        clearFloatChannelsFrom (destSamples, numDestChannels, startOffsetInDestBuffer, done, numSamples);
 
         if (! success)
             nextSample = -1; // the decoder's position is unknown: seek before the next read
@@ -195,41 +177,12 @@ private:
 } // namespace
 
 Mp3AudioFormat::Mp3AudioFormat()
-    : juce::AudioFormat (mp3FormatName, ".mp3")
+    : DecodingAudioFormat (mp3FormatName, ".mp3", { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 })
 {
-}
-
-Mp3AudioFormat::~Mp3AudioFormat() = default;
-
-juce::Array<int> Mp3AudioFormat::getPossibleSampleRates()
-{
-    return { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
-}
-
-juce::Array<int> Mp3AudioFormat::getPossibleBitDepths()
-{
-    return { 32 };
 }
 
 juce::AudioFormatReader* Mp3AudioFormat::createReaderFor (juce::InputStream* sourceStream,
                                                           bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<Mp3Reader> (sourceStream);
-
-    if (reader->ok)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
-juce::AudioFormatWriter* Mp3AudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                          const juce::StringPairArray&, int)
-{
-    return nullptr;
+    return openReader<Mp3Reader> (sourceStream, deleteStreamIfOpeningFails);
 }
