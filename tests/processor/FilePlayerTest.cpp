@@ -524,4 +524,38 @@ TEST_F (FilePlayerTest, AStuckDecodeNeitherStallsTheAudioNorTheNextLoad)
     ASSERT_TRUE (waitForSound());
     EXPECT_NEAR (render (4800).getMagnitude (0, 4800), 0.5f, 0.01f);
 }
+
+TEST_F (FilePlayerTest, AfterASeekTheSoundContinuesFromThereWithoutAGapAndLoopsBackToTheStart)
+{
+    // Each sample tells where in the file it comes from. Float WAV keeps the ramp exact.
+    const int length = 48000;
+    std::vector<float> ramp ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        ramp[(size_t) i] = (float) (i + 1) / (float) length;
+    const auto file = temp.getFolder().getChildFile ("ramp.wav");
+    writeAudioFile (file, 48000.0, { ramp }, 32);
+
+    player.prepareToPlay (blockSize, 48000.0);
+    ASSERT_TRUE (player.loadFile (file, nullptr));
+    player.setPosition (0.75);
+    player.play();
+
+    // This thread asks for blocks faster than real time, so the reader falls behind at times:
+    // that is silence, after which the file goes on where it stood.
+    std::vector<float> heard;
+    for (int attempt = 0; attempt < 2000 && heard.size() < 24000; ++attempt)
+    {
+        const auto out = render (blockSize, 1);
+        for (int i = 0; i < blockSize; ++i)
+            if (out.getSample (0, i) != 0.0f)
+                heard.push_back (out.getSample (0, i));
+        juce::Thread::sleep (1);
+    }
+
+    ASSERT_GE (heard.size(), (size_t) 24000);
+    EXPECT_EQ (heard[0], ramp[36000]);
+    // A quarter of a second to the end, then the start again: every sample in its place.
+    for (size_t i = 1; i < heard.size(); ++i)
+        ASSERT_EQ (heard[i], ramp[(36000 + i) % (size_t) length]) << i;
+}
 } // namespace temolan::test
