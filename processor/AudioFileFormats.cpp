@@ -63,6 +63,45 @@ juce::int64 findPcmDataStart (const juce::File& file, const juce::String& format
     return mapped != nullptr ? DataStart::of (*mapped) : -1;
 }
 
+// JUCE's AIFF reader believes the marker and comment counts (up to 65535 each) whatever
+// the chunk holds, and spends seconds reading past the end of a 1 kB file. Each marker and
+// each comment takes at least 8 bytes of its chunk.
+bool aiffCountsFitTheirChunks (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    juce::BufferedInputStream stream (in, 4096);
+    const auto fileSize = stream.getTotalLength();
+    char header[12] = {};
+
+    if (stream.read (header, 12) != 12 || juce::String (header, 4) != "FORM")
+        return true; // not an AIFF file: the reader will say so
+
+    for (auto position = (juce::int64) 12; position + 8 <= fileSize;)
+    {
+        stream.setPosition (position);
+        char type[4];
+        stream.read (type, 4);
+        const auto size = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+        const auto chunkType = juce::String (type, 4);
+
+        if (chunkType == "MARK" || chunkType == "COMT")
+        {
+            const auto count = (juce::int64) (juce::uint16) stream.readShortBigEndian();
+
+            if (position + 8 + size > fileSize || 2 + count * 8 > size)
+                return false;
+        }
+
+        position += 8 + size + (size & 1);
+    }
+
+    return true;
+}
+
 bool isPlayable (juce::AudioFormatReader& reader, const juce::File& file)
 {
     const auto limits = limitsFor (reader.getFormatName());
@@ -115,6 +154,9 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
                                                                 const juce::File& file)
 {
     if (! file.existsAsFile())
+        return {};
+
+    if (file.hasFileExtension ("aiff;aif") && ! aiffCountsFitTheirChunks (file))
         return {};
 
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));

@@ -12,9 +12,11 @@
 
 namespace
 {
-// Keeps one input's work small; a header may promise hours.
-constexpr juce::int64 mostSamplesRead = 1 << 15;
-constexpr int blockSize = 2048;
+// Keeps one input's work small (a header may promise hours of hundreds of channels), so
+// that the fuzzer tries many inputs rather than long ones.
+constexpr juce::int64 mostSamplesRead = 1 << 16; // over all channels
+constexpr int blockSize = 1024;
+constexpr int mostChannels = 256;
 
 juce::AudioFormatManager& formats()
 {
@@ -59,12 +61,15 @@ const Inputs& inputs()
     return files;
 }
 
-void readRange (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 start, juce::int64 count)
+void readRange (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 count)
 {
+    static juce::AudioBuffer<float> buffer (mostChannels, blockSize);
+    const int channels = juce::jmin (mostChannels, (int) reader.numChannels);
+
     for (juce::int64 done = 0; done < count;)
     {
         const int n = (int) juce::jmin ((juce::int64) blockSize, count - done);
-        reader.read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start + done, n);
+        reader.read (buffer.getArrayOfWritePointers(), channels, start + done, n);
         done += n;
     }
 }
@@ -89,14 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (reader == nullptr)
             continue;
 
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
         const auto length = reader->lengthInSamples;
-        readRange (*reader, buffer, 0, juce::jmin (length, mostSamplesRead));
+        readRange (*reader, 0, juce::jmin (length, mostSamplesRead / (juce::int64) reader->numChannels + 1));
 
         if (length > 1 && size > 0)
         {
             const auto seekTo = (juce::int64) ((data[size - 1] * (uint64_t) length) / 256);
-            readRange (*reader, buffer, seekTo, juce::jmin (length - seekTo, (juce::int64) blockSize * 2));
+            readRange (*reader, seekTo, juce::jmin (length - seekTo, (juce::int64) blockSize));
         }
     }
 
