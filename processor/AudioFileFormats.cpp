@@ -63,10 +63,12 @@ juce::int64 findPcmDataStart (const juce::File& file, const juce::String& format
     return mapped != nullptr ? DataStart::of (*mapped) : -1;
 }
 
-// JUCE's AIFF reader believes the marker and comment counts (up to 65535 each) whatever
-// the chunk holds, and spends seconds reading past the end of a 1 kB file. Each marker and
-// each comment takes at least 8 bytes of its chunk.
-bool aiffCountsFitTheirChunks (const juce::File& file)
+// JUCE's WAV and AIFF readers believe the headers of the chunks around the sound: a WAV
+// "cue " chunk stating 3 GB in an 80-byte file is allocated in full, and an AIFF stating
+// 65535 markers or comments is read for seconds past the end of a 1 kB file. Every chunk but
+// the sound itself (which may be cut short) must end inside the file, and each AIFF marker
+// and comment takes at least 8 bytes of its chunk.
+bool chunkHeadersFitTheFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
 
@@ -77,22 +79,32 @@ bool aiffCountsFitTheirChunks (const juce::File& file)
     const auto fileSize = stream.getTotalLength();
     char header[12] = {};
 
-    if (stream.read (header, 12) != 12 || juce::String (header, 4) != "FORM")
-        return true; // not an AIFF file: the reader will say so
+    if (stream.read (header, 12) != 12)
+        return true;
+
+    const auto container = juce::String (header, 4);
+    const bool bigEndian = container == "FORM";
+
+    if (! bigEndian && container != "RIFF" && container != "RF64")
+        return true; // another format: its own reader judges it
 
     for (auto position = (juce::int64) 12; position + 8 <= fileSize;)
     {
         stream.setPosition (position);
         char type[4];
         stream.read (type, 4);
-        const auto size = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+        const auto size = (juce::int64) (juce::uint32) (bigEndian ? stream.readIntBigEndian() : stream.readInt());
         const auto chunkType = juce::String (type, 4);
+        const bool isSound = chunkType == "data" || chunkType == "SSND";
 
-        if (chunkType == "MARK" || chunkType == "COMT")
+        if (! isSound && position + 8 + size > fileSize)
+            return false;
+
+        if (bigEndian && (chunkType == "MARK" || chunkType == "COMT"))
         {
             const auto count = (juce::int64) (juce::uint16) stream.readShortBigEndian();
 
-            if (position + 8 + size > fileSize || 2 + count * 8 > size)
+            if (2 + count * 8 > size)
                 return false;
         }
 
@@ -156,7 +168,7 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
     if (! file.existsAsFile())
         return {};
 
-    if (file.hasFileExtension ("aiff;aif") && ! aiffCountsFitTheirChunks (file))
+    if (file.hasFileExtension ("wav;bwf;aiff;aif") && ! chunkHeadersFitTheFile (file))
         return {};
 
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));

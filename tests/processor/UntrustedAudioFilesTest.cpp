@@ -27,6 +27,8 @@ const Expected fixtures[] = {
     { "aiff-rate-1GHz.aiff", false, 0 },
     // 100 bytes of an 8-bit tone under a header claiming 4 GB: the tone is what plays.
     { "wav-claims-4GB.wav", true, 100 },
+    // Found by fuzzing: an 80-byte WAV whose "cue " chunk states 3 GB, which JUCE's reader allocated.
+    { "wav-cue-chunk-3GB.wav", false, 0 },
     // Found by fuzzing: a 918-byte AIFF stating 65281 comments kept JUCE's reader busy for seconds.
     { "aiff-65281-comments.aiff", false, 0 },
     // JUCE's own decoder wrote past a 576-float array on it; libmpg123 finds no stream in it.
