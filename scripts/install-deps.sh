@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     juce-modules-source
-    libflac-dev libvorbis-dev libogg-dev libopusfile-dev
+    libflac-dev libvorbis-dev libogg-dev libopusfile-dev libexpat1-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libcurl4-gnutls-dev
