@@ -29,18 +29,6 @@ std::string nested (int depth)
     return text;
 }
 
-juce::MemoryBlock frameBytes (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 //==============================================================================
 TEST (UntrustedXml, BuildsTheTreeJuceWouldBuild)
 {
@@ -142,7 +130,7 @@ TEST (UntrustedXml, ZeroByteEndsTheText)
 
 TEST (UntrustedXml, BinaryStateFramingIsCheckedBeforeParsing)
 {
-    const auto good = frameBytes ("<TEMOLAN/>");
+    const auto good = frame ("<TEMOLAN/>");
     EXPECT_NE (ux::parseBinaryState (good.getData(), good.getSize()), nullptr);
     EXPECT_EQ (ux::parseBinaryState (good.getData(), 8), nullptr);
     EXPECT_EQ (ux::parseBinaryState (nullptr, 100), nullptr);
@@ -197,7 +185,7 @@ TEST (UntrustedStateReproducers, DeeplyNestedStateRestoresNothing)
     auto& processor = *fixture.processor;
     setRealValue (processor, "threshold", -30.0f);
 
-    const auto block = frameBytes ("<TEMOLAN preset=\"Deep\">" + nested (26000) + "</TEMOLAN>");
+    const auto block = frame ("<TEMOLAN preset=\"Deep\">" + juce::String (nested (26000)) + "</TEMOLAN>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -30.0f);
     EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "Init");
