@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
     valgrind
+    clang libclang-rt-14-dev llvm-14
 )
 
 missing=()
