@@ -1,6 +1,7 @@
 #include "deliverables/clap/TemolanClapPlugin.h"
 
 #include "processor/TemolanAudioProcessor.h"
+#include "processor/UntrustedXml.h"
 
 #include <cmath>
 #include <cstring>
@@ -732,7 +733,7 @@ bool Plugin::loadState (const clap_istream_t* stream)
     }
 
     // Bytes that hold no state of this framing restore nothing; the host should hear so.
-    if (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) == nullptr)
+    if (temolan::untrustedxml::parseBinaryState (state.getData(), state.getSize()) == nullptr)
         return false;
 
     {
