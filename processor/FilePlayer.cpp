@@ -2,6 +2,7 @@
 
 #include "processor/AudioFileFormats.h"
 
+#include <algorithm>
 #include <cmath>
 
 FilePlayer::FilePlayer()
@@ -13,8 +14,17 @@ FilePlayer::FilePlayer()
 FilePlayer::~FilePlayer()
 {
     transport.setSource (nullptr);
-    readerSource.reset();
+    // The sources go once the thread that reads them has stopped.
     readerThread.stopThread (2000);
+    readerSource.reset();
+    retiredSources.clear();
+}
+
+void FilePlayer::deleteReleasedSources()
+{
+    retiredSources.erase (std::remove_if (retiredSources.begin(), retiredSources.end(),
+                                          [] (const auto& source) { return source->hasLetGo(); }),
+                          retiredSources.end());
 }
 
 bool FilePlayer::loadFile (const juce::File& file, juce::String* error)
@@ -39,14 +49,23 @@ bool FilePlayer::loadFile (const juce::File& file, juce::String* error)
     const double rate = reader->sampleRate;
 
     const bool hasSamples = reader->lengthInSamples > 0;
-    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    // JUCE wraps a looping position modulo the length, which an empty file turns into a crash.
-    newSource->setLooping (looping && hasSamples);
+    auto newSource = std::make_unique<ReadAheadSource> (std::move (reader), juce::jmin (channels, 2),
+                                                        readAheadSamples, readerThread);
+    // An empty file that loops would never end and never sound.
+    newSource->setLooping (looping.load() && hasSamples);
 
     transport.stop();
-    transport.setSource (newSource.get(), readAheadSamples, &readerThread, rate, juce::jmin (channels, 2));
+    transport.setSource (newSource.get(), 0, nullptr, rate, juce::jmin (channels, 2));
 
-    // The transport no longer refers to the old source, so it can go now.
+    // The audio thread no longer reaches the old source; the reader thread drops it after the
+    // slice it may be in, which can be a long decode of a damaged file.
+    deleteReleasedSources();
+    if (readerSource != nullptr)
+    {
+        readerSource->retire();
+        retiredSources.push_back (std::move (readerSource));
+    }
+
     readerSource = std::move (newSource);
     currentFile = file;
     fileChannels.store (channels);
@@ -58,7 +77,7 @@ void FilePlayer::play()
     if (! hasFile())
         return;
 
-    if (! looping && getPositionInSeconds() >= getLengthInSeconds() - 0.01)
+    if (! looping.load() && getPositionInSeconds() >= getLengthInSeconds() - 0.01)
         transport.setPosition (0.0);
 
     transport.start();
@@ -83,7 +102,7 @@ void FilePlayer::setPosition (double seconds)
 
 void FilePlayer::setLooping (bool shouldLoop)
 {
-    looping = shouldLoop;
+    looping.store (shouldLoop);
 
     if (readerSource != nullptr)
         readerSource->setLooping (shouldLoop && readerSource->getTotalLength() > 0);

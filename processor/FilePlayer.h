@@ -4,14 +4,18 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "processor/ReadAheadSource.h"
+
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** Plays an audio file into the standalone program in place of the live input.
 
     The message thread loads, starts, pauses and moves the file; the audio thread pulls the
-    samples in renderNextBlock. A reader thread keeps a read-ahead buffer filled, and the
-    transport resamples the file to the device rate. */
+    samples in renderNextBlock. A reader thread keeps a lock-free read-ahead filled, and the
+    transport resamples the file to the device rate. The audio thread never waits for the
+    reader, and loading a file never waits for a decode of the previous one. */
 class FilePlayer
 {
 public:
@@ -35,7 +39,7 @@ public:
     bool isPlaying() const;
     bool hasFile() const noexcept { return readerSource != nullptr; }
     juce::File getFile() const { return currentFile; }
-    bool isLooping() const noexcept { return looping; }
+    bool isLooping() const noexcept { return looping.load(); }
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate);
@@ -48,11 +52,16 @@ private:
     juce::AudioFormatManager formatManager;
     juce::TimeSliceThread readerThread { "TEMOLAN file reader" };
     juce::AudioTransportSource transport;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<ReadAheadSource> readerSource;
     juce::File currentFile;
     std::atomic<int> fileChannels { 0 };
-    bool looping = true;
+    std::atomic<bool> looping { true };
     bool prepared = false;
+
+    // Replaced sources wait here until the reader thread has let go of them.
+    std::vector<std::unique_ptr<ReadAheadSource>> retiredSources;
+
+    void deleteReleasedSources();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayer)
 };

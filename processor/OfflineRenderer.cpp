@@ -5,7 +5,9 @@
 #include "processor/TemolanAudioProcessor.h"
 
 #include <cstdio>
+#include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -16,11 +18,57 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
 
-    // Links and other spellings of one path lead to the same file.
+    // Links, hard links and other spellings of one path lead to the same file.
     struct stat statA, statB;
     return ::stat (a.getFullPathName().toRawUTF8(), &statA) == 0
         && ::stat (b.getFullPathName().toRawUTF8(), &statB) == 0
         && statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link), so that an
+// export onto a link writes the file it points to and the link stays a link.
+juce::File followLinks (const juce::File& file)
+{
+    auto current = file;
+
+    for (int hop = 0; hop < 40 && current.isSymbolicLink(); ++hop)
+    {
+        char destination[4096];
+        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), destination, sizeof (destination) - 1);
+
+        if (length <= 0)
+            break;
+
+        destination[length] = 0;
+        current = current.getParentDirectory().getChildFile (juce::String::fromUTF8 (destination, (int) length));
+    }
+
+    return current;
+}
+
+// Creates the temporary file beside the target under a name nobody else uses: a random part,
+// and a file that must not exist yet. Nothing that stood there before is ever touched.
+std::unique_ptr<CheckedFileOutputStream> createTemporaryFile (const juce::File& target,
+                                                               std::shared_ptr<CheckedFileOutputStream::Status> status,
+                                                               juce::File& temporary)
+{
+    std::random_device randomSource;
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto randomPart = juce::String::toHexString ((juce::int64) randomSource()).paddedLeft ('0', 8);
+        temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".part-" + randomPart + ".wav");
+        auto stream = std::make_unique<CheckedFileOutputStream> (temporary, (size_t) streamBufferBytes, status);
+
+        if (stream->openedOk())
+            return stream;
+
+        if (! stream->pathWasTaken())
+            break;
+    }
+
+    temporary = juce::File();
+    return {};
 }
 } // namespace
 
@@ -69,18 +117,6 @@ void OfflineRenderer::run()
     juce::MessageManager::callAsync ([callback = onFinished, ok, message] { callback (ok, message); });
 }
 
-juce::File OfflineRenderer::temporaryFileFor (const juce::File& target, const juce::File& source)
-{
-    const auto base = target.getFileNameWithoutExtension() + ".part";
-    auto temporary = target.getSiblingFile (base + ".wav");
-
-    // Exporting "Take.part.wav" to "Take.wav" must not write over, and then delete, the source.
-    for (int number = 2; isSameFile (temporary, source) && number < 10000; ++number)
-        temporary = target.getSiblingFile (base + "-" + juce::String (number) + ".wav");
-
-    return temporary;
-}
-
 bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& processor,
                               juce::AudioFormatManager& formatManager, std::atomic<float>* progress,
                               const CancelTest& shouldCancel, juce::String& message)
@@ -97,21 +133,26 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
     const juce::int64 sourceLength = reader->lengthInSamples;
     const int sourceChannels = (int) reader->numChannels;
 
-    const auto temporary = temporaryFileFor (job.target, job.source);
-
-    if (job.target == juce::File() || isSameFile (temporary, job.source))
+    if (job.target == juce::File())
     {
         message = "Could not write to " + job.target.getParentDirectory().getFullPathName();
         return false;
     }
 
-    temporary.deleteFile();
+    // Rendering a file onto itself would replace the original with the processed sound.
+    const auto destination = followLinks (job.target);
 
-    // The stream creates the file afresh or fails; it never appends to an older file.
+    if (isSameFile (destination, job.source))
+    {
+        message = "Could not replace " + job.target.getFullPathName();
+        return false;
+    }
+
     auto status = std::make_shared<CheckedFileOutputStream::Status>();
-    auto stream = std::make_unique<CheckedFileOutputStream> (temporary, (size_t) streamBufferBytes, status);
+    juce::File temporary;
+    auto stream = createTemporaryFile (destination, status, temporary);
 
-    if (! stream->openedOk())
+    if (stream == nullptr)
     {
         message = "Could not write to " + job.target.getParentDirectory().getFullPathName();
         return false;
@@ -214,8 +255,9 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         return writeFailed();
 
     // rename(2) replaces the target in one step: there is never a moment without it.
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), job.target.getFullPathName().toRawUTF8()) != 0)
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
     {
+        temporary.deleteFile();
         message = "Could not replace " + job.target.getFullPathName();
         return false;
     }

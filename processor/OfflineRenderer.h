@@ -13,9 +13,12 @@ class TemolanAudioProcessor;
 /** Renders an audio file through a private processor, set to a given plug-in state, into a
     24-bit stereo WAV file at the source's rate, on its own thread and faster than real time.
 
-    The file is written to a temporary file beside the target and renamed over the target
-    only when it is complete, so a failed or cancelled export never damages an existing
-    file. Cancelling is the thread's exit request (signalThreadShouldExit). */
+    The file is written to a temporary file beside the target, created new under a name with
+    a random part, and renamed over the target only when it is complete, so a failed or
+    cancelled export never damages an existing file and removes no file but its own. A
+    target that is a symbolic link stays one: the file it points to is replaced. A target
+    that is the source itself is refused. Cancelling is the thread's exit request
+    (signalThreadShouldExit). */
 class OfflineRenderer : public juce::Thread
 {
 public:
@@ -37,11 +40,6 @@ public:
     static bool render (const ExportJob& job, TemolanAudioProcessor& processor,
                         juce::AudioFormatManager& formatManager, std::atomic<float>* progress,
                         const CancelTest& shouldCancel, juce::String& message);
-
-    /** The temporary file that an export to target writes first: beside the target, named
-        after it without its extension followed by ".part.wav". Should that be the source
-        itself, the first "<name>.part-2.wav", "<name>.part-3.wav", ... that is not. */
-    static juce::File temporaryFileFor (const juce::File& target, const juce::File& source);
 
     ExportJob job;
     Callback onFinished;

@@ -14,20 +14,7 @@ int readStream (void* stream, unsigned char* destination, int numBytes)
 
 int seekStream (void* stream, opus_int64 offset, int whence)
 {
-    auto* in = static_cast<juce::InputStream*> (stream);
-    juce::int64 target = offset;
-
-    if (whence == SEEK_CUR)
-        target += in->getPosition();
-    else if (whence == SEEK_END)
-    {
-        const auto total = in->getTotalLength();
-        if (total < 0)
-            return -1;
-        target += total;
-    }
-
-    return (target >= 0 && in->setPosition (target)) ? 0 : -1;
+    return seekInputStream (*static_cast<juce::InputStream*> (stream), offset, whence) >= 0 ? 0 : -1;
 }
 
 opus_int64 tellStream (void* stream)
@@ -119,13 +106,12 @@ public:
             nextSample += take;
         }
 
-        // A stream that ends before its stated length, or fails, leaves the rest silent.
-        for (int c = 0; c < numDestChannels; ++c)
-            if (destSamples[c] != nullptr && done < numSamples)
-            {
-                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
-                std::fill (dest, dest + (numSamples - done), 0.0f);
-            }
+        // A stream that ends before its stated length, or fails, leaves the rest silent and
+        // says so.
+        if (done < numSamples && startSampleInFile + done < lengthInSamples)
+            success = false;
+
+        clearFloatChannelsFrom (destSamples, numDestChannels, startOffsetInDestBuffer, done, numSamples);
 
         if (! success)
             nextSample = -1; // the decoder's position is unknown: seek before the next read
@@ -170,41 +156,12 @@ private:
 } // namespace
 
 OpusAudioFormat::OpusAudioFormat()
-    : juce::AudioFormat (opusFormatName, ".opus")
+    : DecodingAudioFormat (opusFormatName, ".opus", { 48000 })
 {
-}
-
-OpusAudioFormat::~OpusAudioFormat() = default;
-
-juce::Array<int> OpusAudioFormat::getPossibleSampleRates()
-{
-    return { 48000 };
-}
-
-juce::Array<int> OpusAudioFormat::getPossibleBitDepths()
-{
-    return { 32 };
 }
 
 juce::AudioFormatReader* OpusAudioFormat::createReaderFor (juce::InputStream* sourceStream,
                                                            bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<OpusReader> (sourceStream);
-
-    if (reader->ok)
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-
-    return nullptr;
-}
-
-juce::AudioFormatWriter* OpusAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                           const juce::StringPairArray&, int)
-{
-    return nullptr;
+    return openReader<OpusReader> (sourceStream, deleteStreamIfOpeningFails);
 }

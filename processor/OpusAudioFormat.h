@@ -1,27 +1,15 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "processor/DecodingAudioFormat.h"
 
 /** Reads Ogg Opus files through libopusfile. Opus always decodes at 48 kHz; the reader
-    delivers float samples. Writing is not offered. */
-class OpusAudioFormat : public juce::AudioFormat
+    delivers float samples, and a stream that ends before its stated length, or fails, makes
+    the read report failure. Writing is not offered. */
+class OpusAudioFormat : public DecodingAudioFormat
 {
 public:
     OpusAudioFormat();
-    ~OpusAudioFormat() override;
-
-    juce::Array<int> getPossibleSampleRates() override;
-    juce::Array<int> getPossibleBitDepths() override;
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-    bool isCompressed() override { return true; }
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
                                               bool deleteStreamIfOpeningFails) override;
-
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream* streamToWriteTo, double sampleRateToUse,
-                                              unsigned int numberOfChannels, int bitsPerSample,
-                                              const juce::StringPairArray& metadataValues,
-                                              int qualityOptionIndex) override;
 };

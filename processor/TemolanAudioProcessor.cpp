@@ -160,6 +160,7 @@ TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
 TemolanAudioProcessor::~TemolanAudioProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
 }
 
 const juce::String TemolanAudioProcessor::getName() const
@@ -483,11 +484,36 @@ int TemolanAudioProcessor::getNumPrograms()
 
 int TemolanAudioProcessor::getCurrentProgram()
 {
+    // A host that asks right after its own change off the message thread hears that change.
+    if (const auto pending = pendingProgram.load(); pending >= 0)
+        return pending;
+
     return juce::jmax (0, presetManager->getCurrentIndex());
 }
 
 void TemolanAudioProcessor::setCurrentProgram (int index)
 {
+    if (index < 0 || index >= presetManager->getNumPresets())
+        return;
+
+    // Loading a preset opens an undo transaction and walks the preset list, both of which the
+    // interface uses on the message thread; hosts that change programs from another thread
+    // (JUCE's VST3 wrapper does it from setParamNormalized) hand the change over.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        pendingProgram.exchange (index);
+        triggerAsyncUpdate();
+        return;
+    }
+
+    pendingProgram.exchange (-1);
+    presetManager->loadPreset (index);
+}
+
+void TemolanAudioProcessor::handleAsyncUpdate()
+{
+    const auto index = pendingProgram.exchange (-1);
+
     if (index >= 0 && index < presetManager->getNumPresets())
         presetManager->loadPreset (index);
 }

@@ -16,7 +16,8 @@
 
 // The one audio processor of every deliverable.
 class TemolanAudioProcessor : public juce::AudioProcessor,
-                              private juce::Timer
+                              private juce::Timer,
+                              private juce::AsyncUpdater
 {
 public:
     explicit TemolanAudioProcessor (bool enableStandaloneFeatures);
@@ -77,6 +78,8 @@ public:
     float monoCheckPeak[2] { 0.0f, 0.0f };
     std::atomic<bool> resetOnFirstState { false };
     std::atomic<bool> startupWindowOver { false };
+    // A program change that arrived off the message thread, waiting for it; -1 when none.
+    std::atomic<int> pendingProgram { -1 };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
 
@@ -85,6 +88,7 @@ private:
                           pAttack, pRelease, pHold, pStereo, pPhase, pOutput, pBypass };
 
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     float outputGainTarget() const noexcept;
     float bypassTarget() const noexcept;
     void processPieces (juce::AudioBuffer<float>& main, int numChannels, int numSamples, bool& clipped) noexcept;

@@ -1,6 +1,6 @@
 #include "processor/TemolanAudioProcessor.h"
 
-#include "processor/PresetXml.h"
+#include "processor/UntrustedXml.h"
 
 void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -10,6 +10,9 @@ void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A program change still waiting for the message thread is older than this state.
+    pendingProgram.exchange (-1);
+
     // The standalone shell restores the state it saved on quitting before the start-up
     // timer fires; the program always starts at "Init" instead.
     if (resetOnFirstState.load() && ! startupWindowOver.exchange (true))
@@ -21,11 +24,8 @@ void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    juce::String text;
-
-    if (temolan::presetxml::unframeBinaryXml (data, sizeInBytes, text))
-        if (auto xml = temolan::presetxml::parseXmlText (text))
-            presetManager->restoreStateXml (*xml);
+    if (auto xml = temolan::untrustedxml::parseBinaryState (data, (size_t) sizeInBytes))
+        presetManager->restoreStateXml (*xml);
 
     // The standalone program never comes back bypassed, whatever the bytes held.
     if (filePlayer != nullptr)

@@ -5,6 +5,7 @@
 #include "platform/ProductDataFolder.h"
 
 #include "processor/PresetXml.h"
+#include "processor/UntrustedXml.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ bool PresetManager::readPresetFile (const juce::File& file, PresetEntry& entry)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = temolan::presetxml::parseXmlText (file.loadFileAsString());
+    const auto xml = temolan::untrustedxml::parseFile (file);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("TEMOLAN"))
         return false;

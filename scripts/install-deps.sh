@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     juce-modules-source
-    libflac-dev libvorbis-dev libogg-dev libopusfile-dev
+    libflac-dev libvorbis-dev libogg-dev libopusfile-dev libmpg123-dev lame libexpat1-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libcurl4-gnutls-dev
@@ -14,7 +14,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick xdotool
     valgrind
-    pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox xdotool bc
+    pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox bc
+
+    clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

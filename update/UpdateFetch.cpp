@@ -73,6 +73,11 @@ std::optional<juce::MemoryBlock> fetchBytes (const juce::String& url, int maxByt
 
 std::optional<juce::String> exactUtf8Text (const juce::MemoryBlock& bytes)
 {
+    // An empty block has no data pointer, and memcmp may not be given a null one even for
+    // zero bytes.
+    if (bytes.isEmpty())
+        return juce::String();
+
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
     if (! isExactUtf8 (data, bytes.getSize()))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "deliverables/clap/TemolanClapMessageLoop.h"
 
 #include "processor/TemolanAudioProcessor.h"
+#include "processor/UntrustedXml.h"
 
 #include <cmath>
 #include <cstring>
@@ -700,7 +701,7 @@ bool Plugin::loadState (const clap_istream_t* stream)
     }
 
     // Bytes that hold no state of this framing restore nothing; the host should hear so.
-    if (juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()) == nullptr)
+    if (temolan::untrustedxml::parseBinaryState (state.getData(), state.getSize()) == nullptr)
         return false;
 
     {

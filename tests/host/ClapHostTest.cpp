@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using temolan::testhost::ClapInstance;
@@ -433,6 +435,39 @@ TEST (ClapState, BytesThatAreNoStateRestoreNothing)
         EXPECT_FALSE (plugin.loadState (bytes));
 
     EXPECT_DOUBLE_EQ (plugin.parameterValue (bandTop), 9000.0);
+}
+
+TEST (ClapState, HostileStatesAreRefusedOrReadWithoutHanging)
+{
+    ClapInstance plugin (clapModule());
+    ASSERT_TRUE (plugin.isValid());
+    const auto threshold = plugin.parameterId ("Threshold");
+
+    const auto bytesOf = [] (const std::string& name)
+    {
+        std::ifstream in (std::string (TEMOLAN_UNTRUSTED_FIXTURES) + "/" + name, std::ios::binary);
+        return std::vector<uint8_t> ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    };
+
+    std::string deep = "<TEMOLAN>";
+    for (int i = 0; i < 26000; ++i)
+        deep += "<a>";
+    std::vector<uint8_t> deepState { 'V', 'C', '2', '!' };
+    for (int i = 0; i < 4; ++i)
+        deepState.push_back ((uint8_t) ((deep.size() >> (8 * i)) & 0xff));
+    deepState.insert (deepState.end(), deep.begin(), deep.end());
+
+    for (const auto& bytes : { bytesOf ("state-cut-entity.bin"), bytesOf ("state-cut-utf8.bin"), deepState })
+    {
+        ASSERT_GT (bytes.size(), 9u);
+        plugin.flush ({ { 0, threshold, -30.0 } });
+        EXPECT_FALSE (plugin.loadState (bytes, 4096));
+        EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -30.0);
+    }
+
+    // Well-formed: a state that stores no parameter, so they all go to their defaults.
+    EXPECT_TRUE (plugin.loadState (bytesOf ("state-processing-instruction.bin")));
+    EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -12.0);
 }
 
 //==============================================================================

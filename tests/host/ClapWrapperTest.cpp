@@ -24,6 +24,9 @@ struct AllocationCounter
 };
 } // namespace
 
+// A sanitizer owns malloc itself: a program that replaces it cannot start. The allocation
+// checks skip themselves there (the plain build runs them).
+#if ! TEMOLAN_SANITIZED
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -51,6 +54,7 @@ void* realloc (void* p, size_t size)
     return __libc_realloc (p, size);
 }
 }
+#endif
 
 using temolan::testhost::ClapInstance;
 using temolan::testhost::ClapModule;
@@ -208,6 +212,9 @@ TEST (ClapShell, HostAutomationMarksThePresetEdited)
 
 TEST (ClapShell, ProcessingWithEventsAllocatesNothing)
 {
+#if TEMOLAN_SANITIZED
+    GTEST_SKIP() << "counts allocations by replacing malloc, which the sanitizer owns";
+#endif
     {
         const AllocationCounter counter;
         void* volatile probe = std::malloc (16);

@@ -314,6 +314,33 @@ TEST (Vst3Host, StateTravelsFromClapToVst3AndBack)
     }
 }
 
+TEST (Vst3Host, HostileComponentStatesAreRefusedOrReadWithoutHanging)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* threshold = findParameter (*plugin, "Threshold");
+    ASSERT_NE (threshold, nullptr);
+
+    const auto restoreFile = [&] (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (juce::File (TEMOLAN_UNTRUSTED_FIXTURES).getChildFile (name).loadFileAsData (bytes)) << name;
+        const auto* data = static_cast<const uint8_t*> (bytes.getData());
+        const auto hostState = hostStateFromComponentState ({ data, data + bytes.getSize() });
+        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    };
+
+    for (const char* name : { "state-cut-entity.bin", "state-cut-utf8.bin" })
+    {
+        threshold->setValue (threshold->getValueForText ("-30"));
+        restoreFile (name);
+        EXPECT_EQ (threshold->getText (threshold->getValue(), 100), "-30.0") << name;
+    }
+
+    restoreFile ("state-processing-instruction.bin");
+    EXPECT_EQ (threshold->getText (threshold->getValue(), 100), "-12.0");
+}
+
 TEST (Vst3Host, UnloadsCleanlyWhileOthersLive)
 {
     auto first = loadPlugin();

@@ -48,6 +48,22 @@ std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plu
     return {};
 }
 
+/** The plug-in's state once it shows the given program. Without a run loop from the host,
+    JUCE's VST3 wrapper on Linux serves its messages on a thread of its own, so a program
+    change made from the host's thread lands there a moment later. */
+std::unique_ptr<juce::XmlElement> stateShowingProgram (juce::AudioPluginInstance& plugin, int index)
+{
+    auto state = pluginStateXml (plugin);
+
+    for (int waited = 0; state != nullptr && state->getIntAttribute ("index") != index && waited < 2000; waited += 5)
+    {
+        juce::Thread::sleep (5);
+        state = pluginStateXml (plugin);
+    }
+
+    return state;
+}
+
 float storedValue (const juce::XmlElement& state, const juce::String& id)
 {
     for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
@@ -80,7 +96,8 @@ TEST_F (PluginHost, ProgramChangeLoadsItsValues)
     ASSERT_NE (plugin, nullptr);
 
     plugin->setCurrentProgram (7); // "Rock Vocal"
-    auto state = pluginStateXml (*plugin);
+    EXPECT_EQ (plugin->getCurrentProgram(), 7); // at once, before the change has landed
+    auto state = stateShowingProgram (*plugin, 7);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getStringAttribute ("preset"), "Rock Vocal");
     EXPECT_EQ (state->getIntAttribute ("index"), 7);
@@ -95,6 +112,7 @@ TEST_F (PluginHost, StateSavedByOneInstanceRestoresInAnother)
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
     first->setCurrentProgram (22); // "Air Shine"
+    ASSERT_NE (stateShowingProgram (*first, 22), nullptr);
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);

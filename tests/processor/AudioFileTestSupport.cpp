@@ -115,6 +115,12 @@ void writeAudioFile (const juce::File& file, double sampleRate, const Channels& 
         return;
     }
 
+    if (file.hasFileExtension ("mp3"))
+    {
+        writeMp3File (file, sampleRate, channels, false);
+        return;
+    }
+
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension ("aiff"))
         format = std::make_unique<juce::AiffAudioFormat>();
@@ -140,13 +146,29 @@ void writeAudioFile (const juce::File& file, double sampleRate, const Channels& 
     ASSERT_TRUE (writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) channels[0].size()));
 }
 
+void writeMp3File (const juce::File& file, double sampleRate, const Channels& channels, bool variableBitRate)
+{
+    const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-lame-input.wav");
+    writeAudioFile (wav, sampleRate, channels, 16);
+
+    juce::StringArray command { "lame", "--quiet", "--noreplaygain" };
+    command.addArray (variableBitRate ? juce::StringArray { "-V", "2" } : juce::StringArray { "-b", "192" });
+    command.addArray ({ wav.getFullPathName(), file.getFullPathName() });
+
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (command)) << "the lame encoder is needed for the MP3 tests";
+    ASSERT_TRUE (lame.waitForProcessToFinish (30000));
+    ASSERT_EQ (lame.getExitCode(), 0u);
+    wav.deleteFile();
+}
+
 AudioFileContents readAudioFile (const juce::File& file)
 {
     juce::AudioFormatManager manager;
     registerAudioFileFormats (manager);
 
     AudioFileContents contents;
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    auto reader = createAudioFileReader (manager, file);
 
     if (reader == nullptr)
         return contents;
@@ -177,6 +199,11 @@ ScopedFileSizeLimit::ScopedFileSizeLimit (rlim_t maxBytes)
 ScopedFileSizeLimit::~ScopedFileSizeLimit()
 {
     setrlimit (RLIMIT_FSIZE, &saved);
+}
+
+juce::File untrustedFixture (const juce::String& name)
+{
+    return juce::File (TEMOLAN_UNTRUSTED_FIXTURES).getChildFile (name);
 }
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)

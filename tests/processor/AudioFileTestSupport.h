@@ -4,6 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <vector>
 
 namespace temolan::test
@@ -11,9 +14,13 @@ namespace temolan::test
 using Channels = std::vector<std::vector<float>>;
 
 /** Writes the channels to a new file with JUCE's writer for the file's extension (".wav",
-    ".aiff", ".flac", ".ogg") or, for ".opus", with libopus at 48 kHz. Fails the test on
-    error. */
+    ".aiff", ".flac", ".ogg"), for ".opus" with libopus at 48 kHz, for ".mp3" with the lame
+    encoder at a constant bit rate. Fails the test on error. */
 void writeAudioFile (const juce::File& file, double sampleRate, const Channels& channels, int bitsPerSample = 24);
+
+/** Encodes the channels (16 bits) into an MP3 file with the lame program, at 192 kbit/s or,
+    with variableBitRate, at lame's VBR quality 2. */
+void writeMp3File (const juce::File& file, double sampleRate, const Channels& channels, bool variableBitRate);
 
 /** A file's contents as every reader of the product sees it. */
 struct AudioFileContents
@@ -39,6 +46,25 @@ public:
 private:
     rlimit saved {};
 };
+
+/** A file of tests/fixtures/untrusted in the source tree. */
+juce::File untrustedFixture (const juce::String& name);
+
+/** Runs the action on a thread of its own and waits for it. Where a fault once made the
+    action hang for ever, one that does not come back in ten seconds ends the program with a
+    message instead of leaving the suite waiting for its time-out. */
+template <typename Action>
+void finishOrAbort (const juce::String& what, Action&& action)
+{
+    auto done = std::async (std::launch::async, std::forward<Action> (action));
+
+    if (done.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "%s did not finish\n", what.toRawUTF8());
+        std::_Exit (1);
+    }
+    done.get();
+}
 
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -89,6 +89,63 @@ struct FilePlayerTest : ::testing::Test
     }
 };
 
+// A decoder that stops in the middle of a read until it is let go, as one can on a damaged file.
+struct StuckDecode
+{
+    juce::WaitableEvent entered, release;
+    std::atomic<bool> blocking { true };
+};
+
+class StuckReader : public juce::AudioFormatReader
+{
+public:
+    StuckReader (juce::InputStream* in, StuckDecode& d) : juce::AudioFormatReader (in, "Stuck file"), decode (d)
+    {
+        sampleRate = 48000.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = 2;
+        lengthInSamples = 48000;
+    }
+
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64,
+                      int numSamples) override
+    {
+        if (decode.blocking.load())
+        {
+            decode.entered.signal();
+            decode.release.wait (10000);
+        }
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destSamples[c] != nullptr)
+                std::fill_n (reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer, numSamples, 0.5f);
+        return true;
+    }
+
+    StuckDecode& decode;
+};
+
+class StuckFormat : public juce::AudioFormat
+{
+public:
+    explicit StuckFormat (StuckDecode& d) : juce::AudioFormat ("Stuck file", ".stuck"), decode (d) {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new StuckReader (in, decode); }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    StuckDecode& decode;
+};
+
 juce::String supportedList (FilePlayer& player)
 {
     return player.getFormatManager().getWildcardForAllFormats().replace (";", "  ");
@@ -415,7 +472,7 @@ TEST_F (FilePlayerTest, EveryFormatPlays)
 {
     player.prepareToPlay (blockSize, 48000.0);
 
-    for (auto name : { "tone.wav", "tone.aiff", "tone.flac", "tone.ogg", "tone.opus" })
+    for (auto name : { "tone.wav", "tone.aiff", "tone.flac", "tone.ogg", "tone.opus", "tone.mp3" })
     {
         const auto file = makeSineFile (name, 48000.0, 1.0);
         juce::String error;
@@ -428,5 +485,77 @@ TEST_F (FilePlayerTest, EveryFormatPlays)
         const auto out = render (9600);
         EXPECT_NEAR (out.getMagnitude (0, 4800, 4800), 0.5f, 0.05f) << name;
     }
+}
+
+TEST_F (FilePlayerTest, AStuckDecodeNeitherStallsTheAudioNorTheNextLoad)
+{
+    // Outlives the player, whose reader thread may still be inside the decode at the end.
+    static StuckDecode decode;
+    player.getFormatManager().registerFormat (new StuckFormat (decode), false);
+    player.prepareToPlay (blockSize, 48000.0);
+
+    const auto damaged = temp.getFolder().getChildFile ("damaged.stuck");
+    ASSERT_TRUE (damaged.replaceWithText (juce::String::repeatedString ("x", 1000)));
+    ASSERT_TRUE (player.loadFile (damaged, nullptr));
+    player.play();
+    ASSERT_TRUE (decode.entered.wait (5000));
+
+    // What the reader has not delivered plays as silence, and the position waits for it.
+    finishOrAbort ("playing during a stuck decode", [&]
+    {
+        EXPECT_EQ (render (12000).getMagnitude (0, 12000), 0.0f);
+    });
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_EQ (player.getPositionInSeconds(), 0.0);
+
+    const auto next = makeSineFile ("next.wav", 48000.0, 1.0);
+    finishOrAbort ("loading during a stuck decode", [&]
+    {
+        bool loaded = false;
+        whileRendering ([&] { loaded = player.loadFile (next, nullptr); });
+        EXPECT_TRUE (loaded);
+    });
+    EXPECT_EQ (player.getFile(), next);
+
+    // Once the decode comes back, the reader thread drops the old file and reads the new one.
+    decode.blocking = false;
+    decode.release.signal();
+    player.play();
+    ASSERT_TRUE (waitForSound());
+    EXPECT_NEAR (render (4800).getMagnitude (0, 4800), 0.5f, 0.01f);
+}
+
+TEST_F (FilePlayerTest, AfterASeekTheSoundContinuesFromThereWithoutAGapAndLoopsBackToTheStart)
+{
+    // Each sample tells where in the file it comes from. Float WAV keeps the ramp exact.
+    const int length = 48000;
+    std::vector<float> ramp ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        ramp[(size_t) i] = (float) (i + 1) / (float) length;
+    const auto file = temp.getFolder().getChildFile ("ramp.wav");
+    writeAudioFile (file, 48000.0, { ramp }, 32);
+
+    player.prepareToPlay (blockSize, 48000.0);
+    ASSERT_TRUE (player.loadFile (file, nullptr));
+    player.setPosition (0.75);
+    player.play();
+
+    // This thread asks for blocks faster than real time, so the reader falls behind at times:
+    // that is silence, after which the file goes on where it stood.
+    std::vector<float> heard;
+    for (int attempt = 0; attempt < 2000 && heard.size() < 24000; ++attempt)
+    {
+        const auto out = render (blockSize, 1);
+        for (int i = 0; i < blockSize; ++i)
+            if (out.getSample (0, i) != 0.0f)
+                heard.push_back (out.getSample (0, i));
+        juce::Thread::sleep (1);
+    }
+
+    ASSERT_GE (heard.size(), (size_t) 24000);
+    EXPECT_EQ (heard[0], ramp[36000]);
+    // A quarter of a second to the end, then the start again: every sample in its place.
+    for (size_t i = 1; i < heard.size(); ++i)
+        ASSERT_EQ (heard[i], ramp[(36000 + i) % (size_t) length]) << i;
 }
 } // namespace temolan::test

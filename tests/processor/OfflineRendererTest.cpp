@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <unistd.h>
 
 namespace temolan::test
 {
@@ -17,6 +19,48 @@ namespace
 constexpr int blockSize = OfflineRenderer::blockSize;
 // One step of a 24-bit sample, with room for the rounding of the conversion.
 constexpr float quantum = 2.0f / 8388608.0f;
+
+// A decoder whose stream ends long before the length its header states.
+class ShortReader : public juce::AudioFormatReader
+{
+public:
+    static constexpr int stated = 48000, held = 10000;
+
+    explicit ShortReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Short file")
+    {
+        sampleRate = 48000.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = 1;
+        lengthInSamples = stated;
+    }
+
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destSamples[c] != nullptr)
+                std::fill_n (reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer, numSamples, 0.1f);
+        return startSampleInFile + numSamples <= held;
+    }
+};
+
+class ShortFormat : public juce::AudioFormat
+{
+public:
+    ShortFormat() : juce::AudioFormat ("Short file", ".short") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new ShortReader (in); }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};
 
 struct OfflineRendererTest : ::testing::Test
 {
@@ -236,7 +280,7 @@ TEST_F (OfflineRendererTest, AZeroLengthSourceGivesAValidEmptyWav)
 
 TEST_F (OfflineRendererTest, EveryReadableFormatExports)
 {
-    for (auto name : { "v.aiff", "v.flac", "v.ogg", "v.opus" })
+    for (auto name : { "v.aiff", "v.flac", "v.ogg", "v.opus", "v.mp3" })
     {
         const auto source = makeSourceFile (name, 48000.0, 24000, 2);
         const auto target = file (juce::String (name) + " out.wav");
@@ -287,20 +331,58 @@ TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
     }
 }
 
-TEST_F (OfflineRendererTest, ATemporaryNameThatCannotBeClearedFailsWithoutWritingElsewhere)
+TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable)
 {
-    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
-    const auto blocked = file ("s (TEMOLAN).part.wav");
-    ASSERT_TRUE (blocked.createDirectory());
-    ASSERT_TRUE (blocked.getChildFile ("keep").replaceWithText ("x"));
-    const auto target = file ("s (TEMOLAN).wav");
+    formats.registerFormat (new ShortFormat(), false);
+    const auto source = file ("damaged.short");
+    ASSERT_TRUE (source.replaceWithText (juce::String::repeatedString ("x", 1000)));
+    const auto target = file ("damaged (TEMOLAN).wav");
     ASSERT_TRUE (target.replaceWithText ("previous export"));
 
     juce::String message;
     EXPECT_FALSE (render ({ source, target, {} }, message));
-    EXPECT_EQ (message, "Could not write to " + temp.getFolder().getFullPathName());
+    EXPECT_EQ (message, "Could not read damaged.short");
     EXPECT_EQ (target.loadFileAsString(), "previous export");
-    EXPECT_EQ (blocked.getChildFile ("keep").loadFileAsString(), "x");
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+}
+
+TEST_F (OfflineRendererTest, FilesNamedLikeTheTemporaryFileAreNeverTouched)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto target = file ("Mix.wav");
+    ASSERT_TRUE (target.replaceWithText ("previous export"));
+    ASSERT_TRUE (file ("Mix.part.wav").replaceWithText ("the user's own file"));
+    ASSERT_TRUE (file ("Mix.part-00000000.wav").createDirectory());
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
+    EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), 4800);
+    EXPECT_EQ (file ("Mix.part.wav").loadFileAsString(), "the user's own file");
+    EXPECT_TRUE (file ("Mix.part-00000000.wav").isDirectory());
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 1);
+}
+
+TEST_F (OfflineRendererTest, TheTemporaryFileIsNewAndNamedWithARandomPart)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 48000, 2);
+    const std::regex pattern (R"(s \(TEMOLAN\)\.part-[0-9a-f]{8}\.wav)");
+    juce::StringArray names;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        juce::String message;
+        ASSERT_TRUE (render ({ source, file ("s (TEMOLAN).wav"), {} }, message, nullptr, [&]
+        {
+            for (const auto& f : temp.getFolder().findChildFiles (juce::File::findFiles, false, "*.part*"))
+                names.addIfNotAlreadyThere (f.getFileName());
+            return false;
+        })) << message;
+    }
+
+    ASSERT_EQ (names.size(), 2);
+    for (const auto& name : names)
+        EXPECT_TRUE (std::regex_match (name.toStdString(), pattern)) << name;
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
 }
 
 TEST_F (OfflineRendererTest, ATargetInAFolderThatCannotBeWrittenIsNamed)
@@ -314,13 +396,13 @@ TEST_F (OfflineRendererTest, ATargetInAFolderThatCannotBeWrittenIsNamed)
     EXPECT_EQ (message, "Could not write to " + file ("plain-file").getFullPathName());
 }
 
-TEST_F (OfflineRendererTest, AnExistingTargetIsReplacedAndAStalePartFileDoesNotLeakIntoIt)
+TEST_F (OfflineRendererTest, AnExistingTargetIsReplacedAndAStalePartFileStaysAsItWas)
 {
     const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
     const auto target = file ("s (TEMOLAN).wav");
     ASSERT_TRUE (target.replaceWithText ("old export"));
 
-    // A large stale temporary file: the new one must start from empty, not append to it.
+    // A large file left from an older version's export: never appended to, never removed.
     juce::MemoryBlock junk (1 << 20, true);
     ASSERT_TRUE (file ("s (TEMOLAN).part.wav").replaceWithData (junk.getData(), junk.getSize()));
 
@@ -328,7 +410,7 @@ TEST_F (OfflineRendererTest, AnExistingTargetIsReplacedAndAStalePartFileDoesNotL
     ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
     EXPECT_LT (target.getSize(), 4800 * 6 + 1024);
     EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), 4800);
-    EXPECT_FALSE (file ("s (TEMOLAN).part.wav").exists());
+    EXPECT_EQ (file ("s (TEMOLAN).part.wav").getSize(), (juce::int64) junk.getSize());
 }
 
 TEST_F (OfflineRendererTest, ATemporaryFileLinkedElsewhereNeverHarmsItsTarget)
@@ -357,18 +439,56 @@ TEST_F (OfflineRendererTest, ASourceNamedLikeTheTemporaryFileIsKept)
     EXPECT_EQ (after, sourceBytes);
     EXPECT_EQ (readAudioFile (file ("Take.wav")).samples.getNumSamples(), 4800);
     EXPECT_EQ (partFilesIn (temp.getFolder()), 1); // the source itself
-
-    EXPECT_EQ (OfflineRenderer::temporaryFileFor (file ("Take.wav"), source), file ("Take.part-2.wav"));
-    EXPECT_EQ (OfflineRenderer::temporaryFileFor (file ("Song (TEMOLAN).wav"), source), file ("Song (TEMOLAN).part.wav"));
 }
 
-TEST_F (OfflineRendererTest, ExportingOverTheSourceReplacesIt)
+TEST_F (OfflineRendererTest, ExportingOntoTheSourceIsRefused)
 {
     const auto source = makeSourceFile ("self.wav", 48000.0, 4800, 1);
-    const auto expected = processDirectly (source, {});
+    juce::MemoryBlock original;
+    ASSERT_TRUE (source.loadFileAsData (original));
+    ASSERT_TRUE (source.createSymbolicLink (file ("link to self.wav"), true));
+    ASSERT_EQ (::link (source.getFullPathName().toRawUTF8(), file ("hard link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (file ("sub").createDirectory());
+
+    for (const auto& target : { source, file ("link to self.wav"), file ("hard link.wav"), file ("sub/../self.wav") })
+    {
+        juce::String message;
+        EXPECT_FALSE (render ({ source, target, {} }, message)) << target.getFullPathName();
+        EXPECT_EQ (message, "Could not replace " + target.getFullPathName());
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (source.loadFileAsData (after));
+        EXPECT_EQ (after, original);
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+    }
+
+    // Exporting from a link onto the file it points to is the same.
     juce::String message;
-    ASSERT_TRUE (render ({ source, source, {} }, message)) << message;
-    EXPECT_LE (maxDifference (readAudioFile (source).samples, expected), quantum);
+    EXPECT_FALSE (render ({ file ("link to self.wav"), source, {} }, message));
+    EXPECT_TRUE (file ("link to self.wav").isSymbolicLink());
+}
+
+TEST_F (OfflineRendererTest, ALinkedTargetStaysALinkToTheExport)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    ASSERT_TRUE (file ("exports").createDirectory());
+    const auto real = file ("exports/real.wav");
+    ASSERT_TRUE (real.replaceWithText ("previous export"));
+    ASSERT_TRUE (real.createSymbolicLink (file ("link.wav"), true));
+    // A link to a file that does not exist yet, written relative to its folder.
+    ASSERT_EQ (::symlink ("exports/new.wav", file ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+
+    for (auto name : { "link.wav", "dangling.wav" })
+    {
+        juce::String message;
+        ASSERT_TRUE (render ({ source, file (name), {} }, message)) << name << ": " << message;
+        EXPECT_EQ (message, "Exported " + juce::String (name));
+        EXPECT_TRUE (file (name).isSymbolicLink()) << name;
+    }
+
+    EXPECT_EQ (readAudioFile (real).samples.getNumSamples(), 4800);
+    EXPECT_EQ (readAudioFile (file ("exports/new.wav")).samples.getNumSamples(), 4800);
+    EXPECT_EQ (partFilesIn (file ("exports")), 0);
 }
 
 TEST_F (OfflineRendererTest, ATargetThatCannotBeReplacedIsNamedAndKept)
@@ -382,7 +502,8 @@ TEST_F (OfflineRendererTest, ATargetThatCannotBeReplacedIsNamedAndKept)
     EXPECT_FALSE (render ({ source, target, {} }, message));
     EXPECT_EQ (message, "Could not replace " + target.getFullPathName());
     EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "still here");
-    EXPECT_EQ (readAudioFile (file ("busy.part.wav")).samples.getNumSamples(), 4800);
+    // The full-size rendered file does not stay behind.
+    EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
 }
 
 TEST_F (OfflineRendererTest, CancelAtAnyMomentLeavesTheTargetAndNoTemporaryFile)

@@ -68,6 +68,19 @@ inline juce::String presetFileText (const juce::String& presetName,
     return text + "</TEMOLAN>\n";
 }
 
+/** XML text framed as copyXmlToBinary frames a state. */
+inline juce::MemoryBlock frame (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
 /** A processor in a temporary home, so no real user preset is read or written. */
 struct ProcessorInTempHome
 {

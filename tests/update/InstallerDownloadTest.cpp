@@ -148,6 +148,14 @@ TEST_F (InstallerDownloadTest, ListFetchFailures)
         EXPECT_FALSE (parseSignedList (testPrefix, text, sig, listKey().publicText).has_value());
     }
 
+    // An empty signature body is empty text, read without touching a null pointer.
+    server.serveText ("/quiet.json", list);
+    server.serveText ("/quiet.json.sig", {});
+    const auto [quietText, quietSig] = fetchUpdateList (server.url ("/quiet.json"));
+    EXPECT_EQ (quietText, list);
+    EXPECT_TRUE (quietSig.isEmpty());
+    EXPECT_EQ (exactUtf8Text ({}), juce::String());
+
     server.serveText ("/gone.json", "x", 404);
     EXPECT_TRUE (fetchText (server.url ("/gone.json"), 100).isEmpty());
 }

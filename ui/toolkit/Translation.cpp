@@ -131,10 +131,30 @@ juce::String getGuideText()
     }
 }
 
-juce::String readQuotedText (const juce::String& line, int& position)
+namespace
 {
-    const auto length = line.length();
+// Lines are read as arrays of code points: indexing a juce::String walks its UTF-8 from the
+// start, and appending one character at a time reallocates it, both quadratic on a long line.
+using CodePoints = std::vector<juce::juce_wchar>;
 
+CodePoints toCodePoints (const juce::String& text)
+{
+    CodePoints points;
+    points.reserve ((size_t) text.length());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        points.push_back (p.getAndAdvance());
+
+    return points;
+}
+
+juce::String toString (const juce::juce_wchar* points, size_t count)
+{
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (points)), count);
+}
+
+juce::String readQuoted (const juce::juce_wchar* line, int length, int& position)
+{
     if (position < 0)
         position = 0;
 
@@ -149,7 +169,7 @@ juce::String readQuotedText (const juce::String& line, int& position)
     if (line[i] == '"')
         ++i;
 
-    juce::String text;
+    CodePoints text;
 
     while (i < length)
     {
@@ -158,23 +178,68 @@ juce::String readQuotedText (const juce::String& line, int& position)
         if (c == '"')
         {
             position = i + 1;
-            return text;
+            return toString (text.data(), text.size());
         }
 
         if (c == '\\' && i + 1 < length)
         {
             const auto next = line[i + 1];
-            text += (next == 'n') ? juce::juce_wchar ('\n') : next;
+            text.push_back (next == 'n' ? juce::juce_wchar ('\n') : next);
             i += 2;
             continue;
         }
 
-        text += c;
+        text.push_back (c);
         ++i;
     }
 
     position = length;
-    return text;
+    return toString (text.data(), text.size());
+}
+
+int indexOfQuote (const juce::juce_wchar* line, int length, int from)
+{
+    for (int i = juce::jmax (0, from); i < length; ++i)
+        if (line[i] == '"')
+            return i;
+
+    return -1;
+}
+
+void readTranslationLine (const juce::juce_wchar* line, int length, TranslationMap& map)
+{
+    int first = 0;
+    while (first < length && juce::CharacterFunctions::isWhitespace (line[first]))
+        ++first;
+
+    if (first < length && line[first] == '#')
+        return;
+
+    auto position = indexOfQuote (line, length, 0);
+
+    if (position < 0)
+        return;
+
+    const auto key = readQuoted (line, length, position);
+    const auto translationStart = indexOfQuote (line, length, position);
+
+    if (translationStart < 0)
+        return;
+
+    position = translationStart;
+    const auto translation = readQuoted (line, length, position);
+
+    if (key.isEmpty() || translation.isEmpty())
+        return;
+
+    map[key] = translation;
+}
+} // namespace
+
+juce::String readQuotedText (const juce::String& line, int& position)
+{
+    const auto points = toCodePoints (line);
+    return readQuoted (points.data(), (int) points.size(), position);
 }
 
 TranslationMap parseTranslations (const char* utf8, size_t numBytes)
@@ -184,54 +249,22 @@ TranslationMap parseTranslations (const char* utf8, size_t numBytes)
     if (utf8 == nullptr || numBytes == 0)
         return map;
 
-    const auto text = juce::String::fromUTF8 (utf8, (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max()));
+    const auto text = toCodePoints (juce::String::fromUTF8 (utf8, (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max())));
+    const auto* points = text.data();
+    const auto size = (int) text.size();
 
-    juce::StringArray lines;
-    juce::String current;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (int start = 0;;)
     {
-        const auto c = p.getAndAdvance();
+        auto end = start;
+        while (end < size && points[end] != '\r' && points[end] != '\n')
+            ++end;
 
-        if (c == '\r' || c == '\n')
-        {
-            lines.add (current);
-            current.clear();
+        readTranslationLine (points + start, end - start, map);
 
-            if (c == '\r' && *p == '\n')
-                ++p;
-        }
-        else
-        {
-            current += c;
-        }
-    }
+        if (end >= size)
+            break;
 
-    lines.add (current);
-
-    for (const auto& line : lines)
-    {
-        if (line.trimStart().startsWithChar ('#'))
-            continue;
-
-        auto position = line.indexOfChar ('"');
-
-        if (position < 0)
-            continue;
-
-        const auto key = readQuotedText (line, position);
-        const auto translationStart = line.indexOfChar (position, '"');
-
-        if (translationStart < 0)
-            continue;
-
-        position = translationStart;
-        const auto translation = readQuotedText (line, position);
-
-        if (key.isEmpty() || translation.isEmpty())
-            continue;
-
-        map[key] = translation;
+        start = end + ((points[end] == '\r' && end + 1 < size && points[end + 1] == '\n') ? 2 : 1);
     }
 
     return map;

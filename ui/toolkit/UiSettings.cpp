@@ -9,14 +9,6 @@ namespace temolan
 {
 namespace
 {
-    juce::PropertiesFile::Options makeOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.millisecondsBeforeSaving = UiSettings::saveDelayMs;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return options;
-    }
-
     void removeBlankEntries (juce::StringArray& names)
     {
         for (int i = names.size(); --i >= 0;)
@@ -31,7 +23,7 @@ juce::File UiSettings::getSettingsFile()
 }
 
 UiSettings::UiSettings()
-    : properties (std::make_unique<juce::PropertiesFile> (getSettingsFile(), makeOptions()))
+    : properties (std::make_unique<SettingsFile> (getSettingsFile(), saveDelayMs))
 {
     favourites = juce::StringArray::fromTokens (properties->getValue ("favourites"), "\n", {});
     removeBlankEntries (favourites);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "ui/toolkit/SettingsFile.h"
 
 #include <memory>
 
@@ -53,7 +53,7 @@ public:
 
     static constexpr int saveDelayMs = 3000;
 
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<SettingsFile> properties;
     juce::StringArray favourites;
 
     JUCE_DECLARE_NON_COPYABLE (UiSettings)

@@ -247,6 +247,22 @@ TEST (TranslationParserBadInput, NullOrBrokenBytesGiveNoEntriesWithoutCrashing)
     EXPECT_TRUE (parseTranslations (onlyCuts.data(), onlyCuts.size()).empty());
 }
 
+TEST (TranslationParserBadInput, LongLinesAreReadInOnePass)
+{
+    // A megabyte on one line (and one without any line break at all) used to take
+    // minutes: every character was appended to, and looked up in, a UTF-8 string.
+    const std::string key (1 << 19, 'k'), value (1 << 19, 'v');
+    const auto map = parse ("\"" + key + "\" = \"" + value + "\"\r\n\"b\" = \"2\"");
+    ASSERT_EQ (map.size(), 2u);
+    EXPECT_EQ (map.at (juce::String (key)), juce::String (value));
+
+    const std::string escapes (1 << 20, '\\');
+    EXPECT_TRUE (parse ("\"" + escapes).empty());
+
+    const std::string quotes (1 << 20, '"');
+    EXPECT_TRUE (parse (quotes).empty());
+}
+
 TEST (ReadQuotedText, ReadsFromTheOpeningQuoteAndMovesPastTheClosingOne)
 {
     struct Case { const char* line; int start; const char* text; int end; };

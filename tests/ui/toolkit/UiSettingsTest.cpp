@@ -223,4 +223,72 @@ TEST_F (UiSettingsStore, BinaryJunkAndEmptyFilesReadAsDefaults)
     EXPECT_TRUE (settings.isPresetPanelVisible());
     EXPECT_TRUE (settings.getUpdateAutoCheck());
 }
+
+TEST_F (UiSettingsStore, UnreadableFileIsKeptAsideAndTheDefaultsAreWrittenBesideIt)
+{
+    const juce::String bad ("<PROPERTIES><VALUE name=\"recordFormat\" val=\"2\"/>&#x");
+    writeSettingsFile (bad);
+    const auto aside = SettingsFile::getSetAsideFile (settingsFile());
+    EXPECT_EQ (aside.getFileName(), "TEMOLAN.settings.bad");
+
+    {
+        UiSettings settings;
+        EXPECT_EQ (settings.getRecordFormat(), 0);
+        EXPECT_FALSE (settingsFile().exists());
+        EXPECT_EQ (aside.loadFileAsString(), bad);
+        settings.setModuleLayout ("deess:0");
+    }
+
+    EXPECT_EQ (aside.loadFileAsString(), bad);
+    UiSettings settings;
+    EXPECT_EQ (settings.getModuleLayout(), "deess:0");
+}
+
+TEST_F (UiSettingsStore, FileThatCannotBeMovedAsideIsNeverOverwritten)
+{
+    const juce::String bad ("not a settings file");
+    writeSettingsFile (bad);
+    // A folder where the kept-aside copy would go makes the move fail.
+    ASSERT_TRUE (SettingsFile::getSetAsideFile (settingsFile()).getChildFile ("x").createDirectory());
+
+    {
+        UiSettings settings;
+        settings.setRecordFormat (1);
+        EXPECT_EQ (settings.getRecordFormat(), 1);
+    }
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), bad);
+}
+
+TEST_F (UiSettingsStore, ProcessingInstructionReproducerReadsItsValue)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (TEMOLAN_UNTRUSTED_FIXTURES).getChildFile ("settings-processing-instruction.settings")
+                     .copyFileTo (settingsFile()));
+    UiSettings settings;
+    EXPECT_EQ (settings.getLanguage(), "es");
+    EXPECT_FALSE (SettingsFile::getSetAsideFile (settingsFile()).exists());
+}
+
+TEST_F (UiSettingsStore, ValuesThatLookLikeXmlAreStoredAsText)
+{
+    // A preset name is whatever a preset file said; JUCE's store would parse it as XML on save.
+    const juce::String names[] = { "<a><?pi?>x</a>", "<b>&#x", "<c/>" };
+    {
+        UiSettings settings;
+        for (const auto& name : names)
+            settings.toggleFavourite (name);
+    }
+
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains ("<c/>"));
+    UiSettings settings;
+    EXPECT_EQ (settings.favourites, juce::StringArray (names, 3));
+}
+
+TEST_F (UiSettingsStore, ElementValuesFromOlderFilesReadAsTheirXmlText)
+{
+    writeSettingsFile ("<PROPERTIES><VALUE name=\"favourites\"><b>x</b></VALUE></PROPERTIES>");
+    UiSettings settings;
+    EXPECT_EQ (settings.properties->getValue ("favourites"), "<b>x</b>");
+}
 } // namespace

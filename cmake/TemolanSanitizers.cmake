@@ -1,0 +1,49 @@
+# Sanitizer and fuzzing builds (clang only). Everything, JUCE included, is compiled with the
+# chosen sanitizer so that reports carry whole stacks; the runtime is linked statically into
+# each program (clang's default), and the plug-in modules take it from the program that loads
+# them.
+option(TEMOLAN_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
+option(TEMOLAN_TSAN "Build with ThreadSanitizer (clang)" OFF)
+option(TEMOLAN_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang; turns on TEMOLAN_ASAN)" OFF)
+
+if(TEMOLAN_BUILD_FUZZERS)
+    set(TEMOLAN_ASAN ON CACHE BOOL "" FORCE)
+endif()
+
+set(TEMOLAN_SANITIZED OFF)
+
+if(TEMOLAN_ASAN OR TEMOLAN_TSAN)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "Sanitizer and fuzzer builds need clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    if(TEMOLAN_ASAN AND TEMOLAN_TSAN)
+        message(FATAL_ERROR "TEMOLAN_ASAN and TEMOLAN_TSAN cannot be combined")
+    endif()
+
+    if(TEMOLAN_ASAN)
+        set(TEMOLAN_SANITIZER_FLAGS -fsanitize=address,undefined)
+    else()
+        set(TEMOLAN_SANITIZER_FLAGS -fsanitize=thread)
+    endif()
+
+    add_compile_options(${TEMOLAN_SANITIZER_FLAGS} -fno-omit-frame-pointer -g)
+    add_link_options(${TEMOLAN_SANITIZER_FLAGS})
+    # Tests that count allocations by replacing malloc skip themselves in these builds.
+    add_compile_definitions(TEMOLAN_SANITIZED=1)
+    set(TEMOLAN_SANITIZED ON)
+
+    if(TEMOLAN_BUILD_FUZZERS)
+        # Coverage for libFuzzer everywhere; only the fuzz programs link its main.
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
+endif()
+
+# Plug-in modules are linked with --no-undefined; with a sanitizer their runtime symbols come
+# from the program that loads them.
+function(temolan_allow_sanitizer_runtime_from_host)
+    if(TEMOLAN_SANITIZED)
+        foreach(target ${ARGN})
+            target_link_options(${target} PRIVATE "-Wl,-z,undefs")
+        endforeach()
+    endif()
+endfunction()

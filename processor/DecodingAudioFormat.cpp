@@ -1,0 +1,42 @@
+#include "processor/DecodingAudioFormat.h"
+
+#include <algorithm>
+#include <cstdio>
+
+DecodingAudioFormat::DecodingAudioFormat (const juce::String& formatName, const juce::String& fileExtensions,
+                                          juce::Array<int> rates)
+    : juce::AudioFormat (formatName, fileExtensions),
+      sampleRates (std::move (rates))
+{
+}
+
+juce::int64 seekInputStream (juce::InputStream& stream, juce::int64 offset, int whence)
+{
+    juce::int64 target = offset;
+
+    if (whence == SEEK_CUR)
+        target += stream.getPosition();
+    else if (whence == SEEK_END)
+    {
+        const auto total = stream.getTotalLength();
+        if (total < 0)
+            return -1;
+        target += total;
+    }
+
+    return (target >= 0 && stream.setPosition (target)) ? target : -1;
+}
+
+void clearFloatChannelsFrom (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, int from,
+                             int numSamples)
+{
+    if (from >= numSamples)
+        return;
+
+    for (int c = 0; c < numDestChannels; ++c)
+        if (destSamples[c] != nullptr)
+        {
+            auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer;
+            std::fill (dest + from, dest + numSamples, 0.0f);
+        }
+}

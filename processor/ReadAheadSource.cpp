@@ -1,0 +1,166 @@
+#include "processor/ReadAheadSource.h"
+
+namespace
+{
+// How often the reader thread looks again when the queue is full or the file is read out.
+constexpr int fullQueueWaitMs = 5;
+constexpr int idleWaitMs = 20;
+} // namespace
+
+ReadAheadSource::ReadAheadSource (std::unique_ptr<juce::AudioFormatReader> sourceReader, int channels,
+                                  int readAheadSamples, juce::TimeSliceThread& readerThread)
+    : reader (std::move (sourceReader)),
+      thread (readerThread),
+      numChannels (juce::jlimit (1, 2, channels)),
+      length (juce::jlimit ((juce::int64) 0, (juce::int64) positionMask, reader->lengthInSamples)),
+      // An AbstractFifo holds one slot less than its size.
+      queue (juce::jmax (2, (readAheadSamples + chunkSamples - 1) / chunkSamples) + 1),
+      chunks ((size_t) queue.getTotalSize()),
+      chunkAudio (numChannels, queue.getTotalSize() * chunkSamples)
+{
+    chunkAudio.clear();
+    thread.addTimeSliceClient (this);
+}
+
+ReadAheadSource::~ReadAheadSource()
+{
+    thread.removeTimeSliceClient (this);
+}
+
+juce::uint64 ReadAheadSource::pack (juce::uint32 generation, juce::int64 position) noexcept
+{
+    return ((juce::uint64) (generation & 0xffff) << positionBits)
+         | ((juce::uint64) juce::jlimit ((juce::int64) 0, (juce::int64) positionMask, position));
+}
+
+void ReadAheadSource::retire()
+{
+    retireRequested.store (true);
+    thread.notify();
+}
+
+void ReadAheadSource::setNextReadPosition (juce::int64 newPosition)
+{
+    const auto generation = (generationOf (seekRequest.load()) + 1) & 0xffff;
+    seekRequest.store (pack (generation, newPosition));
+    thread.notify();
+}
+
+juce::int64 ReadAheadSource::getNextReadPosition() const
+{
+    const auto requested = seekRequest.load();
+    const auto played = playedPosition.load();
+
+    // Until the audio thread has taken a seek up, the position is the one asked for.
+    return generationOf (requested) != generationOf (played) ? positionOf (requested) : positionOf (played);
+}
+
+void ReadAheadSource::setLooping (bool shouldLoop)
+{
+    looping.store (shouldLoop);
+    thread.notify();
+}
+
+int ReadAheadSource::useTimeSlice()
+{
+    if (retireRequested.load())
+    {
+        letGo.store (true);
+        return -1;
+    }
+
+    const auto request = seekRequest.load();
+
+    if (generationOf (request) != readerGeneration)
+    {
+        readerGeneration = generationOf (request);
+        readPosition = positionOf (request);
+    }
+
+    if (looping.load() && length > 0 && readPosition >= length)
+        readPosition = 0;
+
+    if (readPosition >= length)
+        return idleWaitMs;
+
+    int start1, size1, start2, size2;
+    queue.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 == 0)
+        return fullQueueWaitMs;
+
+    auto& chunk = chunks[(size_t) start1];
+    const int count = (int) juce::jmin ((juce::int64) chunkSamples, length - readPosition);
+    float* destinations[2] = { chunkAudio.getWritePointer (0, start1 * chunkSamples),
+                               chunkAudio.getWritePointer (numChannels - 1, start1 * chunkSamples) };
+
+    // A reader that fails leaves silence in its place; playback goes on past it.
+    if (! reader->read (destinations, numChannels, readPosition, count))
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear (destinations[c], count);
+
+    chunk.filePosition = readPosition;
+    chunk.seekGeneration = readerGeneration;
+    chunk.numSamples = count;
+    queue.finishedWrite (1);
+
+    readPosition += count;
+    return queue.getFreeSpace() > 0 ? 0 : fullQueueWaitMs;
+}
+
+void ReadAheadSource::popChunk() noexcept
+{
+    queue.finishedRead (1);
+    offsetInChunk = 0;
+}
+
+void ReadAheadSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    info.clearActiveBufferRegion();
+
+    const auto request = seekRequest.load();
+
+    if (generationOf (request) != audioGeneration)
+    {
+        audioGeneration = generationOf (request);
+        audioPosition = positionOf (request);
+    }
+
+    const int outputChannels = juce::jmin (numChannels, info.buffer->getNumChannels());
+    int done = 0;
+
+    while (done < info.numSamples)
+    {
+        int start1, size1, start2, size2;
+        queue.prepareToRead (1, start1, size1, start2, size2);
+
+        if (size1 == 0)
+            break; // the reader is behind: silence, and the position waits for it
+
+        const auto& chunk = chunks[(size_t) start1];
+
+        if (chunk.seekGeneration != audioGeneration)
+        {
+            popChunk(); // read before the last seek
+            continue;
+        }
+
+        const int take = juce::jmin (info.numSamples - done, chunk.numSamples - offsetInChunk);
+
+        for (int c = 0; c < outputChannels; ++c)
+            info.buffer->copyFrom (c, info.startSample + done, chunkAudio, c, start1 * chunkSamples + offsetInChunk, take);
+
+        offsetInChunk += take;
+        done += take;
+        audioPosition = chunk.filePosition + offsetInChunk;
+
+        if (offsetInChunk >= chunk.numSamples)
+            popChunk();
+    }
+
+    // Past the end of a file that does not loop, time moves on so that the transport stops.
+    if (done < info.numSamples && ! looping.load() && audioPosition >= length)
+        audioPosition += info.numSamples - done;
+
+    playedPosition.store (pack (audioGeneration, audioPosition));
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds with clang and a sanitizer, into build-asan/ or build-tsan/, and runs the tests under it.
+#   asan   AddressSanitizer + UndefinedBehaviorSanitizer: every test program, the fuzz targets'
+#          corpus replays and a short fixed run of each fuzzer
+#   tsan   ThreadSanitizer: the test programs whose tests run threads
+# TEMOLAN_SANITIZER_SCOPE=core (asan only) leaves out the two host programs that compile JUCE
+# and the plug-ins once more (VST3 host, standalone start), for a shorter CI run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-}"
+case "$kind" in
+    asan) options=(-DTEMOLAN_BUILD_FUZZERS=ON) ;;
+    tsan) options=(-DTEMOLAN_TSAN=ON) ;;
+    *) echo "usage: $0 asan|tsan" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh
+jobs="${TEMOLAN_JOBS:-$(nproc)}"
+dir="build-$kind"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "${launcher[@]}" "${options[@]}"
+
+suppressions="$PWD/tests/sanitizers"
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp:external_symbolizer_path=$ASAN_SYMBOLIZER_PATH"
+export NO_PROXY=127.0.0.1,localhost
+
+run_ctest() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@"
+}
+
+if [ "$kind" = asan ]; then
+    if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
+        targets=(EngineTests ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests
+                 PlatformTests UpdateTests ClapHostTests ClapWrapperTests
+                 StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
+        cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
+        run_ctest -E '^(Vst3Host|PluginHost|StandaloneStarts|ClapHostTests\.Memcheck)'
+    else
+        cmake --build "$dir" --parallel "$jobs"
+        run_ctest -E 'Memcheck'
+    fi
+else
+    # Threads: the reader, recorder and export threads, the lock-free queues, program changes
+    # from a host thread, the CLAP shell's audio and main threads, the update workers.
+    targets=(AnalysisFeedTests FileIoTests PresetTests ClapWrapperTests UpdateTests)
+    cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
+    for t in "${targets[@]}"; do
+        program="$(find "$dir/tests" -type f -name "$t" -perm -u+x | head -n 1)"
+        echo "== $t (ThreadSanitizer)"
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --gtest_brief=1
+    done
+fi
