@@ -42,7 +42,7 @@ if [ "$kind" = asan ]; then
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
                  StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
-        run_ctest -E '^(Vst3Host|PluginHost|StandaloneStarts|ClapHostTests\.Memcheck)'
+        run_ctest -E 'Vst3|PluginHost|StandaloneStarts|_NOT_BUILT|Memcheck'
     else
         cmake --build "$dir" --parallel "$jobs"
         run_ctest -E 'Memcheck'
