@@ -3,15 +3,16 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace temolan::fuzz
 {
 /** Once per fuzzing process: a message manager for the timers and listeners the product
-    code starts, and a fresh temporary home, so no real preset or settings file is touched. */
+    code starts, and a fresh temporary home, so no real preset or settings file is touched.
+    JUCE stays up until the process ends: libFuzzer leaves through exit(), and objects the
+    targets keep between inputs must not outlive it. */
 inline void startFuzzHome()
 {
-    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    static juce::ScopedJuceInitialiser_GUI* juce = nullptr;
     if (juce != nullptr)
         return;
 
@@ -19,7 +20,7 @@ inline void startFuzzHome()
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    juce = new juce::ScopedJuceInitialiser_GUI();
 }
 
 /** Ends the fuzzing process when a property that must hold does not, so libFuzzer keeps the input. */

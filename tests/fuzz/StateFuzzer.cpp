@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static TemolanAudioProcessor processor (false);
+    static auto& processor = *new TemolanAudioProcessor (false); // lives as long as the process
 
     // Bytes without the framing are framed here, so that mutations explore the XML itself.
     juce::MemoryBlock block;

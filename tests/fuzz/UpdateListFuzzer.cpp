@@ -5,6 +5,13 @@
 #include "update/UpdateList.h"
 #include "update/TestSigning.h"
 
+// Making the test key takes seconds: once, before the first input.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    bmc::update::test::listKey();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace bmc::update;
@@ -12,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
 
-    const bool signHere = (data[0] & 1) != 0;
+    // Signing with the private key is slow: only inputs that start with 1 take that path.
+    const bool signHere = data[0] == 1;
     const auto body = juce::MemoryBlock (data + 1, size - 1);
     const auto text = exactUtf8Text (body);
 

@@ -441,7 +441,8 @@ bool ClapInstance::loadState (const std::vector<uint8_t>& bytes, size_t chunkSiz
     {
         auto& r = *static_cast<Reader*> (s->ctx);
         const auto n = std::min<uint64_t> ({ size, (uint64_t) r.chunk, (uint64_t) (r.bytes.size() - r.position) });
-        std::memcpy (buffer, r.bytes.data() + r.position, (size_t) n);
+        if (n > 0) // an empty state has no data pointer to copy from
+            std::memcpy (buffer, r.bytes.data() + r.position, (size_t) n);
         r.position += (size_t) n;
         return (int64_t) n;
     };

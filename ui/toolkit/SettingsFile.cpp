@@ -48,8 +48,15 @@ void SettingsFile::load()
                 continue;
 
             // JUCE's PropertiesFile stored a value that looked like XML as a child element.
+            // Its single-line text format writes a null line end (and crashes) for an element
+            // that follows text and has children of its own, so line ends are empty instead.
             if (auto* child = e->getFirstChildElement())
-                values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            {
+                auto format = juce::XmlElement::TextFormat().withoutHeader();
+                format.newLineChars = "";
+                format.lineWrapLength = 0;
+                values.set (name, child->toString (format));
+            }
             else
                 values.set (name, e->getStringAttribute (valueAttribute));
         }

@@ -287,8 +287,11 @@ TEST_F (UiSettingsStore, ValuesThatLookLikeXmlAreStoredAsText)
 
 TEST_F (UiSettingsStore, ElementValuesFromOlderFilesReadAsTheirXmlText)
 {
-    writeSettingsFile ("<PROPERTIES><VALUE name=\"favourites\"><b>x</b></VALUE></PROPERTIES>");
+    writeSettingsFile ("<PROPERTIES><VALUE name=\"favourites\"><b>x</b></VALUE>"
+                       "<VALUE name=\"mixed\"><a>t<b><c/></b></a></VALUE></PROPERTIES>");
     UiSettings settings;
     EXPECT_EQ (settings.properties->getValue ("favourites"), "<b>x</b>");
+    // Text followed by an element with children: JUCE's single-line writer crashed on it.
+    EXPECT_EQ (settings.properties->getValue ("mixed").removeCharacters (" "), "<a>t<b><c/></b></a>");
 }
 } // namespace
