@@ -1,25 +1,33 @@
 #include "processor/PresetXml.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace temolan::presetxml
 {
 bool parseNumber (const juce::String& text, double& result)
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const auto start = p;
+    // JUCE's own number reader overflows a signed int on a long exponent ("1e3333333333"):
+    // from_chars reads the same decimal texts without that and reports what it cannot hold.
+    const auto utf8 = text.trim().toStdString();
+    const char* first = utf8.data();
+    const char* const last = utf8.data() + utf8.size();
 
-    if (p.isEmpty())
+    // from_chars takes no plus sign; one before a digit or a dot is still a number.
+    if (last - first > 1 && *first == '+' && (first[1] == '.' || (first[1] >= '0' && first[1] <= '9')))
+        ++first;
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value);
+
+    if (error != std::errc() || end != last)
         return false;
 
-    const double value = juce::CharacterFunctions::readDoubleValue (p);
-
-    // A sign or a dot alone reads as 0 without being a number.
-    bool hasDigit = false;
-    for (auto q = start; q != p; ++q)
-        hasDigit = hasDigit || juce::CharacterFunctions::isDigit (*q);
-
-    if (! hasDigit || ! p.findEndOfWhitespace().isEmpty())
+    // A sign or a dot alone is not a number; from_chars refuses those, but "inf" and "nan"
+    // carry no digit either and are treated like them.
+    if (std::none_of (first, last, [] (char c) { return c >= '0' && c <= '9'; }))
         return false;
 
     result = value;

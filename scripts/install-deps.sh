@@ -15,7 +15,6 @@ packages=(
     xvfb xauth x11-utils imagemagick xdotool
     valgrind
     pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox bc
-
     clang libclang-rt-14-dev llvm-14
 )
 

@@ -439,7 +439,7 @@ TEST (ClapState, BytesThatAreNoStateRestoreNothing)
 
 TEST (ClapState, HostileStatesAreRefusedOrReadWithoutHanging)
 {
-    ClapInstance plugin (clapModule());
+    ClapInstance plugin (builtModule());
     ASSERT_TRUE (plugin.isValid());
     const auto threshold = plugin.parameterId ("Threshold");
 

@@ -218,3 +218,28 @@ TEST (UntrustedPresetReproducers, FolderScanSkipsBadFilesAndKeepsGoodOnes)
     EXPECT_EQ (folder.getChildFile ("preset-cut-entity.tmpreset").getSize(), reproducer ("preset-cut-entity.tmpreset").getSize());
 }
 } // namespace
+
+#include "processor/PresetXml.h"
+
+namespace
+{
+TEST (PresetXmlNumbers, DecimalTextsOnlyAndNoOverflowOnLongExponents)
+{
+    struct Case { const char* text; bool number; double value; };
+    const Case cases[] = {
+        { "-12.5", true, -12.5 }, { "  3000 ", true, 3000.0 }, { "+4", true, 4.0 }, { ".5", true, 0.5 },
+        { "1.", true, 1.0 }, { "2e3", true, 2000.0 }, { "-0", true, 0.0 },
+        { "", false, 0 }, { " ", false, 0 }, { "-", false, 0 }, { ".", false, 0 }, { "+-1", false, 0 },
+        { "++1", false, 0 }, { "1x", false, 0 }, { "inf", false, 0 }, { "nan", false, 0 }, { "0x10", false, 0 },
+        { "1e3333333333", false, 0 }, { "-1e-3333333333", false, 0 }, { "1e400", false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        double value = 123.0;
+        EXPECT_EQ (temolan::presetxml::parseNumber (c.text, value), c.number) << c.text;
+        if (c.number)
+            EXPECT_EQ (value, c.value) << c.text;
+    }
+}
+} // namespace

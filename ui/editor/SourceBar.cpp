@@ -1,5 +1,6 @@
 #include "ui/editor/SourceBar.h"
 
+#include "processor/AudioFileFormats.h"
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Fonts.h"
@@ -65,7 +66,7 @@ SourceBar::SourceBar (TemolanAudioProcessor& p, const ScopeHistory& history, Off
     thumbnail = std::make_unique<juce::AudioThumbnail> (thumbnailSamplesPerPoint, filePlayer->getFormatManager(), *thumbnailCache);
 
     if (filePlayer->hasFile())
-        thumbnail->setSource (new juce::FileInputSource (filePlayer->getFile()));
+        showOverviewOf (filePlayer->getFile());
 
     for (auto* segment : { &liveButton, &fileButton })
     {
@@ -182,6 +183,22 @@ void SourceBar::askForFile (const FileRequest& request, FileAnswer answer)
     });
 }
 
+void SourceBar::showOverviewOf (const juce::File& file)
+{
+    // The overview reads the file on the thumbnail's own thread: it gets the same checked reader
+    // the player uses, so a hostile or replaced file never reaches a format's reader unchecked.
+    auto reader = createAudioFileReader (filePlayer->getFormatManager(), file);
+
+    if (reader == nullptr)
+    {
+        thumbnail->clear();
+        return;
+    }
+
+    const auto hash = file.getFullPathName().hashCode64() ^ file.getLastModificationTime().toMilliseconds();
+    thumbnail->setReader (reader.release(), hash);
+}
+
 bool SourceBar::openFile (const juce::File& file)
 {
     if (filePlayer == nullptr)
@@ -195,7 +212,7 @@ bool SourceBar::openFile (const juce::File& file)
         return false;
     }
 
-    thumbnail->setSource (new juce::FileInputSource (file));
+    showOverviewOf (file);
     message.clear();
     processor.inputSource.exchange (audioFile);
     setSegments (audioFile);

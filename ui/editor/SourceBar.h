@@ -86,6 +86,8 @@ public:
     IconButton openButton, playButton, stopButton, loopButton, micButton, recordButton, exportButton;
     juce::TextButton audioSettingsButton;
 
+    void showOverviewOf (const juce::File& file);
+
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -19,6 +19,13 @@ using Editor = TemolanAudioProcessorEditor;
 
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
 
+// A menu opens asynchronously; on a loaded machine one short pump may not be enough.
+void pumpUntilAMenuIsOpen()
+{
+    for (int i = 0; i < 100 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; ++i)
+        pump();
+}
+
 /** The menu as one text line per entry ("Title|id|ticked", sub-menus indented), so a whole
     menu compares at once and a failure shows where it differs. */
 juce::StringArray describe (const std::vector<MenuLine>& lines, const juce::String& indent = {})
@@ -296,12 +303,12 @@ TEST (SettingsMenu, AChoiceAfterTheEditorClosedIsDropped)
     editor.setVisible (true);
 
     Access::showSettingsMenu (editor, &Access::headerBar (editor));
-    pump();
+    pumpUntilAMenuIsOpen();
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu was open";
     pump();
 
     Access::showSettingsMenu (editor, &Access::headerBar (editor));
-    pump();
+    pumpUntilAMenuIsOpen();
     rig.editor.reset();   // closes the open menu first: it paints with the editor's look
     pump();
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu outlives the editor";

@@ -231,7 +231,10 @@ TEST_F (SourceBarTest, FilesThatCannotBeOpenedChangeNothing)
     directory.createDirectory();
     const auto zeroRate = withHeaderRate (good, "zero-rate.wav", 0);
 
-    for (const auto& bad : { notAudio, empty, truncated, directory, zeroRate, folder().getChildFile ("missing.wav"), juce::File() })
+    // A header claiming 1 MHz is refused like 0 Hz: no reader plays rates beyond 768 kHz.
+    const auto megahertz = withHeaderRate (good, "megahertz.wav", 1000000);
+
+    for (const auto& bad : { notAudio, empty, truncated, directory, zeroRate, megahertz, folder().getChildFile ("missing.wav"), juce::File() })
     {
         boxes.clear();
         EXPECT_FALSE (bar->openFile (bad)) << bad.getFullPathName();
@@ -243,9 +246,7 @@ TEST_F (SourceBarTest, FilesThatCannotBeOpenedChangeNothing)
         EXPECT_TRUE (processor.filePlayer->isPlaying());
     }
 
-    // A rate of 1 MHz plays resampled; eight channels are a file like any other.
-    EXPECT_TRUE (bar->openFile (withHeaderRate (good, "megahertz.wav", 1000000)));
-
+    // Eight channels are a file like any other.
     const auto eight = folder().getChildFile ("eight.wav");
     writeAudioFile (eight, rate, Channels (8, makeSine (300.0, rate, 4800, 0.3f)), 16);
     EXPECT_TRUE (bar->openFile (eight));
