@@ -120,17 +120,6 @@ bool hasInkIn (const juce::Image& image, juce::Rectangle<int> canvasArea, juce::
     return false;
 }
 
-juce::File testOutputFolder()
-{
-#ifdef TEMOLAN_TEST_OUTPUT_DIR
-    juce::File folder (TEMOLAN_TEST_OUTPUT_DIR);
-#else
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("test-output");
-#endif
-    folder.createDirectory();
-    return folder;
-}
-
 juce::File saveTestPicture (const juce::Image& image, const juce::String& name)
 {
     auto file = testOutputFolder().getChildFile (name + ".png");

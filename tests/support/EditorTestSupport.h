@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestOutput.h"
+
 #include "processor/TemolanAudioProcessor.h"
 #include "support/TempFolder.h"
 #include "ui/editor/TemolanAudioProcessorEditor.h"
@@ -121,8 +123,6 @@ juce::Colour probeCanvas (const juce::Image& image, float canvasX, float canvasY
     than tolerance in any channel. */
 bool hasInkIn (const juce::Image& image, juce::Rectangle<int> canvasArea, juce::Colour reference, int tolerance);
 
-/** The folder of the build tree where tests leave their pictures. */
-juce::File testOutputFolder();
 
 /** Saves the image as name.png in the test output folder and returns the file. */
 juce::File saveTestPicture (const juce::Image& image, const juce::String& name);

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "support/TempFolder.h"
+#include "support/TestOutput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -190,12 +191,10 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour ba
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
-/** Where pictures of the tests are kept: test-output/ in the test's working folder. */
+/** Where pictures of the tests are kept: the build tree's test output folder. */
 inline juce::File pictureFolder()
 {
-    auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("test-output");
-    folder.createDirectory();
-    return folder;
+    return testOutputFolder();
 }
 
 inline void savePicture (const juce::Image& image, const juce::String& name)
