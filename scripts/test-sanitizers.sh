@@ -42,7 +42,9 @@ if [ "$kind" = asan ]; then
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
                  StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
-        run_ctest -E 'Vst3|PluginHost|StandaloneStarts|_NOT_BUILT|Memcheck'
+        # Only what was built runs: the test list also names programs this scope leaves out.
+        labels="$(IFS='|'; echo "${targets[*]}")"
+        run_ctest -L "^(${labels}|fuzz)\$"
     else
         cmake --build "$dir" --parallel "$jobs"
         run_ctest -E 'Memcheck'
