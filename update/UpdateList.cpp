@@ -18,6 +18,42 @@ bool isPrefixLine (const juce::String& prefix)
         && prefix.dropLastCharacters (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
+// JUCE's JSON reader gathers a number's digits in a 64-bit integer (and an exponent in an int)
+// without a check: a run of more digits than those hold overflows. No field of the list needs
+// more than 18, so a list holding a longer run outside its strings is refused before parsing.
+bool hasOverlongNumber (const juce::String& text)
+{
+    constexpr int maxDigits = 18;
+    bool inString = false, escaped = false;
+    int digits = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+
+        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+
+        if (digits > maxDigits)
+            return true;
+    }
+
+    return false;
+}
+
 // Splits at every point, keeping empty pieces ("1..2" has three parts, "" has one).
 juce::StringArray splitVersion (const juce::String& version)
 {
@@ -154,6 +190,9 @@ std::optional<UpdateInfo> parseSignedList (const juce::String& prefix, const juc
                                            const juce::String& signatureText, const juce::String& keyText)
 {
     if (! isPrefixLine (prefix) || ! verifyListSignature (prefix, listText, signatureText.trim(), keyText))
+        return std::nullopt;
+
+    if (hasOverlongNumber (listText))
         return std::nullopt;
 
     const auto root = juce::JSON::parse (listText);

@@ -245,6 +245,10 @@ TEST (UpdateListFields, FieldRules)
         { "size missing", list ("\"1.2\"", "{\"file\":\"a.exe\",\"sha256\":\"" + sha + "\"}"), false },
         { "notes as text", list ("\"1.2\"", goodSetup, ",\"notes\":\"hello\""), true },
         { "unknown keys", list ("\"1.2\"", goodSetup, ",\"extra\":[1,2]"), true },
+        { "a number of 19 digits", list ("\"1.2\"", goodSetup, ",\"extra\":4444444444444444444"), false },
+        { "an exponent of 19 digits", list ("\"1.2\"", goodSetup, ",\"extra\":1e3333333333333333333"), false },
+        { "18 digits", list ("\"1.2\"", goodSetup, ",\"extra\":444444444444444444"), true },
+        { "long digits inside a text", list ("\"1.2\"", goodSetup, ",\"extra\":\"4444444444444444444\\\"4444444444444444444\""), true },
     };
 
     for (const auto& c : cases)
