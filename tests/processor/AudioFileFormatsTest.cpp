@@ -10,15 +10,8 @@ namespace temolan::test
 {
 namespace
 {
-struct AudioFileFormatsTest : ::testing::Test
+struct AudioFileFormatsTest : AudioFormatsFixture
 {
-    TempFolder temp;
-    juce::AudioFormatManager formats;
-
-    AudioFileFormatsTest() { registerAudioFileFormats (formats); }
-
-    juce::File file (const juce::String& name) const { return temp.getFolder().getChildFile (name); }
-
     std::unique_ptr<juce::AudioFormatReader> open (const juce::File& f) { return createAudioFileReader (formats, f); }
 };
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "processor/AudioFileFormats.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/resource.h>
@@ -68,4 +72,15 @@ void finishOrAbort (const juce::String& what, Action&& action)
 
 /** Runs the message loop until the condition holds or the time is up. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+/** A temporary folder and a format manager holding the product's formats. */
+struct AudioFormatsFixture : ::testing::Test
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+
+    AudioFormatsFixture() { registerAudioFileFormats (formats); }
+
+    juce::File file (const juce::String& name) const { return temp.getFolder().getChildFile (name); }
+};
+
 } // namespace temolan::test

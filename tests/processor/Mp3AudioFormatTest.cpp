@@ -17,15 +17,7 @@ namespace temolan::test
 {
 namespace
 {
-struct Mp3AudioFormatTest : ::testing::Test
-{
-    TempFolder temp;
-    juce::AudioFormatManager formats;
-
-    Mp3AudioFormatTest() { registerAudioFileFormats (formats); }
-
-    juce::File file (const juce::String& name) const { return temp.getFolder().getChildFile (name); }
-};
+using Mp3AudioFormatTest = AudioFormatsFixture;
 
 // The RMS of the difference to the original moved by shift samples, from a tenth of a second
 // in to keep clear of the encoder's start and end.
