@@ -90,8 +90,8 @@ TEST (FactoryPresets, LoadingEachSetsItsTwelveValuesAndLeavesOutputAndBypass)
     auto& processor = *fixture.processor;
     const auto list = createFactoryPresetList();
 
-    setRealValue (processor, "output", 3.5f);
-    setRealValue (processor, "bypass", 1.0f);
+    setParameter (processor, "output", 3.5f);
+    setParameter (processor, "bypass", 1.0f);
 
     for (int i = 1; i < (int) list.size(); ++i)
     {

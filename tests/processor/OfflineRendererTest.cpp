@@ -76,13 +76,7 @@ struct OfflineRendererTest : ::testing::Test
     {
         Channels channels;
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto low = makeSine (220.0 * (c + 1), rate, length, 0.2f);
-            const auto hiss = makeBurst (7000.0, rate, length, length / 4, length / 4, 0.7f);
-            for (int i = 0; i < length; ++i)
-                low[(size_t) i] += hiss[(size_t) i];
-            channels.push_back (low);
-        }
+            channels.push_back (makeVoice (rate, length, 220.0 * (c + 1), 0.2f, { { 7000.0, length / 4, length / 4, 0.7f } }));
         return channels;
     }
 

@@ -88,9 +88,9 @@ TEST (PluginState, RoundTripCarriesParametersPresetAndCompareSlots)
 
     ASSERT_TRUE (presets.loadPreset (9));
     presets.toggleCompare();
-    setRealValue (source, "threshold", -7.5f);
-    setRealValue (source, "output", 5.0f);
-    setRealValue (source, "bypass", 1.0f);
+    setParameter (source, "threshold", -7.5f);
+    setParameter (source, "output", 5.0f);
+    setParameter (source, "bypass", 1.0f);
     const auto block = stateOf (source);
 
     TemolanAudioProcessor target (false);
@@ -129,7 +129,7 @@ TEST_P (PluginStateRestore, AppliesTheRestoreRules)
     const auto& c = GetParam();
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
-    setRealValue (processor, "ratio", 12.0f);
+    setParameter (processor, "ratio", 12.0f);
 
     restore (processor, frame (c.xml));
 
@@ -214,7 +214,7 @@ TEST (PluginState, BypassTakesTheLastStoredEntryAndIsOffWhenMissing)
                            Case { {}, "bypass", 0.0f } })
     {
         ProcessorInTempHome fixture;
-        setRealValue (*fixture.processor, "bypass", 1.0f - c.expected);
+        setParameter (*fixture.processor, "bypass", 1.0f - c.expected);
         restore (*fixture.processor, frame (stateText ("preset=\"X\"", c.children, c.skip)));
         EXPECT_EQ (realValue (*fixture.processor, "bypass"), c.expected) << c.children;
         EXPECT_FALSE (fixture.presets().isDirty());
@@ -227,7 +227,7 @@ TEST (PluginState, BadBlocksRestoreNothing)
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
     ASSERT_TRUE (fixture.presets().loadPreset (12));
-    setRealValue (processor, "threshold", -1.0f);
+    setParameter (processor, "threshold", -1.0f);
     const auto before = stateOf (processor);
 
     const auto good = frame (stateText ("preset=\"Init\" index=\"0\""));
@@ -356,8 +356,8 @@ TEST (PluginState, StandaloneIgnoresTheFirstStateAndStartsAtInit)
     {
         TemolanAudioProcessor plugin (false);
         ASSERT_TRUE (plugin.presetManager->loadPreset (20));
-        setRealValue (plugin, "output", 6.0f);
-        setRealValue (plugin, "bypass", 1.0f);
+        setParameter (plugin, "output", 6.0f);
+        setParameter (plugin, "bypass", 1.0f);
         plugin.getStateInformation (saved);
     }
 
@@ -366,7 +366,7 @@ TEST (PluginState, StandaloneIgnoresTheFirstStateAndStartsAtInit)
     ASSERT_NE (processor.filePlayer, nullptr);
     ASSERT_TRUE (processor.resetOnFirstState.load());
 
-    setRealValue (processor, "threshold", -2.0f); // as if something moved before the restore
+    setParameter (processor, "threshold", -2.0f); // as if something moved before the restore
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
 
     EXPECT_TRUE (processor.startupWindowOver.load());
@@ -386,7 +386,7 @@ TEST (PluginState, StandaloneIgnoresTheFirstStateAndStartsAtInit)
     EXPECT_EQ (realValue (processor, "bypass"), 0.0f);
 
     // Even a block with nothing to apply switches bypass off there.
-    setRealValue (processor, "bypass", 1.0f);
+    setParameter (processor, "bypass", 1.0f);
     const char junk[8] = {};
     processor.setStateInformation (junk, 8);
     EXPECT_EQ (realValue (processor, "bypass"), 0.0f);

@@ -29,7 +29,7 @@ TEST (PresetManager, IndexOutsideTheListLoadsNothing)
     ProcessorInTempHome fixture;
     auto& presets = fixture.presets();
     ASSERT_TRUE (presets.loadPreset (7));
-    setRealValue (*fixture.processor, "threshold", -3.0f);
+    setParameter (*fixture.processor, "threshold", -3.0f);
 
     for (int index : { -1, 32, 1000, std::numeric_limits<int>::min() })
     {
@@ -87,7 +87,7 @@ TEST (PresetManager, DirtyFollowsEveryParameterButOutputAndBypass)
     {
         ASSERT_TRUE (presets.loadPreset (3));
         ASSERT_FALSE (presets.isDirty());
-        setRealValue (processor, change.id, change.value);
+        setParameter (processor, change.id, change.value);
         EXPECT_EQ (presets.isDirty(), change.dirties) << change.id;
     }
 
@@ -99,9 +99,9 @@ TEST (PresetManager, ApplyValuesClampsSnapsAndDefaultsMissingValues)
 {
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
-    setRealValue (processor, "ratio", 9.0f);
-    setRealValue (processor, "output", 2.0f);
-    setRealValue (processor, "bypass", 1.0f);
+    setParameter (processor, "ratio", 9.0f);
+    setParameter (processor, "output", 2.0f);
+    setParameter (processor, "bypass", 1.0f);
     fixture.presets().setCurrentPreset (-1, "Edited");
     ASSERT_FALSE (fixture.presets().isDirty());
 
@@ -134,8 +134,8 @@ TEST (PresetManager, CompareKeepsTwoSettingsAndSwapsBetweenThem)
     auto& presets = fixture.presets();
 
     ASSERT_TRUE (presets.loadPreset (6));
-    setRealValue (processor, "threshold", -21.0f);
-    setRealValue (processor, "output", 4.0f);
+    setParameter (processor, "threshold", -21.0f);
+    setParameter (processor, "output", 4.0f);
     const auto settingsA = presets.captureValues();
     ASSERT_EQ ((int) settingsA.size(), 12);
 
@@ -146,9 +146,9 @@ TEST (PresetManager, CompareKeepsTwoSettingsAndSwapsBetweenThem)
     EXPECT_EQ (presets.getCompareSlot (1), settingsA);
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -21.0f);
 
-    setRealValue (processor, "threshold", -9.0f);
-    setRealValue (processor, "mode", 1.0f);
-    setRealValue (processor, "output", -2.0f);
+    setParameter (processor, "threshold", -9.0f);
+    setParameter (processor, "mode", 1.0f);
+    setParameter (processor, "output", -2.0f);
     const auto settingsB = presets.captureValues();
 
     presets.toggleCompare();
@@ -173,7 +173,7 @@ TEST (PresetManager, CopyToOtherSlotFillsTheInactiveSideOnly)
     ProcessorInTempHome fixture;
     auto& presets = fixture.presets();
     ASSERT_TRUE (presets.loadPreset (2));
-    setRealValue (*fixture.processor, "range", 11.0f);
+    setParameter (*fixture.processor, "range", 11.0f);
 
     presets.copyToOtherSlot();
     EXPECT_EQ (presets.getCompareSide(), 0);
@@ -211,7 +211,7 @@ TEST (PresetManager, LoadAndCompareAreOneUndoStepEach)
     pumpMessages();
     presets.toggleCompare(); // A = preset 1, B a copy: nothing to undo
     undo.beginNewTransaction ("Edit");
-    setRealValue (processor, "threshold", -3.0f);
+    setParameter (processor, "threshold", -3.0f);
     pumpMessages();
 
     presets.toggleCompare(); // back to A

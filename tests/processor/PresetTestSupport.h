@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorParameters.h"
 #include "support/TempFolder.h"
 
 #include <memory>
@@ -19,13 +20,6 @@ inline float realValue (TemolanAudioProcessor& processor, const juce::String& id
 {
     auto& parameter = parameterOf (processor, id);
     return parameter.convertFrom0to1 (parameter.getValue());
-}
-
-/** Sets a parameter by its real value, as a host or a control would. */
-inline void setRealValue (TemolanAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto& parameter = parameterOf (processor, id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
 inline float defaultRealValue (TemolanAudioProcessor& processor, const juce::String& id)

@@ -2,6 +2,7 @@
 // that work on the speed of the audio path cannot change a single bit unnoticed.
 
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorParameters.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,6 @@ public:
 
     uint64_t value = 0xcbf29ce484222325ull;
 };
-
-void setParameter (TemolanAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
 
 void addReadOuts (Digest& d, TemolanAudioProcessor& p)
 {

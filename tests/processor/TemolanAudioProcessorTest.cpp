@@ -1,4 +1,5 @@
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorParameters.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@ using namespace temolan::test;
 
 namespace
 {
-void setParameter (TemolanAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 // Runs a whole two-channel signal through the processor in host blocks of blockSize.
 juce::AudioBuffer<float> runInBlocks (TemolanAudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize)
 {
@@ -34,16 +28,9 @@ juce::AudioBuffer<float> runInBlocks (TemolanAudioProcessor& p, const juce::Audi
 // A voice-like test signal: a low tone that never triggers, with sibilant bursts on top.
 juce::AudioBuffer<float> voiceWithSibilants (double rate, int numSamples)
 {
-    auto low = makeSine (220.0, rate, numSamples, 0.2f);
-    auto burst1 = makeBurst (6000.0, rate, numSamples, numSamples / 5, numSamples / 6, 0.3f);
-    auto burst2 = makeBurst (7500.0, rate, numSamples, numSamples / 2, numSamples / 5, 0.25f);
-    std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        left[i] = low[i] + burst1[i] + burst2[i];
-        right[i] = 0.8f * low[i] + burst1[i] - 0.5f * burst2[i];
-    }
-    return makeStereoBuffer (left, right);
+    const int n = numSamples;
+    return makeStereoBuffer (makeVoice (rate, n, 220.0, 0.2f, { { 6000.0, n / 5, n / 6, 0.3f }, { 7500.0, n / 2, n / 5, 0.25f } }),
+                             makeVoice (rate, n, 220.0, 0.16f, { { 6000.0, n / 5, n / 6, 0.3f }, { 7500.0, n / 2, n / 5, -0.125f } }));
 }
 
 TEST (ProcessorLatency, ReportedPerRate)

@@ -30,9 +30,9 @@ TEST (UserPresetFiles, SaveWritesTheTrimmedNameAndMakesItCurrent)
     auto& presets = fixture.presets();
 
     ASSERT_TRUE (presets.loadPreset (4));
-    setRealValue (processor, "threshold", -16.5f);
-    setRealValue (processor, "output", 2.5f);
-    setRealValue (processor, "bypass", 1.0f);
+    setParameter (processor, "threshold", -16.5f);
+    setParameter (processor, "output", 2.5f);
+    setParameter (processor, "bypass", 1.0f);
     presets.toggleCompare();
     ASSERT_TRUE (presets.isDirty());
 
@@ -73,8 +73,8 @@ TEST (UserPresetFiles, SaveWritesTheTrimmedNameAndMakesItCurrent)
 
     // Loading it applies neither the stored output nor the stored bypass.
     ASSERT_TRUE (presets.loadPreset (0));
-    setRealValue (processor, "output", -1.0f);
-    setRealValue (processor, "bypass", 0.0f);
+    setParameter (processor, "output", -1.0f);
+    setParameter (processor, "bypass", 0.0f);
     ASSERT_TRUE (presets.loadPreset (32));
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -16.5f);
     EXPECT_FLOAT_EQ (realValue (processor, "output"), -1.0f);
@@ -107,9 +107,9 @@ TEST (UserPresetFiles, SavingTwiceUnderOneNameLeavesOneFileAndOneEntry)
     ProcessorInTempHome fixture;
     auto& presets = fixture.presets();
 
-    setRealValue (*fixture.processor, "ratio", 3.0f);
+    setParameter (*fixture.processor, "ratio", 3.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Twice"));
-    setRealValue (*fixture.processor, "ratio", 7.0f);
+    setParameter (*fixture.processor, "ratio", 7.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Twice"));
 
     EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -132,7 +132,7 @@ TEST (UserPresetFiles, RefusedSavesLeaveListAndCurrentPresetUnchanged)
     auto& presets = fixture.presets();
     ASSERT_TRUE (presets.saveUserPreset ("Keeper"));
     ASSERT_TRUE (presets.loadPreset (5));
-    setRealValue (*fixture.processor, "threshold", -4.0f);
+    setParameter (*fixture.processor, "threshold", -4.0f);
 
     // Names with nothing left for a visible file name would give ".tmpreset" and the like.
     for (const juce::String name : { "", "    ", "???", "\"#@,;:<>*^|?\\/", "...", ".", " ? " })
@@ -230,8 +230,8 @@ TEST (UserPresetFiles, LoadingAUserPresetDefaultsWhatItLacks)
     fixture.recreate();
     auto& processor = *fixture.processor;
 
-    setRealValue (processor, "ratio", 12.0f);
-    setRealValue (processor, "frequency", 7000.0f);
+    setParameter (processor, "ratio", 12.0f);
+    setParameter (processor, "frequency", 7000.0f);
     ASSERT_TRUE (fixture.presets().loadPreset (32));
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -25.0f);
     EXPECT_FLOAT_EQ (realValue (processor, "ratio"), 4.0f);

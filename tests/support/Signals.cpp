@@ -24,6 +24,19 @@ std::vector<float> makeBurst (double frequencyHz, double sampleRate, int numSamp
     return samples;
 }
 
+std::vector<float> makeVoice (double sampleRate, int numSamples, double toneHz, float toneAmplitude,
+                              std::initializer_list<Burst> bursts)
+{
+    auto voice = makeSine (toneHz, sampleRate, numSamples, toneAmplitude);
+    for (const auto& b : bursts)
+    {
+        const auto burst = makeBurst (b.frequencyHz, sampleRate, numSamples, b.start, b.length, b.amplitude);
+        for (size_t i = 0; i < voice.size(); ++i)
+            voice[i] += burst[i];
+    }
+    return voice;
+}
+
 std::vector<float> makeImpulse (int numSamples, int position, float height)
 {
     std::vector<float> samples ((size_t) numSamples, 0.0f);

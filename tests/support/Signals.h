@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace temolan::test
@@ -13,6 +14,19 @@ std::vector<float> makeSine (double frequencyHz, double sampleRate, int numSampl
 /** Silence, then a sine burst of burstSamples, then silence up to numSamples. */
 std::vector<float> makeBurst (double frequencyHz, double sampleRate, int numSamples, int burstStart,
                               int burstSamples, float amplitude);
+
+/** A sibilant-like stretch of a high tone. */
+struct Burst
+{
+    double frequencyHz;
+    int start, length;
+    float amplitude;
+};
+
+/** A stand-in for a voice: a low tone that never reaches the sibilance band, with the bursts
+    added on top in the order given. */
+std::vector<float> makeVoice (double sampleRate, int numSamples, double toneHz, float toneAmplitude,
+                              std::initializer_list<Burst> bursts);
 
 /** A single sample of the given height at position, zero elsewhere. */
 std::vector<float> makeImpulse (int numSamples, int position, float height = 1.0f);
