@@ -24,18 +24,30 @@ struct SmootherRange
     float minimum, maximum;
 };
 
+constexpr SmootherRange hostRange (bool logDomain, temolan::ParameterIndex index)
+{
+    return { logDomain, temolan::parameterTable[index].minimum, temolan::parameterTable[index].maximum };
+}
+
+// The settings that are host parameters keep to the host's ranges; the two that are not have
+// their own.
 constexpr SmootherRange smootherRanges[numSmoothers] = {
-    { false, -30.0f, 0.0f },     // threshold
-    { false, -60.0f, 0.0f },     // absoluteThreshold
-    { true, 1.5f, 20.0f },       // ratio
-    { false, 0.0f, 12.0f },      // range
-    { true, 2000.0f, 12000.0f }, // frequency
-    { true, 6000.0f, 20000.0f }, // bandTop
-    { false, 0.05f, 5.0f },      // attack
-    { false, 0.0f, 50.0f },      // hold
-    { false, 20.0f, 200.0f },    // release
-    { false, 0.0f, 1.0f },       // stereoLink
+    hostRange (false, temolan::pThreshold),
+    { false, -60.0f, 0.0f }, // absoluteThreshold
+    hostRange (true, temolan::pRatio),
+    hostRange (false, temolan::pRange),
+    hostRange (true, temolan::pFrequency),
+    hostRange (true, temolan::pBandTop),
+    hostRange (false, temolan::pAttack),
+    hostRange (false, temolan::pHold),
+    hostRange (false, temolan::pRelease),
+    { false, 0.0f, 1.0f },   // stereoLink
 };
+
+constexpr int32_t highestChoiceOf (temolan::ParameterIndex index)
+{
+    return temolan::parameterTable[index].highestChoice();
+}
 
 float repair (float value, int smoother, float fallback) noexcept
 {
@@ -64,21 +76,22 @@ DeEsserEngine::DeEsserEngine()
 
 DeEsserEngine::Parameters DeEsserEngine::sanitise (Parameters p)
 {
-    p.mode = repairChoice (p.mode, 1);
-    p.phase = repairChoice (p.phase, 2);
+    const Parameters defaults;
+    p.mode = repairChoice (p.mode, highestChoiceOf (temolan::pMode));
+    p.phase = repairChoice (p.phase, highestChoiceOf (temolan::pPhase));
     p.absoluteDetection = repairChoice (p.absoluteDetection, 1);
-    p.threshold = repair (p.threshold, smoothThreshold, -12.0f);
-    p.absoluteThreshold = repair (p.absoluteThreshold, smoothAbsoluteThreshold, -40.0f);
-    p.ratio = repair (p.ratio, smoothRatio, 4.0f);
-    p.range = repair (p.range, smoothRange, 6.0f);
-    p.frequency = repair (p.frequency, smoothFrequency, 3000.0f);
-    p.bandTop = repair (p.bandTop, smoothBandTop, 11000.0f);
-    p.attack = repair (p.attack, smoothAttack, 0.5f);
+    p.threshold = repair (p.threshold, smoothThreshold, defaults.threshold);
+    p.absoluteThreshold = repair (p.absoluteThreshold, smoothAbsoluteThreshold, defaults.absoluteThreshold);
+    p.ratio = repair (p.ratio, smoothRatio, defaults.ratio);
+    p.range = repair (p.range, smoothRange, defaults.range);
+    p.frequency = repair (p.frequency, smoothFrequency, defaults.frequency);
+    p.bandTop = repair (p.bandTop, smoothBandTop, defaults.bandTop);
+    p.attack = repair (p.attack, smoothAttack, defaults.attack);
     p.hold = isNonFinite (p.hold) || p.hold < 0.0f ? 0.0f : std::min (p.hold, smootherRanges[smoothHold].maximum);
-    p.release = repair (p.release, smoothRelease, 50.0f);
-    p.stereo = repairChoice (p.stereo, 2);
-    p.stereoLink = repair (p.stereoLink, smoothStereoLink, 1.0f);
-    p.listen = repairChoice (p.listen, 2);
+    p.release = repair (p.release, smoothRelease, defaults.release);
+    p.stereo = repairChoice (p.stereo, highestChoiceOf (temolan::pStereo));
+    p.stereoLink = repair (p.stereoLink, smoothStereoLink, defaults.stereoLink);
+    p.listen = repairChoice (p.listen, highestChoiceOf (temolan::pListen));
     return p;
 }
 

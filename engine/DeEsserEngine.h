@@ -5,6 +5,7 @@
 #include "engine/DetectorSet.h"
 #include "engine/LinearPhaseSplit.h"
 #include "engine/MeasuredReduction.h"
+#include "engine/ParameterTable.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/ReductionFollower.h"
 #include "engine/RoutingFade.h"
@@ -25,15 +26,15 @@ public:
         int32_t mode = 0;              // 0 Split, 1 Wide
         int32_t phase = 0;             // 0 Auto, 1 Fast, 2 Linear
         int32_t absoluteDetection = 0; // 0 relative, 1 absolute
-        float threshold = -12.0f;
+        float threshold = temolan::parameterTable[temolan::pThreshold].defaultValue;
         float absoluteThreshold = -40.0f;
-        float ratio = 4.0f;
-        float range = 6.0f;
-        float frequency = 3000.0f;
-        float bandTop = 11000.0f;
-        float attack = 0.5f;
-        float hold = 0.0f;
-        float release = 50.0f;
+        float ratio = temolan::parameterTable[temolan::pRatio].defaultValue;
+        float range = temolan::parameterTable[temolan::pRange].defaultValue;
+        float frequency = temolan::parameterTable[temolan::pFrequency].defaultValue;
+        float bandTop = temolan::parameterTable[temolan::pBandTop].defaultValue;
+        float attack = temolan::parameterTable[temolan::pAttack].defaultValue;
+        float hold = temolan::parameterTable[temolan::pHold].defaultValue;
+        float release = temolan::parameterTable[temolan::pRelease].defaultValue;
         int32_t stereo = 0;            // 0 Linked, 1 Mid, 2 Side
         float stereoLink = 1.0f;
         int32_t listen = 0;            // 0 Off, 1 Band, 2 Removed

@@ -1,5 +1,7 @@
 #include "processor/FactoryPresets.h"
 
+#include "engine/ParameterTable.h"
+
 namespace
 {
 std::vector<FactoryCategory> buildFactoryCategories()
@@ -71,19 +73,20 @@ PresetEntry makeFactoryEntry (const FactoryPreset& preset, const FactoryCategory
     entry.name = juce::String::fromUTF8 (preset.name);
     entry.category = juce::String::fromUTF8 (category.name);
     entry.isFactory = true;
+    const auto id = [] (temolan::ParameterIndex index) { return juce::String (temolan::parameterTable[index].id); };
     entry.values = {
-        { "threshold", preset.threshold },
-        { "frequency", preset.frequency },
-        { "bandTop",   preset.bandTop },
-        { "range",     preset.range },
-        { "mode",      (float) preset.mode },
-        { "ratio",     preset.ratio },
-        { "attack",    preset.attack },
-        { "release",   preset.release },
-        { "hold",      preset.hold },
-        { "stereo",    (float) preset.stereo },
-        { "phase",     (float) preset.phase },
-        { "listen",    (float) preset.listen },
+        { id (temolan::pThreshold), preset.threshold },
+        { id (temolan::pFrequency), preset.frequency },
+        { id (temolan::pBandTop),   preset.bandTop },
+        { id (temolan::pRange),     preset.range },
+        { id (temolan::pMode),      (float) preset.mode },
+        { id (temolan::pRatio),     preset.ratio },
+        { id (temolan::pAttack),    preset.attack },
+        { id (temolan::pRelease),   preset.release },
+        { id (temolan::pHold),      preset.hold },
+        { id (temolan::pStereo),    (float) preset.stereo },
+        { id (temolan::pPhase),     (float) preset.phase },
+        { id (temolan::pListen),    (float) preset.listen },
     };
     return entry;
 }

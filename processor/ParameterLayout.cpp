@@ -75,22 +75,35 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     const TextToValue none;
     const TextToValue kilo = [] (const juce::String& text) { return parseKiloText (text); };
 
-    addFloatParameter (layout, "threshold", "Threshold", { -30.0f, 0.0f, 0.1f }, -12.0f, "dB", decimals (1), none);
-    addFloatParameter (layout, "frequency", "Frequency", rangeWithCentre (2000.0f, 12000.0f, 1.0f, std::sqrt (2000.0f * 12000.0f)),
-                       3000.0f, "Hz", decimals (0), kilo);
-    addFloatParameter (layout, "bandTop", "Band Top", rangeWithCentre (6000.0f, 20000.0f, 1.0f, std::sqrt (6000.0f * 20000.0f)),
-                       11000.0f, "Hz", decimals (0), kilo);
-    addFloatParameter (layout, "range", "Range", { 0.0f, 12.0f, 0.1f }, 6.0f, "dB", decimals (1), none);
-    addChoiceParameter (layout, "mode", "Mode", { "Split", "Wide" });
-    addChoiceParameter (layout, "listen", "Listen", { "Off", "Band", "Removed" });
-    addFloatParameter (layout, "ratio", "Ratio", rangeWithCentre (1.5f, 20.0f, 0.1f, 4.0f), 4.0f, ":1", decimals (1), none);
-    addFloatParameter (layout, "attack", "Attack", rangeWithCentre (0.05f, 5.0f, 0.01f, 0.5f), 0.5f, "ms", decimals (2), none);
-    addFloatParameter (layout, "release", "Release", rangeWithCentre (20.0f, 200.0f, 1.0f, 60.0f), 50.0f, "ms", decimals (0), none);
-    addFloatParameter (layout, "hold", "Hold", rangeWithCentre (0.0f, 50.0f, 0.5f, 10.0f), 0.0f, "ms", decimals (1), none);
-    addChoiceParameter (layout, "stereo", "Stereo", { "Linked", "Mid", "Side" });
-    addChoiceParameter (layout, "phase", "Phase", { "Auto", "Fast", "Linear" });
-    addFloatParameter (layout, "output", "Output", { -12.0f, 12.0f, 0.1f }, 0.0f, "dB", decimals (1), none);
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    for (const auto& spec : parameterTable)
+    {
+        switch (spec.kind)
+        {
+            case ParameterKind::real:
+            {
+                juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step };
+                if (spec.skew == Skew::centre)
+                    range = rangeWithCentre (spec.minimum, spec.maximum, spec.step, spec.centre);
+                else if (spec.skew == Skew::geometricCentre)
+                    range = rangeWithCentre (spec.minimum, spec.maximum, spec.step, std::sqrt (spec.minimum * spec.maximum));
+                addFloatParameter (layout, spec.id, spec.name, range, spec.defaultValue, spec.unit,
+                                   decimals (spec.decimals), spec.kiloText ? kilo : none);
+                break;
+            }
+            case ParameterKind::choice:
+            {
+                juce::StringArray choices;
+                for (int i = 0; i < spec.numChoices; ++i)
+                    choices.add (spec.choices[i]);
+                addChoiceParameter (layout, spec.id, spec.name, choices);
+                break;
+            }
+            case ParameterKind::toggle:
+                layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, 1 }, spec.name,
+                                                                        spec.defaultValue >= 0.5f));
+                break;
+        }
+    }
 
     return layout;
 }

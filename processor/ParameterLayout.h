@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace temolan
 {
-// The fourteen host parameters, in host order.
+// The fourteen host parameters of the parameter table, in host order.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Label text of the interface's frequency knobs ("3.0 kHz", "999 Hz").

@@ -1,5 +1,6 @@
 #include "processor/PresetManager.h"
 
+#include "engine/ParameterTable.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PresetXml.h"
 
@@ -7,8 +8,8 @@
 
 namespace
 {
-const juce::String bypassId { "bypass" };
-const juce::String outputId { "output" };
+const juce::String bypassId { temolan::parameterTable[temolan::pBypass].id };
+const juce::String outputId { temolan::parameterTable[temolan::pOutput].id };
 
 int clampSide (int side) noexcept
 {

@@ -10,13 +10,10 @@
 #include <emmintrin.h>
 #endif
 
+using namespace temolan;
+
 namespace
 {
-constexpr const char* parameterIds[TemolanAudioProcessor::numParameters] = {
-    "threshold", "frequency", "bandTop", "range", "mode", "listen", "ratio",
-    "attack", "release", "hold", "stereo", "phase", "output", "bypass"
-};
-
 int choiceIndex (float raw, int maximum) noexcept
 {
     return juce::jlimit (0, maximum, (int) juce::jlimit (-1.0, 1000.0, temolan::roundHalfEven (raw)));
@@ -150,7 +147,7 @@ TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
 
     for (int i = 0; i < numParameters; ++i)
     {
-        rawParameterValues[(size_t) i] = parameters.getRawParameterValue (parameterIds[i]);
+        rawParameterValues[(size_t) i] = parameters.getRawParameterValue (temolan::parameterTable[i].id);
         jassert (rawParameterValues[(size_t) i] != nullptr);
     }
 
@@ -191,8 +188,8 @@ DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters() const no
     auto raw = [this] (int index) { return rawParameterValues[(size_t) index]->load(); };
 
     DeEsserEngine::Parameters p;
-    p.mode = choiceIndex (raw (pMode), 1);
-    p.phase = choiceIndex (raw (pPhase), 2);
+    p.mode = choiceIndex (raw (pMode), parameterTable[pMode].highestChoice());
+    p.phase = choiceIndex (raw (pPhase), parameterTable[pPhase].highestChoice());
     p.absoluteDetection = 0;
     p.threshold = raw (pThreshold);
     p.absoluteThreshold = -40.0f;
@@ -203,9 +200,9 @@ DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters() const no
     p.attack = raw (pAttack);
     p.hold = raw (pHold);
     p.release = raw (pRelease);
-    p.stereo = choiceIndex (raw (pStereo), 2);
+    p.stereo = choiceIndex (raw (pStereo), parameterTable[pStereo].highestChoice());
     p.stereoLink = 1.0f;
-    p.listen = choiceIndex (raw (pListen), 2);
+    p.listen = choiceIndex (raw (pListen), parameterTable[pListen].highestChoice());
     return p;
 }
 
@@ -474,7 +471,7 @@ void TemolanAudioProcessor::reset()
 
 juce::AudioProcessorParameter* TemolanAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("bypass");
+    return parameters.getParameter (temolan::parameterTable[temolan::pBypass].id);
 }
 
 int TemolanAudioProcessor::getNumPrograms()

@@ -50,7 +50,7 @@ public:
     void createStandaloneSources();
     void resetToInitialState();
 
-    static constexpr int numParameters = 14;
+    static constexpr int numParameters = temolan::numParameters;
     static constexpr int fifoCapacity = 16384;
 
     juce::UndoManager undoManager;
@@ -84,9 +84,6 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
 
 private:
-    enum ParameterIndex { pThreshold, pFrequency, pBandTop, pRange, pMode, pListen, pRatio,
-                          pAttack, pRelease, pHold, pStereo, pPhase, pOutput, pBypass };
-
     void timerCallback() override;
     void handleAsyncUpdate() override;
     float outputGainTarget() const noexcept;

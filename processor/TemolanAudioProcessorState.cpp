@@ -29,7 +29,7 @@ void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // The standalone program never comes back bypassed, whatever the bytes held.
     if (filePlayer != nullptr)
-        if (auto* bypass = parameters.getParameter ("bypass"))
+        if (auto* bypass = parameters.getParameter (temolan::parameterTable[temolan::pBypass].id))
             bypass->setValueNotifyingHost (0.0f);
 }
 

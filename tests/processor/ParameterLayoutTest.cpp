@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct ParameterCase
@@ -113,5 +115,46 @@ TEST (ParameterTexts, IntegerTextsRoundHalvesToEvenAndFrequencyLabels)
     };
     for (const auto& [hz, text] : labels)
         EXPECT_EQ (temolan::formatFrequency (hz), text) << hz;
+}
+
+// The engine repairs its settings to the same limits and falls back to the same defaults as the
+// host's parameters: a value a host can set is never moved again by the engine.
+TEST_F (ParameterLayoutTest, TheEnginesLimitsAndDefaultsAreTheHostRanges)
+{
+    using Settings = DeEsserEngine::Parameters;
+    const std::pair<const char*, float Settings::*> reals[] = {
+        { "threshold", &Settings::threshold }, { "frequency", &Settings::frequency }, { "bandTop", &Settings::bandTop },
+        { "range", &Settings::range },         { "ratio", &Settings::ratio },         { "attack", &Settings::attack },
+        { "release", &Settings::release },     { "hold", &Settings::hold },
+    };
+    for (const auto& [id, field] : reals)
+    {
+        SCOPED_TRACE (id);
+        const auto& range = param (id).getNormalisableRange();
+        Settings low, high, nonFinite;
+        low.*field = -1.0e9f;
+        high.*field = 1.0e9f;
+        nonFinite.*field = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ (DeEsserEngine::sanitise (low).*field, range.start);
+        EXPECT_EQ (DeEsserEngine::sanitise (high).*field, range.end);
+        EXPECT_FLOAT_EQ (Settings().*field, range.convertFrom0to1 (param (id).getDefaultValue()));
+        EXPECT_EQ (DeEsserEngine::sanitise (nonFinite).*field, Settings().*field);
+    }
+
+    const std::pair<const char*, int32_t Settings::*> choices[] = {
+        { "mode", &Settings::mode }, { "listen", &Settings::listen }, { "stereo", &Settings::stereo }, { "phase", &Settings::phase },
+    };
+    for (const auto& [id, field] : choices)
+    {
+        SCOPED_TRACE (id);
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&param (id));
+        ASSERT_NE (choice, nullptr);
+        Settings highest, beyond;
+        highest.*field = choice->choices.size() - 1;
+        beyond.*field = choice->choices.size();
+        EXPECT_EQ (DeEsserEngine::sanitise (highest).*field, choice->choices.size() - 1);
+        EXPECT_EQ (DeEsserEngine::sanitise (beyond).*field, 0);
+        EXPECT_EQ (Settings().*field, choice->getIndex());
+    }
 }
 } // namespace
