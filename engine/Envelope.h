@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DspMath.h"
+#include "engine/FilterCore.h"
 
 // Power envelope of the detector: two one-pole stages smooth the squared signal, and a peak
 // follows any rise at once and falls back slowly.
@@ -15,10 +16,7 @@ public:
 
     inline void processSample (double s) noexcept
     {
-        e1 += smoothingCoefficient * (s * s - e1);
-        e2 += smoothingCoefficient * (e1 - e2);
-        const double released = peak + peakReleaseCoefficient * (e2 - peak);
-        peak = e2 > released ? e2 : released;
+        temolan::dsp::envelopeStep (s, e1, e2, peak, smoothingCoefficient, peakReleaseCoefficient);
     }
 
     double getPeak() const noexcept { return peak; }

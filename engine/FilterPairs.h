@@ -2,6 +2,7 @@
 
 #include "engine/Double2.h"
 #include "engine/Envelope.h"
+#include "engine/FilterCore.h"
 #include "engine/TptFilter.h"
 
 // Two filters (or two envelopes) stepped together as the two lanes of a Double2. Each pair
@@ -36,20 +37,15 @@ public:
 
     inline Double2 processLowPass (Double2 x) noexcept
     {
-        const Double2 p = a1 * s1 + a2 * (x - s2);
-        const Double2 q = s2 + g * p;
-        s1 = two * p - s1;
-        s2 = two * q - s2;
-        return q;
+        Double2 p;
+        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
     }
 
     inline Double2 processHighPass (Double2 x) noexcept
     {
-        const Double2 p = a1 * s1 + a2 * (x - s2);
-        const Double2 q = s2 + g * p;
-        s1 = two * p - s1;
-        s2 = two * q - s2;
-        return x - k * p - q;
+        Double2 p;
+        const Double2 q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
+        return temolan::dsp::tptHighPass (x, k, p, q);
     }
 
 private:
@@ -85,9 +81,7 @@ public:
 
     inline void processSample (Double2 s) noexcept
     {
-        e1 = e1 + smoothing * (s * s - e1);
-        e2 = e2 + smoothing * (e1 - e2);
-        peak = greaterOf (e2, peak + release * (e2 - peak));
+        temolan::dsp::envelopeStep (s, e1, e2, peak, smoothing, release);
     }
 
     Double2 getPeak() const noexcept { return peak; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FilterCore.h"
+
 // Second-order state-variable filter in the topology-preserving (trapezoidal) form with
 // Butterworth damping. Its type (high-pass or low-pass) is fixed at construction; a redesign
 // keeps the integrator states so that a moving cut-off does not click.
@@ -20,21 +22,16 @@ public:
     /** The low-pass output, whatever the filter's type; for loops that know the type. */
     inline double processLowPass (double x) noexcept
     {
-        const double p = a1 * s1 + a2 * (x - s2);
-        const double q = s2 + g * p;
-        s1 = 2.0 * p - s1;
-        s2 = 2.0 * q - s2;
-        return q;
+        double p;
+        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, 2.0, p);
     }
 
     /** The high-pass output, whatever the filter's type; for loops that know the type. */
     inline double processHighPass (double x) noexcept
     {
-        const double p = a1 * s1 + a2 * (x - s2);
-        const double q = s2 + g * p;
-        s1 = 2.0 * p - s1;
-        s2 = 2.0 * q - s2;
-        return x - k * p - q;
+        double p;
+        const double q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, 2.0, p);
+        return temolan::dsp::tptHighPass (x, k, p, q);
     }
 
     void clear() noexcept { s1 = s2 = 0.0; }
