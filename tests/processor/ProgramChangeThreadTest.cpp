@@ -46,7 +46,7 @@ TEST (ProgramChangeThreads, ChangeFromAHostThreadIsLoadedOnTheMessageThread)
     while (! hostDone)
     {
         processor.undoManager.beginNewTransaction ("Edit");
-        setRealValue (processor, "range", 3.0f + (float) juce::Random::getSystemRandom().nextInt (5));
+        setParameter (processor, "range", 3.0f + (float) juce::Random::getSystemRandom().nextInt (5));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
     host.join();

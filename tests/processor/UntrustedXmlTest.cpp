@@ -159,7 +159,7 @@ TEST (UntrustedStateReproducers, HostStateIsRestoredOrIgnoredWithoutHanging)
 {
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
-    setRealValue (processor, "threshold", -30.0f);
+    setParameter (processor, "threshold", -30.0f);
 
     for (const char* name : { "state-cut-entity.bin", "state-cut-utf8.bin" })
     {
@@ -183,7 +183,7 @@ TEST (UntrustedStateReproducers, DeeplyNestedStateRestoresNothing)
 {
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
-    setRealValue (processor, "threshold", -30.0f);
+    setParameter (processor, "threshold", -30.0f);
 
     const auto block = frame ("<TEMOLAN preset=\"Deep\">" + juce::String (nested (26000)) + "</TEMOLAN>");
     processor.setStateInformation (block.getData(), (int) block.getSize());

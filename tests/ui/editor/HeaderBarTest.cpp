@@ -172,12 +172,12 @@ TEST_F (HeaderBarTest, ModifiedMarkerAndTooltip)
     EXPECT_EQ (bar->presetButton.getButtonText(), "Init");
     EXPECT_EQ (bar->presetButton.getTooltip(), "Browse presets");
 
-    test::setRealValue (*processor, "output", 3.0f);
-    test::setRealValue (*processor, "bypass", 1.0f);
+    test::setParameter (*processor, "output", 3.0f);
+    test::setParameter (*processor, "bypass", 1.0f);
     tick();
     EXPECT_EQ (bar->presetButton.getButtonText(), "Init") << "output and bypass leave the preset unmodified";
 
-    test::setRealValue (*processor, "threshold", -31.0f);
+    test::setParameter (*processor, "threshold", -31.0f);
     tick();
     EXPECT_EQ (bar->presetButton.getButtonText(), "Init  *");
     EXPECT_EQ (bar->presetButton.getTooltip(), "Preset modified - click to browse or save");
@@ -252,7 +252,7 @@ TEST_F (HeaderBarTest, BypassColoursAndTooltips)
     EXPECT_EQ (bar->bypassButton.getTooltip(), "Bypass: compare with the original sound");
 
     // A bar built while bypass is on shows it from the start.
-    test::setRealValue (*processor, "bypass", 1.0f);
+    test::setParameter (*processor, "bypass", 1.0f);
     HeaderBar second (*processor);
     EXPECT_TRUE (second.bypassButton.getToggleState());
     EXPECT_EQ (second.bypassButton.activeColour, Palette::red);
@@ -330,8 +330,8 @@ TEST_F (HeaderBarTest, CallbacksAreReadAtClickTime)
 
 TEST_F (HeaderBarTest, InitKeepsTheOutput)
 {
-    test::setRealValue (*processor, "output", 4.0f);
-    test::setRealValue (*processor, "threshold", -40.0f);
+    test::setParameter (*processor, "output", 4.0f);
+    test::setParameter (*processor, "threshold", -40.0f);
     click (bar->initButton);
     EXPECT_EQ (presets().getCurrentIndex(), 0);
     EXPECT_EQ (test::realValue (*processor, "threshold"), test::defaultRealValue (*processor, "threshold"));

@@ -188,7 +188,7 @@ TEST_F (PresetBrowserTest, HeartZoneTogglesTheFavouriteWithoutLoading)
     ASSERT_FALSE (browser->getRows()[(size_t) initRow].isHeader());
     const int width = browser->list.getWidth();
 
-    test::setRealValue (*processor, "threshold", -35.0f);
+    test::setParameter (*processor, "threshold", -35.0f);
     release (initRow, width - 5);
     EXPECT_TRUE (settings->favourites.contains ("Init"));
     EXPECT_TRUE (presets().isDirty()) << "the preset was not loaded";

@@ -47,7 +47,7 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
         << "the preset name";
 
     // Modified, on side B, a favourite, bypassed, with input and a sibilant.
-    test::setRealValue (*processor, "threshold", -36.0f);
+    test::setParameter (*processor, "threshold", -36.0f);
     presets().toggleCompare();
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("Init");

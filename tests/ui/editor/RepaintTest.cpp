@@ -2,6 +2,7 @@
 
 #include "processor/LevelMeterSource.h"
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorParameters.h"
 #include "ui/editor/DetectorPanel.h"
 #include "ui/editor/LevelMeter.h"
 #include "ui/editor/ReductionPanel.h"
@@ -11,12 +12,6 @@ namespace
 {
 using namespace temolan;
 using namespace temolan::test;
-
-void setParameter (TemolanAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 class Repaints : public ::testing::Test
 {

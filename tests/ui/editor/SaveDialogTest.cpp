@@ -100,7 +100,7 @@ TEST_F (SaveDialogTest, ProposesACopyOfAFactoryPresetAndAUserPresetItself)
 
 TEST_F (SaveDialogTest, SavedPresetIsListedAndCurrent)
 {
-    test::setRealValue (*processor, "threshold", -33.0f);
+    test::setParameter (*processor, "threshold", -33.0f);
     const int count = presets().getNumPresets();
 
     saveAs ("Evening Show");
