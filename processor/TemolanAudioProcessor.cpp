@@ -529,13 +529,15 @@ bool TemolanAudioProcessor::isMonoOrStereo (const juce::AudioChannelSet& set)
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
 }
 
+juce::AudioProcessorEditor* TemolanAudioProcessor::createEditor()
+{
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
 bool TemolanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
     return isMonoOrStereo (out) && layouts.getMainInputChannelSet() == out;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TemolanAudioProcessor (true);
 }

@@ -53,6 +53,12 @@ public:
     static constexpr int numParameters = temolan::numParameters;
     static constexpr int fifoCapacity = 16384;
 
+    // The interface is built on this processor, so this layer cannot name it: the deliverables
+    // hand over its maker when they create the processor. Without one (tests, the offline
+    // renderer) JUCE's generic editor stands in.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (TemolanAudioProcessor&);
+    EditorFactory editorFactory = nullptr;
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<PresetManager> presetManager;

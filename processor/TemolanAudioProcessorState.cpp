@@ -1,6 +1,6 @@
 #include "processor/TemolanAudioProcessor.h"
 
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

@@ -5,7 +5,7 @@
 #include "platform/ProductDataFolder.h"
 
 #include "processor/PresetXml.h"
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 #include <algorithm>
 

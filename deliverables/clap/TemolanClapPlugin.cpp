@@ -4,7 +4,7 @@
 #include "deliverables/clap/TemolanClapMessageLoop.h"
 
 #include "processor/TemolanAudioProcessor.h"
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 #include <cmath>
 #include <cstring>

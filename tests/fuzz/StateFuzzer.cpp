@@ -3,7 +3,7 @@
 #include "FuzzHome.h"
 
 #include "processor/TemolanAudioProcessor.h"
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 #include <cstring>
 

@@ -3,8 +3,6 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SystemCalls.h"
 #include "support/TempFolder.h"
-#include "update/InstallKind.h"
-#include "update/InstallerSigner.h"
 
 #include <sys/stat.h>
 #include <thread>
@@ -31,13 +29,6 @@ TEST (PlatformLayer, LinuxStandIns)
     const auto signer = readCodeSigner (currentModuleFile());
     EXPECT_TRUE (signer.subject.isEmpty() && signer.issuer.isEmpty() && signer.thumbprint.isEmpty());
     EXPECT_EQ (verifyCodeTrust (currentModuleFile()), trustNoSignature);
-
-    // So every build here is an unsigned one, and a copy run from a plain folder is portable.
-    temolan::test::TempFolder temp;
-    const auto installer = temp.getFolder().getChildFile ("Setup.exe");
-    installer.replaceWithText ("i");
-    EXPECT_EQ (update::verifyInstallerSignature (installer), update::SignatureVerdict::unsignedBuild);
-    EXPECT_EQ (update::detectInstallKind ("{00000000-0000-0000-0000-000000000000}"), update::InstallKind::portable);
 }
 
 TEST (PlatformLayer, StartProgramUsesNoShell)

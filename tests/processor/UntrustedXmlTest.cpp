@@ -2,7 +2,7 @@
 
 #include "PresetTestSupport.h"
 
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 namespace
 {

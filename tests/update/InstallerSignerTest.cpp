@@ -357,4 +357,14 @@ TEST (InstallKindRules, IsoDate)
     EXPECT_EQ (isoDate (juce::Time (2026, 0, 5, 13, 30)), "2026-01-05");
     EXPECT_EQ (isoDate (juce::Time (1999, 11, 31, 23, 59)), "1999-12-31");
 }
+
+TEST (InstallerSigner, OnLinuxEveryInstallerIsUnsignedAndEveryCopyPortable)
+{
+    // The platform layer's stand-ins find no signature and no setup record here.
+    temolan::test::TempFolder temp;
+    const auto installer = temp.getFolder().getChildFile ("Setup.exe");
+    installer.replaceWithText ("i");
+    EXPECT_EQ (verifyInstallerSignature (installer), SignatureVerdict::unsignedBuild);
+    EXPECT_EQ (detectInstallKind ("{00000000-0000-0000-0000-000000000000}"), InstallKind::portable);
+}
 } // namespace bmc::update::test

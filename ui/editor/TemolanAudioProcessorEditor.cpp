@@ -295,9 +295,3 @@ double TemolanAudioProcessorEditor::rawValue (const juce::String& parameterID) c
     return 0.0;
 }
 } // namespace temolan
-
-// Defined beside the editor, so the processor never includes interface code.
-juce::AudioProcessorEditor* TemolanAudioProcessor::createEditor()
-{
-    return new temolan::TemolanAudioProcessorEditor (*this);
-}

@@ -1,6 +1,6 @@
 #include "ui/toolkit/SettingsFile.h"
 
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 namespace temolan
 {

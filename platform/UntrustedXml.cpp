@@ -1,4 +1,4 @@
-#include "processor/UntrustedXml.h"
+#include "platform/UntrustedXml.h"
 
 #include <expat.h>
 

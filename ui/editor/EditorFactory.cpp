@@ -1,0 +1,8 @@
+#include "ui/editor/EditorFactory.h"
+
+#include "ui/editor/TemolanAudioProcessorEditor.h"
+
+juce::AudioProcessorEditor* createTemolanEditor (TemolanAudioProcessor& processor)
+{
+    return new temolan::TemolanAudioProcessorEditor (processor);
+}
