@@ -103,7 +103,6 @@ bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, d
 
     sampleRate = newRate;
     numChannels = newChannels;
-    maxBlockSize = newMaxBlock;
     maxLookaheadSamples = roundHalfAway (0.005 * sampleRate);
 
     fir.prepare (sampleRate, numChannels);

@@ -132,7 +132,6 @@ private:
     double sampleRate = 48000.0;
     double lookaheadMs = 1.5;
     int numChannels = 2;
-    int maxBlockSize = 512;
     bool prepared = false;
 
     // sizes that follow from the rate

@@ -1,7 +1,7 @@
 #include "deliverables/clap/TemolanClapGui.h"
 
 #include "deliverables/clap/TemolanClapMessageLoop.h"
-#include "deliverables/clap/TemolanClapPlugin.h"
+#include "deliverables/clap/TemolanClapShared.h"
 #include "ui/toolkit/CanvasBackground.h"
 
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr uint32_t messageTimerPeriodMs = 10;
 
 Gui* gui (const clap_plugin_t* plugin)
 {
-    return plugin != nullptr ? static_cast<Plugin*> (plugin->plugin_data)->getGui() : nullptr;
+    return plugin != nullptr ? self (plugin).getGui() : nullptr;
 }
 
 template <typename Call, typename Result>
@@ -61,13 +61,10 @@ const clap_plugin_timer_support_t timerExtension {
 
 Gui::Gui (const clap_host_t* hostIn, juce::AudioProcessor& processorIn) : host (hostIn), processor (processorIn)
 {
-    if (host != nullptr && host->get_extension != nullptr)
-    {
-        hostGui = static_cast<const clap_host_gui_t*> (host->get_extension (host, CLAP_EXT_GUI));
-        hostTimers = static_cast<const clap_host_timer_support_t*> (host->get_extension (host, CLAP_EXT_TIMER_SUPPORT));
-        if (hostTimers != nullptr && (hostTimers->register_timer == nullptr || hostTimers->unregister_timer == nullptr))
-            hostTimers = nullptr;
-    }
+    hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
+    hostTimers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
+    if (hostTimers != nullptr && (hostTimers->register_timer == nullptr || hostTimers->unregister_timer == nullptr))
+        hostTimers = nullptr;
 }
 
 Gui::~Gui()

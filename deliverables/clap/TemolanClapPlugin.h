@@ -33,6 +33,10 @@ clap_id makeParameterId (const juce::String& parameterId) noexcept;
     parameter objects and the raw values the processor reads, and the JUCE listeners are told
     afterwards on the main thread; changes made on the plug-in side (editor, presets) travel to
     the host through a lock-free queue that process() or flush() drains.
+
+    Split by job: TemolanClapPlugin.cpp (life cycle, audio, main-thread callbacks),
+    TemolanClapParameters.cpp (parameter and event bridge), TemolanClapState.cpp (state streams),
+    TemolanClapExtensions.cpp (extension tables, audio ports).
 */
 class Plugin final : private juce::AudioProcessorListener
 {
@@ -99,6 +103,9 @@ private:
 
     class JuceRuntime;
 
+    // One slot for each row of the parameter table, in its order; false if the processor lacks
+    // one of them or two ids hash alike.
+    bool buildParameterSlots();
     const ParameterSlot* findSlot (clap_id id, void* cookie) const noexcept;
     int slotIndexOf (const ParameterSlot* slot) const noexcept { return (int) (slot - slots.data()); }
     void applyInputEvents (const clap_input_events_t* in, uint32_t first, uint32_t endExclusive, bool onAudioThread) noexcept;

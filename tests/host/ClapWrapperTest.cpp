@@ -2,6 +2,7 @@
 // (as the editor or a preset load would) and watch what reaches the host.
 
 #include "deliverables/clap/TemolanClapPlugin.h"
+#include "engine/ParameterTable.h"
 #include "host/ClapHost.h"
 #include "processor/TemolanAudioProcessor.h"
 
@@ -334,4 +335,42 @@ TEST (ClapShell, ParameterIdsAreStableHashesOfTheJuceIds)
     // Fixed once and for all: automation saved by a host must still find "threshold".
     EXPECT_EQ (temolan::clap::makeParameterId ("threshold"), 1228534776u);
     EXPECT_NE (temolan::clap::makeParameterId ("frequency"), temolan::clap::makeParameterId ("bandTop"));
+}
+
+TEST (ClapShell, ParameterInfoIsTheTablesAndTheProcessorsOwn)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    const auto infos = plugin.parameterInfos();
+    ASSERT_EQ (infos.size(), (size_t) temolan::numParameters);
+
+    for (int i = 0; i < temolan::numParameters; ++i)
+    {
+        const auto& spec = temolan::parameterTable[i];
+        const auto& info = infos[(size_t) i];
+        SCOPED_TRACE (spec.id);
+        auto& p = parameter (plugin, spec.id);
+        const auto& range = p.getNormalisableRange();
+
+        EXPECT_EQ (info.id, temolan::clap::makeParameterId (spec.id));
+        EXPECT_STREQ (info.name, spec.name);
+        EXPECT_EQ (juce::String (info.name), p.getName (CLAP_NAME_SIZE));
+
+        EXPECT_EQ (info.min_value, (double) spec.minimum);
+        EXPECT_EQ (info.max_value, (double) spec.maximum);
+        EXPECT_EQ (info.min_value, (double) range.start);
+        EXPECT_EQ (info.max_value, (double) range.end);
+
+        EXPECT_EQ (info.default_value, (double) spec.defaultValue);
+        EXPECT_NEAR (p.convertTo0to1 ((float) info.default_value), p.getDefaultValue(), 1.0e-6);
+
+        const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+        EXPECT_EQ (stepped, spec.kind != temolan::ParameterKind::real);
+        EXPECT_EQ (stepped, p.isDiscrete());
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, &p == processorOf (plugin).getBypassParameter());
+
+        // A stepped value is a choice index: its text is the choice's own name.
+        for (int c = 0; c < spec.numChoices; ++c)
+            EXPECT_EQ (plugin.valueToText (info.id, (double) c), spec.choices[c]);
+    }
 }
