@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/KeyboardFocus.h"
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,7 @@ TEST (EditorKeys, Table)
 
             if (c.searchBoxFocused)
             {
-                searchBox.grabKeyboardFocus();
-                ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &searchBox);
+                ASSERT_TRUE (takeKeyboardFocus (searchBox));
             }
             else
             {
@@ -168,7 +168,7 @@ TEST (EditorKeys, TheWindowKeysFollowTheTopLevelWindow)
 
     auto pressR = [] (juce::Component& window, juce::Component& focus)
     {
-        focus.grabKeyboardFocus();
+        EXPECT_TRUE (takeKeyboardFocus (focus));
         return window.getPeer()->handleKeyPress (juce::KeyPress ('r', {}, 'r'));
     };
 

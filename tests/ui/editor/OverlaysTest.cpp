@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/KeyboardFocus.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
@@ -150,8 +151,7 @@ TEST (Overlays, EscapeWhileTheGuideTextHasTheFocus)
     for (auto mods : { shift, ctrl, alt })
     {
         help.show();
-        help.textView.grabKeyboardFocus();
-        ASSERT_TRUE (help.textView.hasKeyboardFocus (false));
+        ASSERT_TRUE (takeKeyboardFocus (help.textView));
         shown.key (juce::KeyPress (juce::KeyPress::escapeKey, mods, 0));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_TRUE (help.isVisible()) << mods.getRawFlags();
@@ -162,7 +162,7 @@ TEST (Overlays, EscapeWhileTheGuideTextHasTheFocus)
 
     // Other keys in the text view do nothing to it.
     help.show();
-    help.textView.grabKeyboardFocus();
+    ASSERT_TRUE (takeKeyboardFocus (help.textView));
     const auto text = help.textView.getText();
     shown.key (juce::KeyPress ('x', {}, 'x'));
     EXPECT_EQ (help.textView.getText(), text);

@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "support/KeyboardFocus.h"
 #include "support/XErrors.h"
 
 #include "ui/toolkit/ActivityLed.h"
@@ -63,8 +64,7 @@ protected:
             ignoreXErrors();
             window.addToDesktop (0);
             window.setVisible (true);
-            c.grabKeyboardFocus();
-            focused = c.hasKeyboardFocus (true);
+            focused = test::takeKeyboardFocus (c);
             EXPECT_TRUE (focused) << "keyboard focus needs a display (tests run under xvfb-run)";
             focusFramesVisible = true;
         }
