@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
-// Cost of the de-esser at 48 kHz stereo in blocks of 512, reported as ns per stereo frame.
+// Cost of the de-esser at 48 kHz stereo, reported as ns per stereo frame: the engine alone in
+// blocks of 512, the whole audio callback in host blocks of 32 and 512 (the benchmark argument),
+// so the cost of what runs once per call shows against the per-frame work.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -98,11 +100,12 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 
 void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
+    const int hostBlock = (int) state.range (0);
     const auto left = makeSignal (sibilant, 0);
     const auto right = makeSignal (sibilant, 1);
 
     TemolanAudioProcessor processor (false);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, hostBlock);
     auto setChoice = [&processor] (const char* id, int index) {
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -114,20 +117,20 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
     setChoice ("stereo", setting.stereo);
     setChoice ("listen", setting.listen);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
     juce::MidiBuffer midi;
     int position = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
-        if (position + blockSize > signalLength)
+        if (position + hostBlock > signalLength)
             position = 0;
-        buffer.copyFrom (0, 0, left.data() + position, blockSize);
-        buffer.copyFrom (1, 0, right.data() + position, blockSize);
+        buffer.copyFrom (0, 0, left.data() + position, hostBlock);
+        buffer.copyFrom (1, 0, right.data() + position, hostBlock);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        position += blockSize;
-        frames += blockSize;
+        position += hostBlock;
+        frames += hostBlock;
     }
     reportNsPerFrame (state, frames);
 }
@@ -143,7 +146,10 @@ struct Registration
                 benchmark::RegisterBenchmark ((std::string ("Engine/") + setting.name + "/" + signal).c_str(),
                                               engineBenchmark, setting, sibilant);
                 benchmark::RegisterBenchmark ((std::string ("ProcessBlock/") + setting.name + "/" + signal).c_str(),
-                                              processBlockBenchmark, setting, sibilant);
+                                              processBlockBenchmark, setting, sibilant)
+                    ->ArgName ("block")
+                    ->Arg (32)
+                    ->Arg (blockSize);
             }
     }
 };

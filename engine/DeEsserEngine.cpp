@@ -1,6 +1,7 @@
 #include "engine/DeEsserEngine.h"
 
 #include "engine/DspMath.h"
+#include "engine/ScopedFlushDenormals.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -221,7 +222,7 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         if (channels[c] == nullptr)
             return;
 
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     chunkChannels = n;
 
     int offset = 0;

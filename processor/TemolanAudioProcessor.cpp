@@ -1,6 +1,7 @@
 #include "processor/TemolanAudioProcessor.h"
 
 #include "engine/DspMath.h"
+#include "engine/ScopedFlushDenormals.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -90,6 +91,23 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
     replaceNonFinite (samples, numSamples);
     return magnitude (samples, numSamples);
 #endif
+}
+
+/** Copies count samples of a ring of the given size, starting at position and wrapping once. */
+void copyFromRing (const float* ring, int size, int position, float* destination, int count) noexcept
+{
+    const int beforeEnd = juce::jmin (count, size - position);
+    std::memcpy (destination, ring + position, sizeof (float) * (size_t) beforeEnd);
+    if (count > beforeEnd)
+        std::memcpy (destination + beforeEnd, ring, sizeof (float) * (size_t) (count - beforeEnd));
+}
+
+void copyIntoRing (const float* source, float* ring, int size, int position, int count) noexcept
+{
+    const int beforeEnd = juce::jmin (count, size - position);
+    std::memcpy (ring + position, source, sizeof (float) * (size_t) beforeEnd);
+    if (count > beforeEnd)
+        std::memcpy (ring, source + beforeEnd, sizeof (float) * (size_t) (count - beforeEnd));
 }
 
 /** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
@@ -183,37 +201,68 @@ void TemolanAudioProcessor::timerCallback()
     stopTimer();
 }
 
+TemolanAudioProcessor::RawValues TemolanAudioProcessor::loadRawValues() const noexcept
+{
+    RawValues raw;
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = rawParameterValues[i]->load (std::memory_order_relaxed);
+    return raw;
+}
+
 DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters() const noexcept
 {
-    auto raw = [this] (int index) { return rawParameterValues[(size_t) index]->load(); };
+    return makeEngineParameters (loadRawValues());
+}
 
+DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters (const RawValues& raw) noexcept
+{
     DeEsserEngine::Parameters p;
-    p.mode = choiceIndex (raw (pMode), parameterTable[pMode].highestChoice());
-    p.phase = choiceIndex (raw (pPhase), parameterTable[pPhase].highestChoice());
+    p.mode = choiceIndex (raw[pMode], parameterTable[pMode].highestChoice());
+    p.phase = choiceIndex (raw[pPhase], parameterTable[pPhase].highestChoice());
     p.absoluteDetection = 0;
-    p.threshold = raw (pThreshold);
+    p.threshold = raw[pThreshold];
     p.absoluteThreshold = -40.0f;
-    p.ratio = raw (pRatio);
-    p.range = raw (pRange);
-    p.frequency = raw (pFrequency);
-    p.bandTop = raw (pBandTop);
-    p.attack = raw (pAttack);
-    p.hold = raw (pHold);
-    p.release = raw (pRelease);
-    p.stereo = choiceIndex (raw (pStereo), parameterTable[pStereo].highestChoice());
+    p.ratio = raw[pRatio];
+    p.range = raw[pRange];
+    p.frequency = raw[pFrequency];
+    p.bandTop = raw[pBandTop];
+    p.attack = raw[pAttack];
+    p.hold = raw[pHold];
+    p.release = raw[pRelease];
+    p.stereo = choiceIndex (raw[pStereo], parameterTable[pStereo].highestChoice());
     p.stereoLink = 1.0f;
-    p.listen = choiceIndex (raw (pListen), parameterTable[pListen].highestChoice());
+    p.listen = choiceIndex (raw[pListen], parameterTable[pListen].highestChoice());
     return p;
 }
 
-float TemolanAudioProcessor::outputGainTarget() const noexcept
+float TemolanAudioProcessor::outputGainTarget (float outputDb) noexcept
 {
-    return juce::Decibels::decibelsToGain (rawParameterValues[pOutput]->load());
+    return juce::Decibels::decibelsToGain (outputDb);
 }
 
-float TemolanAudioProcessor::bypassTarget() const noexcept
+float TemolanAudioProcessor::bypassTarget (float bypass) noexcept
 {
-    return rawParameterValues[pBypass]->load() >= 0.5f ? 1.0f : 0.0f;
+    return bypass >= 0.5f ? 1.0f : 0.0f;
+}
+
+void TemolanAudioProcessor::takeParameterSnapshot() noexcept
+{
+    const RawValues raw = loadRawValues();
+
+    // Everything below is a function of the raw values alone, so while their bits stand still
+    // (nearly every block) the engine record, its repair and the ramp targets stay as they are.
+    uint32_t moved = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        moved |= temolan::dsp::floatBits (raw[i]) ^ temolan::dsp::floatBits (snapshotValues[i]);
+    if (snapshotTaken && moved == 0)
+        return;
+
+    snapshotValues = raw;
+    snapshotTaken = true;
+    engine.setParameters (makeEngineParameters (raw));
+    // A new target starts a ramp from where the value is; an unchanged one changes nothing.
+    outputGain.setTargetValue (outputGainTarget (raw[pOutput]));
+    bypassMix.setTargetValue (bypassTarget (raw[pBypass]));
 }
 
 void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -229,8 +278,12 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const bool ok = engine.prepare (sampleRate, maxBlock, channels, 1.5);
     engineEnabled.exchange (ok);
 
+    const RawValues raw = loadRawValues();
     if (ok)
-        engine.setParameters (makeEngineParameters());
+        engine.setParameters (makeEngineParameters (raw));
+    // The ramps below restart from these values; the next block compares against them.
+    snapshotValues = raw;
+    snapshotTaken = ok;
 
     const int latency = ok ? engine.getLatencySamples() : 0;
     latencySamples.exchange (latency);
@@ -252,9 +305,9 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
                                 ? (int) std::floor (0.02 * juce::jmin (sampleRate, 1.0e7))
                                 : 0;
     outputGain.reset (rampSamples);
-    outputGain.setCurrentAndTargetValue (outputGainTarget());
+    outputGain.setCurrentAndTargetValue (outputGainTarget (raw[pOutput]));
     bypassMix.reset (rampSamples);
-    bypassMix.setCurrentAndTargetValue (bypassTarget());
+    bypassMix.setCurrentAndTargetValue (bypassTarget (raw[pBypass]));
 }
 
 void TemolanAudioProcessor::releaseResources()
@@ -283,7 +336,7 @@ void TemolanAudioProcessor::duplicateMonoInput (juce::AudioBuffer<float>& buffer
 
 void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
 
     auto main = getBusBuffer (buffer, false, 0);
     const int N = buffer.getNumSamples();
@@ -312,14 +365,12 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const float inPeak0 = scrubAndMeasure (main.getWritePointer (0), N);
     const float inPeak1 = n > 1 ? scrubAndMeasure (main.getWritePointer (1), N) : inPeak0;
-    levels.inputPeak[0].exchange (inPeak0);
-    levels.inputPeak[1].exchange (inPeak1);
+    levels.setInputPeaks (inPeak0, inPeak1);
 
     // Without a prepareToPlay there is no piece length to work in: pass the block unchanged.
     if (! engineEnabled.load() || ! engine.isPrepared() || alignedDryBuffer.getNumSamples() == 0)
     {
-        levels.outputPeak[0].exchange (inPeak0);
-        levels.outputPeak[1].exchange (inPeak1);
+        levels.setOutputPeaks (inPeak0, inPeak1);
 
         // The user hears the unchanged sound, so that is what a recording must hold.
         if (recorder != nullptr)
@@ -330,22 +381,21 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    engine.setParameters (makeEngineParameters());
-    outputGain.setTargetValue (outputGainTarget());
-    bypassMix.setTargetValue (bypassTarget());
+    takeParameterSnapshot();
 
     bool clipped = false;
     processPieces (main, n, N, clipped);
 
     if (clipped)
-        levels.clipped.store (true);
+        levels.markClipped();
 
-    measuredReductionDb.store (engine.getMeasuredReductionDb());
-    gainReductionDb.store (engine.getGainReductionDb());
-    sibilanceActive.store (engine.isSibilanceActive());
+    // Single values that the interface reads one by one, with no order between them.
+    measuredReductionDb.store (engine.getMeasuredReductionDb(), std::memory_order_relaxed);
+    gainReductionDb.store (engine.getGainReductionDb(), std::memory_order_relaxed);
+    sibilanceActive.store (engine.isSibilanceActive(), std::memory_order_relaxed);
 
-    levels.outputPeak[0].exchange (magnitude (main.getReadPointer (0), N));
-    levels.outputPeak[1].exchange (magnitude (main.getReadPointer (juce::jmin (1, n - 1)), N));
+    levels.setOutputPeaks (magnitude (main.getReadPointer (0), N),
+                           magnitude (main.getReadPointer (juce::jmin (1, n - 1)), N));
 
     if (recorder != nullptr)
     {
@@ -374,8 +424,7 @@ TEMOLAN_AVX_CLONES void TemolanAudioProcessor::processPieces (juce::AudioBuffer<
             float* aligned = alignedDryBuffer.getWritePointer (c);
 
             const int fromRing = juce::jmin (L, len);
-            for (int i = 0, position = dryDelayWritePos + 1; i < fromRing; ++i, ++position)
-                aligned[i] = ring[position >= R ? position - R : position];
+            copyFromRing (ring, R, dryDelayWritePos + 1 >= R ? 0 : dryDelayWritePos + 1, aligned, fromRing);
             if (len > fromRing)
                 std::memcpy (aligned + fromRing, in, sizeof (float) * (size_t) (len - fromRing));
 
@@ -384,9 +433,7 @@ TEMOLAN_AVX_CLONES void TemolanAudioProcessor::processPieces (juce::AudioBuffer<
             const int kept = juce::jmin (len, R);
             int position = (int) (((int64_t) dryDelayWritePos + (len - kept)) % R);
             const float* source = in + (len - kept);
-            const int first = juce::jmin (kept, R - position);
-            std::memcpy (ring + position, source, sizeof (float) * (size_t) first);
-            std::memcpy (ring, source + first, sizeof (float) * (size_t) (kept - first));
+            copyIntoRing (source, ring, R, position, kept);
         }
         dryDelayWritePos = (int) (((int64_t) dryDelayWritePos + len) % R);
 

@@ -44,7 +44,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The raw values of the fourteen parameters, in the order of rawParameterValues. */
+    using RawValues = std::array<float, temolan::numParameters>;
+
     DeEsserEngine::Parameters makeEngineParameters() const noexcept;
+    static DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     static bool isMonoOrStereo (const juce::AudioChannelSet& set);
     void createStandaloneSources();
@@ -82,12 +86,17 @@ public:
     std::atomic<int> pendingProgram { -1 };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
+    // The raw values that the engine record and the ramp targets were last made from.
+    RawValues snapshotValues {};
+    bool snapshotTaken = false;
 
 private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
-    float outputGainTarget() const noexcept;
-    float bypassTarget() const noexcept;
+    RawValues loadRawValues() const noexcept;
+    static float outputGainTarget (float outputDb) noexcept;
+    static float bypassTarget (float bypass) noexcept;
+    void takeParameterSnapshot() noexcept;
     void processPieces (juce::AudioBuffer<float>& main, int numChannels, int numSamples, bool& clipped) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
