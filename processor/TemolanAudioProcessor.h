@@ -97,7 +97,17 @@ private:
     static float outputGainTarget (float outputDb) noexcept;
     static float bypassTarget (float bypass) noexcept;
     void takeParameterSnapshot() noexcept;
-    void processPieces (juce::AudioBuffer<float>& main, int numChannels, int numSamples, bool& clipped) noexcept;
+    // What the pieces of one block leave for the meters: the clip test and the output peaks.
+    struct BlockResult
+    {
+        bool clipped = false;
+        float peak[2] { 0.0f, 0.0f };
+    };
+
+    BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
+    void delayDry (float* const* piece, int numChannels, int length) noexcept;
+    void feedAnalysis (float* const* piece, int numChannels, int length) noexcept;
+    void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };
