@@ -85,12 +85,18 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
     _mm_storeu_ps (lane, lanes);
     for (const float x : lane)
         peak = juce::jmax (peak, x);
-    replaceNonFinite (samples + i, numSamples - i);
-    return juce::jmax (peak, magnitude (samples + i, numSamples - i));
 #else
-    replaceNonFinite (samples, numSamples);
-    return magnitude (samples, numSamples);
+    float peak = 0.0f;
+    int i = 0;
 #endif
+    // The few samples past the last group of four, in place rather than through two more calls.
+    for (; i < numSamples; ++i)
+    {
+        if (temolan::dsp::isNonFinite (samples[i]))
+            samples[i] = 0.0f;
+        peak = juce::jmax (peak, std::abs (samples[i]));
+    }
+    return peak;
 }
 
 /** Copies count samples of a ring of the given size, starting at position and wrapping once. */
