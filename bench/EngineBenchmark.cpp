@@ -6,14 +6,12 @@
 #include <cmath>
 #include <vector>
 
-// Cost of the de-esser at 48 kHz stereo, reported as ns per stereo frame: the engine alone in
-// blocks of 512, the whole audio callback in host blocks of 32 and 512 (the benchmark argument),
-// so the cost of what runs once per call shows against the per-frame work.
+// Cost of the de-esser at 48 kHz stereo in host blocks of 32 and 512 (the benchmark's argument),
+// reported as ns per stereo frame.
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int signalLength = 375 * blockSize; // 4 s: whole blocks and whole periods, so the loop has no seam
+constexpr int signalLength = 375 * 512; // 4 s: whole blocks and whole periods, so the loop has no seam
 
 struct Setting
 {
@@ -67,9 +65,10 @@ void reportNsPerFrame (benchmark::State& state, int64_t frames)
 
 void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
+    const int blockSize = (int) state.range (0);
     const auto left = makeSignal (sibilant, 0);
     const auto right = makeSignal (sibilant, 1);
-    std::vector<float> l (blockSize), r (blockSize);
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
 
     DeEsserEngine engine;
     engine.prepare (sampleRate, 1024, 2, 1.5);
@@ -100,12 +99,12 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 
 void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
-    const int hostBlock = (int) state.range (0);
+    const int blockSize = (int) state.range (0);
     const auto left = makeSignal (sibilant, 0);
     const auto right = makeSignal (sibilant, 1);
 
     TemolanAudioProcessor processor (false);
-    processor.prepareToPlay (sampleRate, hostBlock);
+    processor.prepareToPlay (sampleRate, blockSize);
     auto setChoice = [&processor] (const char* id, int index) {
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -117,20 +116,20 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
     setChoice ("stereo", setting.stereo);
     setChoice ("listen", setting.listen);
 
-    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int position = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
-        if (position + hostBlock > signalLength)
+        if (position + blockSize > signalLength)
             position = 0;
-        buffer.copyFrom (0, 0, left.data() + position, hostBlock);
-        buffer.copyFrom (1, 0, right.data() + position, hostBlock);
+        buffer.copyFrom (0, 0, left.data() + position, blockSize);
+        buffer.copyFrom (1, 0, right.data() + position, blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        position += hostBlock;
-        frames += hostBlock;
+        position += blockSize;
+        frames += blockSize;
     }
     reportNsPerFrame (state, frames);
 }
@@ -144,12 +143,13 @@ struct Registration
             {
                 const std::string signal = sibilant ? "sibilant" : "idle";
                 benchmark::RegisterBenchmark ((std::string ("Engine/") + setting.name + "/" + signal).c_str(),
-                                              engineBenchmark, setting, sibilant);
+                                              engineBenchmark, setting, sibilant)
+                    ->Arg (32)
+                    ->Arg (512);
                 benchmark::RegisterBenchmark ((std::string ("ProcessBlock/") + setting.name + "/" + signal).c_str(),
                                               processBlockBenchmark, setting, sibilant)
-                    ->ArgName ("block")
                     ->Arg (32)
-                    ->Arg (blockSize);
+                    ->Arg (512);
             }
     }
 };
