@@ -1,6 +1,7 @@
 #include "engine/DeEsserEngine.h"
 
 #include "engine/DspMath.h"
+#include "engine/ScopedFlushDenormals.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -154,7 +155,12 @@ bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, d
 
 void DeEsserEngine::setParameters (const Parameters& p)
 {
-    targetParameters = sanitise (p);
+    const Parameters next = sanitise (p);
+    if (std::memcmp (&next, &targetParameters, sizeof (Parameters)) != 0)
+    {
+        targetParameters = next;
+        targetsMoved = true;
+    }
 }
 
 const BandFilter& DeEsserEngine::getMeasurementFilter() const noexcept
@@ -220,7 +226,7 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         if (channels[c] == nullptr)
             return;
 
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     chunkChannels = n;
 
     int offset = 0;
@@ -250,31 +256,14 @@ void DeEsserEngine::controlUpdate()
     const bool first = firstUpdate;
     firstUpdate = false;
 
-    const auto& t = targetParameters;
-    const float targets[numSmoothers] = { t.threshold, t.absoluteThreshold, t.ratio, t.range, t.frequency,
-                                          t.bandTop, t.attack, t.hold, t.release, t.stereoLink };
-    for (int i = 0; i < numSmoothers; ++i)
-        smoothers[i].step (targets[i], first);
-
-    Parameters next = targetParameters;
-    next.threshold = smoothers[smoothThreshold].getOutput();
-    next.absoluteThreshold = smoothers[smoothAbsoluteThreshold].getOutput();
-    next.ratio = smoothers[smoothRatio].getOutput();
-    next.range = smoothers[smoothRange].getOutput();
-    next.frequency = smoothers[smoothFrequency].getOutput();
-    next.bandTop = smoothers[smoothBandTop].getOutput();
-    next.attack = smoothers[smoothAttack].getOutput();
-    next.hold = smoothers[smoothHold].getOutput();
-    next.release = smoothers[smoothRelease].getOutput();
-    next.stereoLink = smoothers[smoothStereoLink].getOutput();
-    if (numChannels != 2)
+    // With the targets where they were at the last update and every smoother settled, each step
+    // would hand on its output unchanged and the record would come out as it stands.
+    bool changed = false;
+    if (first || targetsMoved || ! smoothersSettled)
     {
-        next.stereo = routing::stereoLinked;
-        next.stereoLink = 1.0f;
+        targetsMoved = false;
+        changed = stepSmoothers (first);
     }
-
-    const bool changed = std::memcmp (&next, &currentParameters, sizeof (Parameters)) != 0;
-    currentParameters = next;
 
     if (first || ! steady || routingFade.isFading() || changed)
         deriveSettings (first);
@@ -305,6 +294,40 @@ void DeEsserEngine::controlUpdate()
         gainReductionDb = (float) -linkedReductionDb;
     detectorLevelDb = (float) levelDb[stereo == routing::stereoSide ? sideSet : mainSet];
     measuredReductionDb = measurement.computeDb();
+}
+
+bool DeEsserEngine::stepSmoothers (bool first)
+{
+    const auto& t = targetParameters;
+    const float targets[numSmoothers] = { t.threshold, t.absoluteThreshold, t.ratio, t.range, t.frequency,
+                                          t.bandTop, t.attack, t.hold, t.release, t.stereoLink };
+    smoothersSettled = true;
+    for (int i = 0; i < numSmoothers; ++i)
+    {
+        smoothers[i].step (targets[i], first);
+        smoothersSettled = smoothersSettled && smoothers[i].isSettled();
+    }
+
+    Parameters next = targetParameters;
+    next.threshold = smoothers[smoothThreshold].getOutput();
+    next.absoluteThreshold = smoothers[smoothAbsoluteThreshold].getOutput();
+    next.ratio = smoothers[smoothRatio].getOutput();
+    next.range = smoothers[smoothRange].getOutput();
+    next.frequency = smoothers[smoothFrequency].getOutput();
+    next.bandTop = smoothers[smoothBandTop].getOutput();
+    next.attack = smoothers[smoothAttack].getOutput();
+    next.hold = smoothers[smoothHold].getOutput();
+    next.release = smoothers[smoothRelease].getOutput();
+    next.stereoLink = smoothers[smoothStereoLink].getOutput();
+    if (numChannels != 2)
+    {
+        next.stereo = routing::stereoLinked;
+        next.stereoLink = 1.0f;
+    }
+
+    const bool changed = std::memcmp (&next, &currentParameters, sizeof (Parameters)) != 0;
+    currentParameters = next;
+    return changed;
 }
 
 void DeEsserEngine::deriveSettings (bool first)

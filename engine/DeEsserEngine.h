@@ -113,6 +113,7 @@ private:
     enum GainArrayIndex { linkedGain = 0, leftGain = 1, rightGain = 2, sideGain = 3, numGainArrays = 4 };
 
     void controlUpdate();
+    bool stepSmoothers (bool first);
     void deriveSettings (bool first);
     void updateRunningSets();
     void startSet (int set) noexcept;
@@ -145,6 +146,8 @@ private:
     Parameters targetParameters;
     Parameters currentParameters;
     ParameterSmoother smoothers[10];
+    bool targetsMoved = true;      // targetParameters changed since the last control update
+    bool smoothersSettled = false; // every smoother had settled at the last control update
     int64_t sampleCounter = 0;
     bool firstUpdate = true;
     bool steady = false;

@@ -163,7 +163,8 @@ TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float
 void BandMeter::process (const float* dry, const float* output, int numSamples, float frequency,
                          float gainReductionDb, float detectorDb, bool active) noexcept
 {
-    if (resetRequested.exchange (false))
+    // Look before taking: the exchange is a locked instruction, and a request is rare.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
     {
         totalCutDb = 0.0;
         eventCount.store (0, std::memory_order_relaxed);

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <type_traits>
 
 /** A fixed-capacity single-producer, single-consumer queue of trivially copyable items.
 
     The audio thread pushes, the message thread pops; neither side waits or allocates.
-    As with juce::AbstractFifo, one slot always stays empty, so at most Capacity - 1 items
+    As in juce::AbstractFifo, one slot always stays empty, so at most Capacity - 1 items
     wait. What does not fit is dropped: the audio thread never waits for a slow reader.
 */
 template <typename T, int Capacity>
@@ -30,20 +31,30 @@ public:
         if (source == nullptr || count <= 0)
             return;
 
-        int start1, size1, start2, size2;
-        fifo.prepareToWrite (count, start1, size1, start2, size2);
+        const int write = writePosition.load (std::memory_order_relaxed);
+        const int read = readPosition.load (std::memory_order_acquire);
+        const int room = (read > write ? read - write : Capacity - (write - read)) - 1;
+        const int stored = std::min (count, room);
+        if (stored <= 0)
+            return;
 
-        if (size1 > 0)
-            std::copy (source, source + size1, items.begin() + start1);
-        if (size2 > 0)
-            std::copy (source + size1, source + size1 + size2, items.begin() + start2);
+        const int beforeEnd = std::min (stored, Capacity - write);
+        std::copy (source, source + beforeEnd, items.begin() + write);
+        std::copy (source + beforeEnd, source + stored, items.begin());
 
-        // The write position moves only after the items behind it are in place.
-        fifo.finishedWrite (size1 + size2);
+        // The write position moves only after the items behind it are in place. A release store
+        // is all the reader needs; the full barrier of an exchange would cost the audio thread
+        // a locked instruction on every push.
+        writePosition.store (wrap (write + stored), std::memory_order_release);
     }
 
     /** Consumer side: the number of items waiting. */
-    int getNumReady() const noexcept { return fifo.getNumReady(); }
+    int getNumReady() const noexcept
+    {
+        const int write = writePosition.load (std::memory_order_acquire);
+        const int read = readPosition.load (std::memory_order_relaxed);
+        return write >= read ? write - read : Capacity - (read - write);
+    }
 
     /** Consumer side: copies up to maximum waiting items in the order pushed. */
     int pop (T* destination, int maximum) noexcept
@@ -51,20 +62,26 @@ public:
         if (destination == nullptr || maximum <= 0)
             return 0;
 
-        int start1, size1, start2, size2;
-        fifo.prepareToRead (maximum, start1, size1, start2, size2);
+        const int read = readPosition.load (std::memory_order_relaxed);
+        const int taken = std::min (maximum, getNumReady());
+        if (taken <= 0)
+            return 0;
 
-        if (size1 > 0)
-            std::copy (items.begin() + start1, items.begin() + start1 + size1, destination);
-        if (size2 > 0)
-            std::copy (items.begin() + start2, items.begin() + start2 + size2, destination + size1);
+        const int beforeEnd = std::min (taken, Capacity - read);
+        std::copy (items.begin() + read, items.begin() + read + beforeEnd, destination);
+        std::copy (items.begin(), items.begin() + (taken - beforeEnd), destination + beforeEnd);
 
-        fifo.finishedRead (size1 + size2);
-        return size1 + size2;
+        // The slots are handed back only after they have been copied out.
+        readPosition.store (wrap (read + taken), std::memory_order_release);
+        return taken;
     }
 
 private:
-    juce::AbstractFifo fifo { Capacity };
+    static int wrap (int position) noexcept { return position >= Capacity ? position - Capacity : position; }
+
+    // Each position has one writer: the producer moves writePosition, the consumer readPosition.
+    std::atomic<int> writePosition { 0 };
+    std::atomic<int> readPosition { 0 };
     std::array<T, (size_t) Capacity> items {};
 
     JUCE_DECLARE_NON_COPYABLE (LockFreeFifo)

@@ -1,6 +1,7 @@
 #include "processor/TemolanAudioProcessor.h"
 
 #include "engine/DspMath.h"
+#include "engine/ScopedFlushDenormals.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -84,26 +85,58 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
     _mm_storeu_ps (lane, lanes);
     for (const float x : lane)
         peak = juce::jmax (peak, x);
-    replaceNonFinite (samples + i, numSamples - i);
-    return juce::jmax (peak, magnitude (samples + i, numSamples - i));
 #else
-    replaceNonFinite (samples, numSamples);
-    return magnitude (samples, numSamples);
+    float peak = 0.0f;
+    int i = 0;
 #endif
+    // The few samples past the last group of four, in place rather than through two more calls.
+    for (; i < numSamples; ++i)
+    {
+        if (temolan::dsp::isNonFinite (samples[i]))
+            samples[i] = 0.0f;
+        peak = juce::jmax (peak, std::abs (samples[i]));
+    }
+    return peak;
 }
 
+/** Copies count samples of a ring of the given size, starting at position and wrapping once. */
+void copyFromRing (const float* ring, int size, int position, float* destination, int count) noexcept
+{
+    const int beforeEnd = juce::jmin (count, size - position);
+    std::memcpy (destination, ring + position, sizeof (float) * (size_t) beforeEnd);
+    if (count > beforeEnd)
+        std::memcpy (destination + beforeEnd, ring, sizeof (float) * (size_t) (count - beforeEnd));
+}
+
+void copyIntoRing (const float* source, float* ring, int size, int position, int count) noexcept
+{
+    const int beforeEnd = juce::jmin (count, size - position);
+    std::memcpy (ring + position, source, sizeof (float) * (size_t) beforeEnd);
+    if (count > beforeEnd)
+        std::memcpy (ring, source + beforeEnd, sizeof (float) * (size_t) (count - beforeEnd));
+}
+
+/** What a stretch of the output stage found: whether any |w| went over 1, and the peak written. */
+struct OutputStretch
+{
+    bool clipped = false;
+    float peak = 0.0f;
+};
+
 /** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
-    sample, w, or the mix. Returns whether any |w| went over 1. */
-bool applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
+    sample, w, or the mix. The peak of what it writes comes along, so the output needs no pass
+    of its own for the level meter. */
+OutputStretch applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
 {
     int i = 0;
-    bool clipped = false;
+    OutputStretch result;
 #if TEMOLAN_BLOCK_SSE2
     const __m128 gain = _mm_set1_ps (g);
     const __m128 mix = _mm_set1_ps (b);
     const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 one = _mm_set1_ps (1.0f);
     __m128 over = _mm_setzero_ps();
+    __m128 peaks = _mm_setzero_ps();
     for (; i + 4 <= numSamples; i += 4)
     {
         const __m128 w = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
@@ -117,17 +150,30 @@ bool applySteadyGain (float* samples, const float* aligned, int numSamples, floa
         else
             out = _mm_add_ps (w, _mm_mul_ps (mix, _mm_sub_ps (a, w)));
         _mm_storeu_ps (samples + i, out);
+        peaks = _mm_max_ps (_mm_and_ps (out, absMask), peaks);
     }
-    clipped = _mm_movemask_ps (over) != 0;
+    result.clipped = _mm_movemask_ps (over) != 0;
+    float lane[4];
+    _mm_storeu_ps (lane, peaks);
+    for (const float x : lane)
+        result.peak = juce::jmax (result.peak, x);
 #endif
     for (; i < numSamples; ++i)
     {
         const float w = samples[i] * g;
-        clipped = clipped || std::abs (w) > 1.0f;
+        result.clipped = result.clipped || std::abs (w) > 1.0f;
         const float a = aligned[i];
         samples[i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+        result.peak = juce::jmax (result.peak, std::abs (samples[i]));
     }
-    return clipped;
+    return result;
+}
+
+/** position + count in a ring of the given size; count may exceed the size. */
+int advanceInRing (int position, int count, int size) noexcept
+{
+    const int next = position + count;
+    return next < size ? next : (count < size ? next - size : next % size);
 }
 } // namespace
 
@@ -183,37 +229,68 @@ void TemolanAudioProcessor::timerCallback()
     stopTimer();
 }
 
+TemolanAudioProcessor::RawValues TemolanAudioProcessor::loadRawValues() const noexcept
+{
+    RawValues raw;
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = rawParameterValues[i]->load (std::memory_order_relaxed);
+    return raw;
+}
+
 DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters() const noexcept
 {
-    auto raw = [this] (int index) { return rawParameterValues[(size_t) index]->load(); };
+    return makeEngineParameters (loadRawValues());
+}
 
+DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters (const RawValues& raw) noexcept
+{
     DeEsserEngine::Parameters p;
-    p.mode = choiceIndex (raw (pMode), parameterTable[pMode].highestChoice());
-    p.phase = choiceIndex (raw (pPhase), parameterTable[pPhase].highestChoice());
+    p.mode = choiceIndex (raw[pMode], parameterTable[pMode].highestChoice());
+    p.phase = choiceIndex (raw[pPhase], parameterTable[pPhase].highestChoice());
     p.absoluteDetection = 0;
-    p.threshold = raw (pThreshold);
+    p.threshold = raw[pThreshold];
     p.absoluteThreshold = -40.0f;
-    p.ratio = raw (pRatio);
-    p.range = raw (pRange);
-    p.frequency = raw (pFrequency);
-    p.bandTop = raw (pBandTop);
-    p.attack = raw (pAttack);
-    p.hold = raw (pHold);
-    p.release = raw (pRelease);
-    p.stereo = choiceIndex (raw (pStereo), parameterTable[pStereo].highestChoice());
+    p.ratio = raw[pRatio];
+    p.range = raw[pRange];
+    p.frequency = raw[pFrequency];
+    p.bandTop = raw[pBandTop];
+    p.attack = raw[pAttack];
+    p.hold = raw[pHold];
+    p.release = raw[pRelease];
+    p.stereo = choiceIndex (raw[pStereo], parameterTable[pStereo].highestChoice());
     p.stereoLink = 1.0f;
-    p.listen = choiceIndex (raw (pListen), parameterTable[pListen].highestChoice());
+    p.listen = choiceIndex (raw[pListen], parameterTable[pListen].highestChoice());
     return p;
 }
 
-float TemolanAudioProcessor::outputGainTarget() const noexcept
+float TemolanAudioProcessor::outputGainTarget (float outputDb) noexcept
 {
-    return juce::Decibels::decibelsToGain (rawParameterValues[pOutput]->load());
+    return juce::Decibels::decibelsToGain (outputDb);
 }
 
-float TemolanAudioProcessor::bypassTarget() const noexcept
+float TemolanAudioProcessor::bypassTarget (float bypass) noexcept
 {
-    return rawParameterValues[pBypass]->load() >= 0.5f ? 1.0f : 0.0f;
+    return bypass >= 0.5f ? 1.0f : 0.0f;
+}
+
+void TemolanAudioProcessor::takeParameterSnapshot() noexcept
+{
+    const RawValues raw = loadRawValues();
+
+    // Everything below is a function of the raw values alone, so while their bits stand still
+    // (nearly every block) the engine record, its repair and the ramp targets stay as they are.
+    uint32_t moved = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        moved |= temolan::dsp::floatBits (raw[i]) ^ temolan::dsp::floatBits (snapshotValues[i]);
+    if (snapshotTaken && moved == 0)
+        return;
+
+    snapshotValues = raw;
+    snapshotTaken = true;
+    engine.setParameters (makeEngineParameters (raw));
+    // A new target starts a ramp from where the value is; an unchanged one changes nothing.
+    outputGain.setTargetValue (outputGainTarget (raw[pOutput]));
+    bypassMix.setTargetValue (bypassTarget (raw[pBypass]));
 }
 
 void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -229,8 +306,12 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const bool ok = engine.prepare (sampleRate, maxBlock, channels, 1.5);
     engineEnabled.exchange (ok);
 
+    const RawValues raw = loadRawValues();
     if (ok)
-        engine.setParameters (makeEngineParameters());
+        engine.setParameters (makeEngineParameters (raw));
+    // The ramps below restart from these values; the next block compares against them.
+    snapshotValues = raw;
+    snapshotTaken = ok;
 
     const int latency = ok ? engine.getLatencySamples() : 0;
     latencySamples.exchange (latency);
@@ -252,9 +333,9 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
                                 ? (int) std::floor (0.02 * juce::jmin (sampleRate, 1.0e7))
                                 : 0;
     outputGain.reset (rampSamples);
-    outputGain.setCurrentAndTargetValue (outputGainTarget());
+    outputGain.setCurrentAndTargetValue (outputGainTarget (raw[pOutput]));
     bypassMix.reset (rampSamples);
-    bypassMix.setCurrentAndTargetValue (bypassTarget());
+    bypassMix.setCurrentAndTargetValue (bypassTarget (raw[pBypass]));
 }
 
 void TemolanAudioProcessor::releaseResources()
@@ -283,14 +364,17 @@ void TemolanAudioProcessor::duplicateMonoInput (juce::AudioBuffer<float>& buffer
 
 void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
 
-    auto main = getBusBuffer (buffer, false, 0);
+    // The main output bus starts at the buffer's first channel; its channels are taken straight
+    // from the buffer rather than through a view object built on every call.
     const int N = buffer.getNumSamples();
-    const int n = juce::jmin (2, main.getNumChannels());
+    const int busChannels = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels());
+    float* const* io = buffer.getArrayOfWritePointers();
+    const int n = juce::jmin (2, busChannels);
 
-    for (int c = main.getNumChannels() - 1; c >= 2; --c)
-        main.clear (c, 0, N);
+    for (int c = busChannels - 1; c >= 2; --c)
+        juce::FloatVectorOperations::clear (io[c], N);
 
     if (filePlayer != nullptr)
     {
@@ -310,148 +394,155 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (n == 0 || N == 0)
         return;
 
-    const float inPeak0 = scrubAndMeasure (main.getWritePointer (0), N);
-    const float inPeak1 = n > 1 ? scrubAndMeasure (main.getWritePointer (1), N) : inPeak0;
-    levels.inputPeak[0].exchange (inPeak0);
-    levels.inputPeak[1].exchange (inPeak1);
+    const float inPeak0 = scrubAndMeasure (io[0], N);
+    const float inPeak1 = n > 1 ? scrubAndMeasure (io[1], N) : inPeak0;
+    levels.setInputPeaks (inPeak0, inPeak1);
+
+    const float* recorded[2] = { io[0], io[n > 1 ? 1 : 0] };
 
     // Without a prepareToPlay there is no piece length to work in: pass the block unchanged.
-    if (! engineEnabled.load() || ! engine.isPrepared() || alignedDryBuffer.getNumSamples() == 0)
+    if (! engineEnabled.load (std::memory_order_relaxed) || ! engine.isPrepared() || alignedDryBuffer.getNumSamples() == 0)
     {
-        levels.outputPeak[0].exchange (inPeak0);
-        levels.outputPeak[1].exchange (inPeak1);
+        levels.setOutputPeaks (inPeak0, inPeak1);
 
         // The user hears the unchanged sound, so that is what a recording must hold.
         if (recorder != nullptr)
-        {
-            const float* channels[2] = { main.getReadPointer (0), main.getReadPointer (n > 1 ? 1 : 0) };
-            recorder->write (channels, N);
-        }
+            recorder->write (recorded, N);
         return;
     }
 
-    engine.setParameters (makeEngineParameters());
-    outputGain.setTargetValue (outputGainTarget());
-    bypassMix.setTargetValue (bypassTarget());
+    takeParameterSnapshot();
 
-    bool clipped = false;
-    processPieces (main, n, N, clipped);
+    const BlockResult result = processPieces (io, n, N);
 
-    if (clipped)
-        levels.clipped.store (true);
+    if (result.clipped)
+        levels.markClipped();
 
-    measuredReductionDb.store (engine.getMeasuredReductionDb());
-    gainReductionDb.store (engine.getGainReductionDb());
-    sibilanceActive.store (engine.isSibilanceActive());
+    // Single values that the interface reads one by one, with no order between them.
+    measuredReductionDb.store (engine.getMeasuredReductionDb(), std::memory_order_relaxed);
+    gainReductionDb.store (engine.getGainReductionDb(), std::memory_order_relaxed);
+    sibilanceActive.store (engine.isSibilanceActive(), std::memory_order_relaxed);
 
-    levels.outputPeak[0].exchange (magnitude (main.getReadPointer (0), N));
-    levels.outputPeak[1].exchange (magnitude (main.getReadPointer (juce::jmin (1, n - 1)), N));
+    levels.setOutputPeaks (result.peak[0], result.peak[n > 1 ? 1 : 0]);
 
     if (recorder != nullptr)
-    {
-        const float* channels[2] = { main.getReadPointer (0), main.getReadPointer (n > 1 ? 1 : 0) };
-        recorder->write (channels, N);
-    }
+        recorder->write (recorded, N);
 }
 
-TEMOLAN_AVX_CLONES void TemolanAudioProcessor::processPieces (juce::AudioBuffer<float>& main, int n, int N, bool& clipped) noexcept
+TEMOLAN_AVX_CLONES TemolanAudioProcessor::BlockResult TemolanAudioProcessor::processPieces (float* const* io, int n, int N) noexcept
 {
-    const int L = latencySamples.load();
-    const int R = dryDelayBuffer.getNumSamples();
+    BlockResult result;
     const int C = alignedDryBuffer.getNumSamples();
-    const float channelScale = 1.0f / (float) n;
 
     for (int offset = 0; offset < N; offset += C)
     {
         const int len = juce::jmin (N - offset, C);
+        float* piece[2] = { io[0] + offset, n > 1 ? io[1] + offset : nullptr };
 
-        // The aligned dry signal is the input L samples earlier: the ring's oldest L samples first,
-        // then the piece itself; the piece's newest samples then take their places in the ring.
-        for (int c = 0; c < n; ++c)
-        {
-            const float* in = main.getReadPointer (c, offset);
-            float* ring = dryDelayBuffer.getWritePointer (c);
-            float* aligned = alignedDryBuffer.getWritePointer (c);
+        delayDry (piece, n, len);
+        engine.process (piece, n, len);
+        feedAnalysis (piece, n, len);
+        applyOutputStage (piece, n, len, result);
+    }
+    return result;
+}
 
-            const int fromRing = juce::jmin (L, len);
-            for (int i = 0, position = dryDelayWritePos + 1; i < fromRing; ++i, ++position)
-                aligned[i] = ring[position >= R ? position - R : position];
-            if (len > fromRing)
-                std::memcpy (aligned + fromRing, in, sizeof (float) * (size_t) (len - fromRing));
+void TemolanAudioProcessor::delayDry (float* const* piece, int n, int len) noexcept
+{
+    const int L = latencySamples.load (std::memory_order_relaxed);
+    const int R = dryDelayBuffer.getNumSamples();
 
-            // Only the last R samples survive in the ring; each goes where the sample-by-sample
-            // writes would have put it.
-            const int kept = juce::jmin (len, R);
-            int position = (int) (((int64_t) dryDelayWritePos + (len - kept)) % R);
-            const float* source = in + (len - kept);
-            const int first = juce::jmin (kept, R - position);
-            std::memcpy (ring + position, source, sizeof (float) * (size_t) first);
-            std::memcpy (ring, source + first, sizeof (float) * (size_t) (kept - first));
-        }
-        dryDelayWritePos = (int) (((int64_t) dryDelayWritePos + len) % R);
+    // The aligned dry signal is the input L samples earlier: the ring's oldest L samples first,
+    // then the piece itself; the piece's newest samples then take their places in the ring.
+    const int oldest = advanceInRing (dryDelayWritePos, 1, R);
+    const int fromRing = juce::jmin (L, len);
+    const int kept = juce::jmin (len, R);
+    // Only the last R samples survive in the ring; each goes where the sample-by-sample writes
+    // would have put it.
+    const int keptPosition = advanceInRing (dryDelayWritePos, len - kept, R);
 
-        float* pieceChannels[2] = { main.getWritePointer (0, offset), n > 1 ? main.getWritePointer (1, offset) : nullptr };
-        engine.process (pieceChannels, n, len);
+    for (int c = 0; c < n; ++c)
+    {
+        float* ring = dryDelayBuffer.getWritePointer (c);
+        float* aligned = alignedDryBuffer.getWritePointer (c);
 
-        float* dryMean = analysisBuffer.getWritePointer (0);
-        float* outMean = analysisBuffer.getWritePointer (1);
-        if (n == 2)
-        {
-            const float* dry0 = alignedDryBuffer.getReadPointer (0);
-            const float* dry1 = alignedDryBuffer.getReadPointer (1);
-            const float* out0 = pieceChannels[0];
-            const float* out1 = pieceChannels[1];
-            // The sums start at 0 as in the general form: 0 + -0 is +0, which the plain a + b is not.
-            for (int i = 0; i < len; ++i)
-            {
-                dryMean[i] = ((0.0f + dry0[i]) + dry1[i]) * channelScale;
-                outMean[i] = ((0.0f + out0[i]) + out1[i]) * channelScale;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < len; ++i)
-            {
-                float drySum = 0.0f, outSum = 0.0f;
-                for (int c = 0; c < n; ++c)
-                {
-                    drySum += alignedDryBuffer.getSample (c, i);
-                    outSum += pieceChannels[c][i];
-                }
-                dryMean[i] = drySum * channelScale;
-                outMean[i] = outSum * channelScale;
-            }
-        }
+        copyFromRing (ring, R, oldest, aligned, fromRing);
+        if (len > fromRing)
+            std::memcpy (aligned + fromRing, piece[c], sizeof (float) * (size_t) (len - fromRing));
+        copyIntoRing (piece[c] + (len - kept), ring, R, keptPosition, kept);
+    }
+    dryDelayWritePos = advanceInRing (dryDelayWritePos, len, R);
+}
 
-        inputFifo.push (dryMean, len);
-        outputFifo.push (outMean, len);
-
-        bandMeter.process (dryMean, outMean, len, rawParameterValues[pFrequency]->load(),
-                           engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
-
-        if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing())
-        {
-            // Neither value moves in this piece: every sample sees the targets.
-            const float g = outputGain.getTargetValue();
-            const float b = bypassMix.getTargetValue();
-            for (int c = 0; c < n; ++c)
-                clipped = applySteadyGain (pieceChannels[c], alignedDryBuffer.getReadPointer (c), len, g, b) || clipped;
-            continue;
-        }
-
+TEMOLAN_AVX_CLONES void TemolanAudioProcessor::feedAnalysis (float* const* piece, int n, int len) noexcept
+{
+    const float channelScale = 1.0f / (float) n;
+    float* dryMean = analysisBuffer.getWritePointer (0);
+    float* outMean = analysisBuffer.getWritePointer (1);
+    if (n == 2)
+    {
+        const float* dry0 = alignedDryBuffer.getReadPointer (0);
+        const float* dry1 = alignedDryBuffer.getReadPointer (1);
+        const float* out0 = piece[0];
+        const float* out1 = piece[1];
+        // The sums start at 0 as in the general form: 0 + -0 is +0, which the plain a + b is not.
         for (int i = 0; i < len; ++i)
         {
-            const float g = outputGain.getNextValue();
-            const float b = bypassMix.getNextValue();
+            dryMean[i] = ((0.0f + dry0[i]) + dry1[i]) * channelScale;
+            outMean[i] = ((0.0f + out0[i]) + out1[i]) * channelScale;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < len; ++i)
+        {
+            float drySum = 0.0f, outSum = 0.0f;
             for (int c = 0; c < n; ++c)
             {
-                const float w = pieceChannels[c][i] * g;
-                clipped = clipped || std::abs (w) > 1.0f;
-                const float a = alignedDryBuffer.getSample (c, i);
-                // A finished bypass must hand back the aligned input bit for bit, which
-                // w + 1 * (a - w) does not guarantee in floating point.
-                pieceChannels[c][i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+                drySum += alignedDryBuffer.getSample (c, i);
+                outSum += piece[c][i];
             }
+            dryMean[i] = drySum * channelScale;
+            outMean[i] = outSum * channelScale;
+        }
+    }
+
+    inputFifo.push (dryMean, len);
+    outputFifo.push (outMean, len);
+
+    bandMeter.process (dryMean, outMean, len, snapshotValues[pFrequency],
+                       engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
+}
+
+void TemolanAudioProcessor::applyOutputStage (float* const* piece, int n, int len, BlockResult& result) noexcept
+{
+    if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing())
+    {
+        // Neither value moves in this piece: every sample sees the targets.
+        const float g = outputGain.getTargetValue();
+        const float b = bypassMix.getTargetValue();
+        for (int c = 0; c < n; ++c)
+        {
+            const auto stretch = applySteadyGain (piece[c], alignedDryBuffer.getReadPointer (c), len, g, b);
+            result.clipped = result.clipped || stretch.clipped;
+            result.peak[c] = juce::jmax (result.peak[c], stretch.peak);
+        }
+        return;
+    }
+
+    for (int i = 0; i < len; ++i)
+    {
+        const float g = outputGain.getNextValue();
+        const float b = bypassMix.getNextValue();
+        for (int c = 0; c < n; ++c)
+        {
+            const float w = piece[c][i] * g;
+            result.clipped = result.clipped || std::abs (w) > 1.0f;
+            const float a = alignedDryBuffer.getSample (c, i);
+            // A finished bypass must hand back the aligned input bit for bit, which
+            // w + 1 * (a - w) does not guarantee in floating point.
+            piece[c][i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+            result.peak[c] = juce::jmax (result.peak[c], std::abs (piece[c][i]));
         }
     }
 }

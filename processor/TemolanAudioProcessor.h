@@ -44,7 +44,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The raw values of the fourteen parameters, in the order of rawParameterValues. */
+    using RawValues = std::array<float, temolan::numParameters>;
+
     DeEsserEngine::Parameters makeEngineParameters() const noexcept;
+    static DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     static bool isMonoOrStereo (const juce::AudioChannelSet& set);
     void createStandaloneSources();
@@ -88,13 +92,28 @@ public:
     std::atomic<int> pendingProgram { -1 };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
+    // The raw values that the engine record and the ramp targets were last made from.
+    RawValues snapshotValues {};
+    bool snapshotTaken = false;
 
 private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
-    float outputGainTarget() const noexcept;
-    float bypassTarget() const noexcept;
-    void processPieces (juce::AudioBuffer<float>& main, int numChannels, int numSamples, bool& clipped) noexcept;
+    RawValues loadRawValues() const noexcept;
+    static float outputGainTarget (float outputDb) noexcept;
+    static float bypassTarget (float bypass) noexcept;
+    void takeParameterSnapshot() noexcept;
+    // What the pieces of one block leave for the meters: the clip test and the output peaks.
+    struct BlockResult
+    {
+        bool clipped = false;
+        float peak[2] { 0.0f, 0.0f };
+    };
+
+    BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
+    void delayDry (float* const* piece, int numChannels, int length) noexcept;
+    void feedAnalysis (float* const* piece, int numChannels, int length) noexcept;
+    void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };

@@ -3,8 +3,11 @@
 #include "processor/LockFreeFifo.h"
 #include "processor/MeterFrame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace
@@ -99,6 +102,57 @@ TEST (LockFreeFifo, FrameFifoHoldsAtMost4095Frames)
     MeterFrame oldest;
     ASSERT_EQ (fifo->pop (&oldest, 1), 1);
     EXPECT_EQ (oldest.detectorDb, 0.0f);
+}
+
+TEST (LockFreeFifo, AReaderOnAnotherThreadSeesEveryStoredItemOnceAndInOrder)
+{
+    // A small queue, so that it fills up, wraps and drops while both sides run.
+    auto fifo = std::make_unique<LockFreeFifo<float, 64>>();
+    constexpr int total = 200000;
+    std::atomic<bool> done { false };
+    std::vector<float> received;
+    received.reserve ((size_t) total);
+
+    std::thread reader ([&] {
+        float items[16];
+        for (;;)
+        {
+            const bool last = done.load();
+            while (const int got = fifo->pop (items, 16))
+                received.insert (received.end(), items, items + got);
+            if (last)
+                return;
+            std::this_thread::yield();
+        }
+    });
+
+    // Pushes of 1 to 7 items, as blocks of odd sizes would come; what does not fit is lost.
+    std::vector<float> values (8);
+    std::vector<bool> pushStart ((size_t) total, false);
+    for (int next = 0; next < total;)
+    {
+        const int count = std::min (1 + next % 7, total - next);
+        pushStart[(size_t) next] = true;
+        for (int i = 0; i < count; ++i)
+            values[(size_t) i] = (float) (next + i);
+        fifo->push (values.data(), count);
+        next += count;
+    }
+    done = true;
+    reader.join();
+
+    // A push stores the start of what it was given, so items go missing only from the end of one:
+    // after a gap the next item is the first of a push.
+    ASSERT_FALSE (received.empty());
+    EXPECT_EQ (received.front(), 0.0f);
+    for (size_t i = 1; i < received.size(); ++i)
+    {
+        ASSERT_LT (received[i - 1], received[i]) << "at " << i;
+        if (received[i] != received[i - 1] + 1.0f)
+        {
+            ASSERT_TRUE (pushStart[(size_t) received[i]]) << "item " << received[i];
+        }
+    }
 }
 
 TEST (MeterFrame, StartsAtSilence)

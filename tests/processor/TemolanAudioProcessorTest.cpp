@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace temolan::test;
@@ -377,3 +378,66 @@ TEST (ProcessorIdentity, NameBypassAndEditor)
     EXPECT_TRUE (p.hasEditor());
 }
 } // namespace
+
+// The audio callback remakes the engine record and the ramp targets only when a raw value moved;
+// each of the fourteen parameters must count as a move, also one made right after prepareToPlay
+// and one that returns to an earlier value.
+TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::function<float (const TemolanAudioProcessor&)> seen;
+    };
+    auto target = [] (const TemolanAudioProcessor& p) -> const DeEsserEngine::Parameters& {
+        return p.engine.getTargetParameters();
+    };
+    const Case cases[] = {
+        { "threshold", -21.5f, [&] (const auto& p) { return target (p).threshold; } },
+        { "frequency", 5100.0f, [&] (const auto& p) { return target (p).frequency; } },
+        { "bandTop", 14200.0f, [&] (const auto& p) { return target (p).bandTop; } },
+        { "range", 9.5f, [&] (const auto& p) { return target (p).range; } },
+        { "mode", 1.0f, [&] (const auto& p) { return (float) target (p).mode; } },
+        { "listen", 2.0f, [&] (const auto& p) { return (float) target (p).listen; } },
+        { "ratio", 7.0f, [&] (const auto& p) { return target (p).ratio; } },
+        { "attack", 2.5f, [&] (const auto& p) { return target (p).attack; } },
+        { "release", 120.0f, [&] (const auto& p) { return target (p).release; } },
+        { "hold", 20.0f, [&] (const auto& p) { return target (p).hold; } },
+        { "stereo", 2.0f, [&] (const auto& p) { return (float) target (p).stereo; } },
+        { "phase", 1.0f, [&] (const auto& p) { return (float) target (p).phase; } },
+        { "output", 6.0f, [] (const auto& p) { return juce::Decibels::gainToDecibels (p.outputGain.getTargetValue()); } },
+        { "bypass", 1.0f, [] (const auto& p) { return p.bypassMix.getTargetValue(); } },
+    };
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 32);
+    auto processOne = [&] (TemolanAudioProcessor& p) {
+        block.clear();
+        p.processBlock (block, midi);
+    };
+
+    for (const auto& c : cases)
+    {
+        TemolanAudioProcessor p { false };
+        auto* parameter = p.parameters.getParameter (c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        const float initial = parameter->convertFrom0to1 (parameter->getValue());
+        const float stored = parameter->convertFrom0to1 (parameter->convertTo0to1 (c.value));
+
+        p.prepareToPlay (48000.0, 32);
+        setParameter (p, c.id, c.value); // between prepareToPlay and the first block
+        processOne (p);
+        EXPECT_NEAR (c.seen (p), stored, 1.0e-4f) << c.id;
+
+        processOne (p);
+        setParameter (p, c.id, initial);
+        processOne (p);
+        EXPECT_NEAR (c.seen (p), initial, 1.0e-4f) << c.id << " back";
+
+        setParameter (p, c.id, c.value);
+        p.prepareToPlay (48000.0, 32); // a new prepare starts from the values as they stand
+        processOne (p);
+        EXPECT_NEAR (c.seen (p), stored, 1.0e-4f) << c.id << " after prepare";
+    }
+}
