@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-// Cost of the de-esser at 48 kHz stereo in blocks of 512, reported as ns per stereo frame.
+// Cost of the de-esser at 48 kHz stereo in host blocks of 32 and 512 (the benchmark's argument),
+// reported as ns per stereo frame.
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int signalLength = 375 * blockSize; // 4 s: whole blocks and whole periods, so the loop has no seam
+constexpr int signalLength = 375 * 512; // 4 s: whole blocks and whole periods, so the loop has no seam
 
 struct Setting
 {
@@ -65,9 +65,10 @@ void reportNsPerFrame (benchmark::State& state, int64_t frames)
 
 void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
+    const int blockSize = (int) state.range (0);
     const auto left = makeSignal (sibilant, 0);
     const auto right = makeSignal (sibilant, 1);
-    std::vector<float> l (blockSize), r (blockSize);
+    std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
 
     DeEsserEngine engine;
     engine.prepare (sampleRate, 1024, 2, 1.5);
@@ -98,6 +99,7 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 
 void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
+    const int blockSize = (int) state.range (0);
     const auto left = makeSignal (sibilant, 0);
     const auto right = makeSignal (sibilant, 1);
 
@@ -141,9 +143,13 @@ struct Registration
             {
                 const std::string signal = sibilant ? "sibilant" : "idle";
                 benchmark::RegisterBenchmark ((std::string ("Engine/") + setting.name + "/" + signal).c_str(),
-                                              engineBenchmark, setting, sibilant);
+                                              engineBenchmark, setting, sibilant)
+                    ->Arg (32)
+                    ->Arg (512);
                 benchmark::RegisterBenchmark ((std::string ("ProcessBlock/") + setting.name + "/" + signal).c_str(),
-                                              processBlockBenchmark, setting, sibilant);
+                                              processBlockBenchmark, setting, sibilant)
+                    ->Arg (32)
+                    ->Arg (512);
             }
     }
 };

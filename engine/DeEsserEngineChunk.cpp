@@ -107,29 +107,6 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int off
     if (latencySamples >= firLatencySamples)
         runLinearPhaseSplit (n, firBandNeeded);
 
-    if (listenBandRunning)
-    {
-        if (nc == 2)
-        {
-            // Both channels' band filters share their designs: each stage runs as a pair.
-            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
-            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
-            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
-            for (int i = 0; i < n; ++i)
-            {
-                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
-                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
-                listenBand[0][i] = (float) band.lane0();
-                listenBand[1][i] = (float) band.lane1();
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
-        }
-    }
-
     const bool outputIsWet = writeOutput (channels, offset, n);
     measure (channels, offset, n, outputIsWet);
 }
@@ -139,25 +116,56 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     const int nc = chunkChannels;
     const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
 
-    // The main set and the IIR crossover share one pass over the chunk; with two channels the
-    // crossover runs as a pair.
+    // The main set, the IIR crossover and the listen band share one pass over the chunk: each is a
+    // chain of dependent steps from sample to sample, and chains in one loop wait side by side
+    // instead of one after the other. With two channels the crossover and listen stages run as pairs.
     float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+    DetectorSet& main = detectors[mainSet];
     if (nc == 2)
     {
         TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
-        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this, &crossover] (int i) {
-            const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+        const auto split = [this, &crossover] (int i, Double2 x) {
             const Double2 band = x - crossover.processLowPass (x);
             iirBand[0][i] = (float) band.lane0();
             iirBand[1][i] = (float) band.lane1();
-        });
+        };
+        if (listenBandRunning)
+        {
+            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
+            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
+            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
+            main.process (detectorInput, n, steps, numSteps, measurementOut, [&] (int i) {
+                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+                split (i, x);
+                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
+                listenBand[0][i] = (float) band.lane0();
+                listenBand[1][i] = (float) band.lane1();
+            });
+        }
+        else
+        {
+            main.process (detectorInput, n, steps, numSteps, measurementOut, [this, &split] (int i) {
+                split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]));
+            });
+        }
     }
     else
     {
-        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this] (int i) {
+        const auto split = [this] (int i) {
             const double x = (double) dry[0][i];
             iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
-        });
+        };
+        if (listenBandRunning)
+        {
+            main.process (detectorInput, n, steps, numSteps, measurementOut, [this, &split] (int i) {
+                split (i);
+                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
+            });
+        }
+        else
+        {
+            main.process (detectorInput, n, steps, numSteps, measurementOut, split);
+        }
     }
 
     if (setRunning[leftSet])
