@@ -116,11 +116,18 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     const int nc = chunkChannels;
     const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
 
-    // The main set, the IIR crossover and the listen band share one pass over the chunk: each is a
-    // chain of dependent steps from sample to sample, and chains in one loop wait side by side
-    // instead of one after the other. With two channels the crossover and listen stages run as pairs.
+    // The main set, the side set, the IIR crossover and the listen band share one pass over the
+    // chunk: each is a chain of dependent steps from sample to sample, and chains in one loop wait
+    // side by side instead of one after the other. With two channels the crossover and listen
+    // stages run as pairs, and the side set runs in the second lane of the main set's filters.
     float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
-    DetectorSet& main = detectors[mainSet];
+    const auto runMainSet = [&] (auto&& perSample) {
+        if (setRunning[sideSet])
+            detectors[mainSet].processWith (detectors[sideSet], detectorInput, sideInput, n, steps, numSteps, measurementOut,
+                                            sideFeedsMeasurement ? measurementBand : nullptr, perSample);
+        else
+            detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, perSample);
+    };
     if (nc == 2)
     {
         TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
@@ -134,7 +141,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
             TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
             TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
             TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
-            main.process (detectorInput, n, steps, numSteps, measurementOut, [&] (int i) {
+            runMainSet ([&] (int i) {
                 const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
                 split (i, x);
                 const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
@@ -144,9 +151,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         }
         else
         {
-            main.process (detectorInput, n, steps, numSteps, measurementOut, [this, &split] (int i) {
-                split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]));
-            });
+            runMainSet ([this, &split] (int i) { split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i])); });
         }
     }
     else
@@ -157,14 +162,14 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         };
         if (listenBandRunning)
         {
-            main.process (detectorInput, n, steps, numSteps, measurementOut, [this, &split] (int i) {
+            runMainSet ([this, &split] (int i) {
                 split (i);
                 listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
             });
         }
         else
         {
-            main.process (detectorInput, n, steps, numSteps, measurementOut, split);
+            runMainSet (split);
         }
     }
 
@@ -173,11 +178,9 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         for (int c = 0; c < maxChannels; ++c)
             for (int i = 0; i < n; ++i)
                 channelInput[c][i] = (double) scrubbed[c][i];
-        detectors[leftSet].process (channelInput[0], n, steps, numSteps, nullptr);
-        detectors[rightSet].process (channelInput[1], n, steps, numSteps, nullptr);
+        detectors[leftSet].processWith (detectors[rightSet], channelInput[0], channelInput[1], n, steps, numSteps,
+                                        nullptr, nullptr, [] (int) {});
     }
-    if (setRunning[sideSet])
-        detectors[sideSet].process (sideInput, n, steps, numSteps, sideFeedsMeasurement ? measurementBand : nullptr);
 
     measurementChunkPosition = measurement.append (measurementBand, n);
 }
