@@ -9,17 +9,14 @@ namespace temolan::dsp
 inline double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
 
 /** One step of the trapezoidal state-variable filter: advances the two integrator states and
-    returns the low-pass output; bandStage receives the stage the high-pass output is made from.
-    The step is a chain of dependent operations from one sample to the next, so its length is the
-    filter's cost: the doublings are written as additions (exact either way, and an addition
-    finishes sooner than a multiplication). */
+    returns the low-pass output; bandStage receives the stage the high-pass output is made from. */
 template <typename Value>
-inline Value tptStep (Value x, Value& s1, Value& s2, Value a1, Value a2, Value g, Value& bandStage) noexcept
+inline Value tptStep (Value x, Value& s1, Value& s2, Value a1, Value a2, Value g, Value two, Value& bandStage) noexcept
 {
     const Value p = a1 * s1 + a2 * (x - s2);
     const Value q = s2 + g * p;
-    s1 = (p + p) - s1;
-    s2 = (q + q) - s2;
+    s1 = two * p - s1;
+    s2 = two * q - s2;
     bandStage = p;
     return q;
 }

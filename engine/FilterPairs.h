@@ -38,13 +38,13 @@ public:
     inline Double2 processLowPass (Double2 x) noexcept
     {
         Double2 p;
-        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
+        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
     }
 
     inline Double2 processHighPass (Double2 x) noexcept
     {
         Double2 p;
-        const Double2 q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
+        const Double2 q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
         return temolan::dsp::tptHighPass (x, k, p, q);
     }
 
@@ -52,6 +52,7 @@ private:
     TptFilter& first;
     TptFilter& second;
     Double2 a1, a2, g, k, s1, s2;
+    const Double2 two = Double2::broadcast (2.0);
 };
 
 class EnvelopePair
