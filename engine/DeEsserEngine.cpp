@@ -205,6 +205,8 @@ void DeEsserEngine::reset()
     activityDetected = false;
     activityCounter = 0;
     measuredReductionDb = 0.0f;
+    measurementUpdateDue = false;
+    measuredReductionPending = false;
     gainReductionDb = 0.0f;
     detectorLevelDb = -200.0f;
     sibilanceActive = false;
@@ -243,6 +245,12 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         sampleCounter += length;
         offset += length;
     }
+
+    if (measuredReductionPending)
+    {
+        measuredReductionDb = MeasuredReduction::toDb (measuredPowers);
+        measuredReductionPending = false;
+    }
 }
 
 //==============================================================================
@@ -278,7 +286,11 @@ void DeEsserEngine::controlUpdate()
     currentParameters = next;
 
     if (first || ! steady || routingFade.isFading() || changed)
+    {
+        // A new band design must not reach the chunk that is still waiting to be averaged.
+        measurement.settleHeld();
         deriveSettings (first);
+    }
 
     steady = ! routingFade.isFading();
 
@@ -291,7 +303,8 @@ void DeEsserEngine::controlUpdate()
         if (listenBandRunning)
             listenFilters[c].flushDenormals();
     }
-    measurement.flushDenormals();
+    // The measurement's share of the update waits for the held chunk (finishMeasurementUpdate).
+    measurementUpdateDue = true;
 
     activityCounter = activityDetected ? activityHoldSamples : (activityCounter <= controlPeriod ? 0 : activityCounter - controlPeriod);
     activityDetected = false;
@@ -305,7 +318,16 @@ void DeEsserEngine::controlUpdate()
     else
         gainReductionDb = (float) -linkedReductionDb;
     detectorLevelDb = (float) levelDb[stereo == routing::stereoSide ? sideSet : mainSet];
-    measuredReductionDb = measurement.computeDb();
+}
+
+void DeEsserEngine::finishMeasurementUpdate() noexcept
+{
+    measurement.flushDenormals();
+    // Only the reading of the last update of a call can be seen, so the logarithms wait for the
+    // end of the call.
+    measuredPowers = measurement.getPowers();
+    measuredReductionPending = true;
+    measurementUpdateDue = false;
 }
 
 void DeEsserEngine::deriveSettings (bool first)

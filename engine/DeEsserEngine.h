@@ -127,6 +127,7 @@ private:
     bool writeOutput (float* const* channels, int offset, int n);
     float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
     void measure (float* const* channels, int offset, int n, bool outputIsWet);
+    void finishMeasurementUpdate() noexcept;
 
     // configuration
     double sampleRate = 48000.0;
@@ -177,6 +178,9 @@ private:
     BandFilter listenFilters[maxChannels];
     RoutingFade routingFade;
     MeasuredReduction measurement;
+    bool measurementUpdateDue = false;
+    MeasuredReduction::Powers measuredPowers;
+    bool measuredReductionPending = false;
 
     // the chunk in flight
     int chunkChannels = 0;

@@ -120,8 +120,16 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     // chunk: each is a chain of dependent steps from sample to sample, and chains in one loop wait
     // side by side instead of one after the other. With two channels the crossover and listen
     // stages run as pairs, and the side set runs in the second lane of the main set's filters.
+    // The measured reduction of the chunk before steps in the same loop (MeasuredReduction::hold).
     float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
-    const auto runMainSet = [&] (auto&& perSample) {
+    const int held = measurement.beginHeld();
+    const auto runMainSet = [&] (auto&& perChannelSample) TEMOLAN_INLINE_LOOP {
+        MeasuredReduction::HeldSteps measuring (measurement);
+        const auto perSample = [&] (int i) TEMOLAN_INLINE_LOOP {
+            perChannelSample (i);
+            if (i < held)
+                measuring.step (i);
+        };
         if (setRunning[sideSet])
             detectors[mainSet].processWith (detectors[sideSet], detectorInput, sideInput, n, steps, numSteps, measurementOut,
                                             sideFeedsMeasurement ? measurementBand : nullptr, perSample);
@@ -131,7 +139,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     if (nc == 2)
     {
         TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
-        const auto split = [this, &crossover] (int i, Double2 x) {
+        const auto split = [this, &crossover] (int i, Double2 x) TEMOLAN_INLINE_LOOP {
             const Double2 band = x - crossover.processLowPass (x);
             iirBand[0][i] = (float) band.lane0();
             iirBand[1][i] = (float) band.lane1();
@@ -141,7 +149,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
             TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
             TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
             TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
-            runMainSet ([&] (int i) {
+            runMainSet ([&] (int i) TEMOLAN_INLINE_LOOP {
                 const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
                 split (i, x);
                 const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
@@ -151,18 +159,18 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         }
         else
         {
-            runMainSet ([this, &split] (int i) { split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i])); });
+            runMainSet ([this, &split] (int i) TEMOLAN_INLINE_LOOP { split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i])); });
         }
     }
     else
     {
-        const auto split = [this] (int i) {
+        const auto split = [this] (int i) TEMOLAN_INLINE_LOOP {
             const double x = (double) dry[0][i];
             iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
         };
         if (listenBandRunning)
         {
-            runMainSet ([this, &split] (int i) {
+            runMainSet ([this, &split] (int i) TEMOLAN_INLINE_LOOP {
                 split (i);
                 listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
             });
@@ -181,6 +189,10 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         detectors[leftSet].processWith (detectors[rightSet], channelInput[0], channelInput[1], n, steps, numSteps,
                                         nullptr, nullptr, [] (int) {});
     }
+
+    measurement.finishHeld (std::min (n, held));
+    if (measurementUpdateDue)
+        finishMeasurementUpdate();
 
     measurementChunkPosition = measurement.append (measurementBand, n);
 }
@@ -446,6 +458,6 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
         }
     }
 
-    measurement.accumulate (x, removed, n);
-    measurement.countReductionFree (unityGain, n);
+    // Averaged inside the next chunk's detector loop (detectAndSplit).
+    measurement.hold (x, removed, n, unityGain);
 }

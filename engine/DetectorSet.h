@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandFilter.h"
+#include "engine/DspMath.h"
 #include "engine/Envelope.h"
 #include "engine/FilterPairs.h"
 
@@ -23,7 +24,7 @@ public:
         envelope peaks are recorded. When bandOut is given, the band signal is stored there.
         perSample(i) runs inside the same loop after sample i, so another filter can share the pass. */
     template <typename PerSample>
-    void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
+    TEMOLAN_INLINE_LOOP inline void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
                   PerSample&& perSample) noexcept
     {
         // The band's first high-pass and the reference high-pass see the same input, and the two
@@ -61,7 +62,7 @@ public:
         this set steps in lane 0 of a pair, the same one of the other set in lane 1, so both sets
         get exactly what two process calls give them while their chains wait side by side. */
     template <typename PerSample>
-    void processWith (DetectorSet& other, const double* input, const double* otherInput, int n,
+    TEMOLAN_INLINE_LOOP inline void processWith (DetectorSet& other, const double* input, const double* otherInput, int n,
                       const int* stepPositions, int numSteps, float* bandOut, float* otherBandOut,
                       PerSample&& perSample) noexcept
     {
