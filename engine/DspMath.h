@@ -140,7 +140,8 @@ inline float dbToGain (double cutDb) noexcept
 // The AVX-512 build is there for its 32 vector registers: the detector's loop holds more filter
 // states and coefficients than 16 registers take. Multiply-adds are never formed (the engine is
 // built with -ffp-contract=off), so every build gives the same bits.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// TEMOLAN_PLAIN_DSP builds only the plain path, for the test run that checks it on any processor.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(TEMOLAN_PLAIN_DSP)
 #define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx512f", "avx", "default")))
 #else
 #define TEMOLAN_AVX_CLONES
