@@ -12,6 +12,8 @@
 
 using namespace temolan::dsp;
 
+static_assert (DeEsserEngine::controlPeriod <= MeasuredReduction::maxHeld, "a whole chunk is held for the next one");
+
 TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
 {
     const int nc = chunkChannels;

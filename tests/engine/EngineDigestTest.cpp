@@ -3,6 +3,7 @@
 // so that work on the speed of the inner loops cannot change a bit there unnoticed either.
 
 #include "EngineTestHelpers.h"
+#include "support/Digest.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,6 @@ using namespace temolan::test;
 
 namespace
 {
-class Digest
-{
-public:
-    void add (const void* data, size_t size) noexcept
-    {
-        const auto* bytes = static_cast<const unsigned char*> (data);
-        for (size_t i = 0; i < size; ++i)
-        {
-            value ^= bytes[i];
-            value *= 0x100000001b3ull;
-        }
-    }
-
-    template <typename T>
-    void add (T x) noexcept { add (&x, sizeof (x)); }
-
-    uint64_t value = 0xcbf29ce484222325ull;
-};
-
 struct EngineCase
 {
     int mode, phase, stereo, listen, absoluteDetection;
