@@ -128,6 +128,7 @@ private:
     float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
     void measure (float* const* channels, int offset, int n, bool outputIsWet);
     void finishMeasurementUpdate() noexcept;
+    void writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept;
 
     // configuration
     double sampleRate = 48000.0;

@@ -411,12 +411,43 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
             }
             return true;
         }
+        if (nc == 2 && stereo != routing::stereoLinked && listen == routing::listenOff)
+        {
+            writeMidOrSide (channels, offset, n, code);
+            return true;
+        }
     }
 
     for (int c = 0; c < nc; ++c)
         for (int j = 0; j < n; ++j)
             channels[c][offset + j] = routingSample (code, c, j, true);
     return listen == routing::listenOff;
+}
+
+TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept
+{
+    // routingSample for two channels in Mid or Side with listen Off, with the routing decided once
+    // for the chunk instead of once a sample.
+    const bool side = routing::stereoOf (code) == routing::stereoSide;
+    const float* gain = gainArrays[side ? sideGain : linkedGain];
+    const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
+    float* out0 = channels[0] + offset;
+    float* out1 = channels[1] + offset;
+    for (int j = 0; j < n; ++j)
+    {
+        const float g = gain[j];
+        if (g == 1.0f)
+        {
+            out0[j] = dry[0][j];
+            out1[j] = dry[1][j];
+            continue;
+        }
+        const double h = side ? (double) source[0][j] - (double) source[1][j] : (double) source[0][j] + (double) source[1][j];
+        const double part = h / 2.0;
+        const double cut = 1.0 - (double) g;
+        out0[j] = (float) ((double) dry[0][j] - cut * part);
+        out1[j] = (float) ((double) dry[1][j] - cut * (side ? -part : part));
+    }
 }
 
 TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
