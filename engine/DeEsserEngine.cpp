@@ -210,6 +210,8 @@ void DeEsserEngine::reset()
     activityDetected = false;
     activityCounter = 0;
     measuredReductionDb = 0.0f;
+    measurementUpdateDue = false;
+    measuredReductionPending = false;
     gainReductionDb = 0.0f;
     detectorLevelDb = -200.0f;
     sibilanceActive = false;
@@ -248,6 +250,12 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         sampleCounter += length;
         offset += length;
     }
+
+    if (measuredReductionPending)
+    {
+        measuredReductionDb = MeasuredReduction::toDb (measuredPowers);
+        measuredReductionPending = false;
+    }
 }
 
 //==============================================================================
@@ -266,7 +274,11 @@ void DeEsserEngine::controlUpdate()
     }
 
     if (first || ! steady || routingFade.isFading() || changed)
+    {
+        // A new band design must not reach the chunk that is still waiting to be averaged.
+        measurement.settleHeld();
         deriveSettings (first);
+    }
 
     steady = ! routingFade.isFading();
 
@@ -279,7 +291,8 @@ void DeEsserEngine::controlUpdate()
         if (listenBandRunning)
             listenFilters[c].flushDenormals();
     }
-    measurement.flushDenormals();
+    // The measurement's share of the update waits for the held chunk (finishMeasurementUpdate).
+    measurementUpdateDue = true;
 
     activityCounter = activityDetected ? activityHoldSamples : (activityCounter <= controlPeriod ? 0 : activityCounter - controlPeriod);
     activityDetected = false;
@@ -293,7 +306,16 @@ void DeEsserEngine::controlUpdate()
     else
         gainReductionDb = (float) -linkedReductionDb;
     detectorLevelDb = (float) levelDb[stereo == routing::stereoSide ? sideSet : mainSet];
-    measuredReductionDb = measurement.computeDb();
+}
+
+void DeEsserEngine::finishMeasurementUpdate() noexcept
+{
+    measurement.flushDenormals();
+    // Only the reading of the last update of a call can be seen, so the logarithms wait for the
+    // end of the call.
+    measuredPowers = measurement.getPowers();
+    measuredReductionPending = true;
+    measurementUpdateDue = false;
 }
 
 bool DeEsserEngine::stepSmoothers (bool first)

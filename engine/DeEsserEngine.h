@@ -128,6 +128,8 @@ private:
     bool writeOutput (float* const* channels, int offset, int n);
     float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
     void measure (float* const* channels, int offset, int n, bool outputIsWet);
+    void finishMeasurementUpdate() noexcept;
+    void writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept;
 
     // configuration
     double sampleRate = 48000.0;
@@ -179,6 +181,9 @@ private:
     BandFilter listenFilters[maxChannels];
     RoutingFade routingFade;
     MeasuredReduction measurement;
+    bool measurementUpdateDue = false;
+    MeasuredReduction::Powers measuredPowers;
+    bool measuredReductionPending = false;
 
     // the chunk in flight
     int chunkChannels = 0;

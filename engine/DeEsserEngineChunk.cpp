@@ -12,6 +12,8 @@
 
 using namespace temolan::dsp;
 
+static_assert (DeEsserEngine::controlPeriod <= MeasuredReduction::maxHeld, "a whole chunk is held for the next one");
+
 TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
 {
     const int nc = chunkChannels;
@@ -107,29 +109,6 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int off
     if (latencySamples >= firLatencySamples)
         runLinearPhaseSplit (n, firBandNeeded);
 
-    if (listenBandRunning)
-    {
-        if (nc == 2)
-        {
-            // Both channels' band filters share their designs: each stage runs as a pair.
-            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
-            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
-            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
-            for (int i = 0; i < n; ++i)
-            {
-                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
-                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
-                listenBand[0][i] = (float) band.lane0();
-                listenBand[1][i] = (float) band.lane1();
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
-        }
-    }
-
     const bool outputIsWet = writeOutput (channels, offset, n);
     measure (channels, offset, n, outputIsWet);
 }
@@ -139,25 +118,69 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     const int nc = chunkChannels;
     const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
 
-    // The main set and the IIR crossover share one pass over the chunk; with two channels the
-    // crossover runs as a pair.
+    // The main set, the side set, the IIR crossover and the listen band share one pass over the
+    // chunk: each is a chain of dependent steps from sample to sample, and chains in one loop wait
+    // side by side instead of one after the other. With two channels the crossover and listen
+    // stages run as pairs, and the side set runs in the second lane of the main set's filters.
+    // The measured reduction of the chunk before steps in the same loop (MeasuredReduction::hold).
     float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+    const int held = measurement.beginHeld();
+    const auto runMainSet = [&] (auto&& perChannelSample) TEMOLAN_INLINE_LOOP {
+        MeasuredReduction::HeldSteps measuring (measurement);
+        const auto perSample = [&] (int i) TEMOLAN_INLINE_LOOP {
+            perChannelSample (i);
+            if (i < held)
+                measuring.step (i);
+        };
+        if (setRunning[sideSet])
+            detectors[mainSet].processWith (detectors[sideSet], detectorInput, sideInput, n, steps, numSteps, measurementOut,
+                                            sideFeedsMeasurement ? measurementBand : nullptr, perSample);
+        else
+            detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, perSample);
+    };
     if (nc == 2)
     {
         TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
-        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this, &crossover] (int i) {
-            const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+        const auto split = [this, &crossover] (int i, Double2 x) TEMOLAN_INLINE_LOOP {
             const Double2 band = x - crossover.processLowPass (x);
             iirBand[0][i] = (float) band.lane0();
             iirBand[1][i] = (float) band.lane1();
-        });
+        };
+        if (listenBandRunning)
+        {
+            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
+            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
+            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
+            runMainSet ([&] (int i) TEMOLAN_INLINE_LOOP {
+                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
+                split (i, x);
+                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
+                listenBand[0][i] = (float) band.lane0();
+                listenBand[1][i] = (float) band.lane1();
+            });
+        }
+        else
+        {
+            runMainSet ([this, &split] (int i) TEMOLAN_INLINE_LOOP { split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i])); });
+        }
     }
     else
     {
-        detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, [this] (int i) {
+        const auto split = [this] (int i) TEMOLAN_INLINE_LOOP {
             const double x = (double) dry[0][i];
             iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
-        });
+        };
+        if (listenBandRunning)
+        {
+            runMainSet ([this, &split] (int i) TEMOLAN_INLINE_LOOP {
+                split (i);
+                listenBand[0][i] = (float) listenFilters[0].processSample ((double) dry[0][i]);
+            });
+        }
+        else
+        {
+            runMainSet (split);
+        }
     }
 
     if (setRunning[leftSet])
@@ -165,11 +188,13 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
         for (int c = 0; c < maxChannels; ++c)
             for (int i = 0; i < n; ++i)
                 channelInput[c][i] = (double) scrubbed[c][i];
-        detectors[leftSet].process (channelInput[0], n, steps, numSteps, nullptr);
-        detectors[rightSet].process (channelInput[1], n, steps, numSteps, nullptr);
+        detectors[leftSet].processWith (detectors[rightSet], channelInput[0], channelInput[1], n, steps, numSteps,
+                                        nullptr, nullptr, [] (int) {});
     }
-    if (setRunning[sideSet])
-        detectors[sideSet].process (sideInput, n, steps, numSteps, sideFeedsMeasurement ? measurementBand : nullptr);
+
+    measurement.finishHeld (std::min (n, held));
+    if (measurementUpdateDue)
+        finishMeasurementUpdate();
 
     measurementChunkPosition = measurement.append (measurementBand, n);
 }
@@ -386,12 +411,43 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
             }
             return true;
         }
+        if (nc == 2 && stereo != routing::stereoLinked && listen == routing::listenOff)
+        {
+            writeMidOrSide (channels, offset, n, code);
+            return true;
+        }
     }
 
     for (int c = 0; c < nc; ++c)
         for (int j = 0; j < n; ++j)
             channels[c][offset + j] = routingSample (code, c, j, true);
     return listen == routing::listenOff;
+}
+
+TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept
+{
+    // routingSample for two channels in Mid or Side with listen Off, with the routing decided once
+    // for the chunk instead of once a sample.
+    const bool side = routing::stereoOf (code) == routing::stereoSide;
+    const float* gain = gainArrays[side ? sideGain : linkedGain];
+    const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
+    float* out0 = channels[0] + offset;
+    float* out1 = channels[1] + offset;
+    for (int j = 0; j < n; ++j)
+    {
+        const float g = gain[j];
+        if (g == 1.0f)
+        {
+            out0[j] = dry[0][j];
+            out1[j] = dry[1][j];
+            continue;
+        }
+        const double h = side ? (double) source[0][j] - (double) source[1][j] : (double) source[0][j] + (double) source[1][j];
+        const double part = h / 2.0;
+        const double cut = 1.0 - (double) g;
+        out0[j] = (float) ((double) dry[0][j] - cut * part);
+        out1[j] = (float) ((double) dry[1][j] - cut * (side ? -part : part));
+    }
 }
 
 TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
@@ -435,6 +491,6 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
         }
     }
 
-    measurement.accumulate (x, removed, n);
-    measurement.countReductionFree (unityGain, n);
+    // Averaged inside the next chunk's detector loop (detectAndSplit).
+    measurement.hold (x, removed, n, unityGain);
 }

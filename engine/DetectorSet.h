@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandFilter.h"
+#include "engine/DspMath.h"
 #include "engine/Envelope.h"
 #include "engine/FilterPairs.h"
 
@@ -23,7 +24,7 @@ public:
         envelope peaks are recorded. When bandOut is given, the band signal is stored there.
         perSample(i) runs inside the same loop after sample i, so another filter can share the pass. */
     template <typename PerSample>
-    void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
+    TEMOLAN_INLINE_LOOP inline void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut,
                   PerSample&& perSample) noexcept
     {
         // The band's first high-pass and the reference high-pass see the same input, and the two
@@ -55,6 +56,46 @@ public:
     void process (const double* input, int n, const int* stepPositions, int numSteps, float* bandOut) noexcept
     {
         process (input, n, stepPositions, numSteps, bandOut, [] (int) {});
+    }
+
+    /** Runs this set over input and other over otherInput in one loop: each filter and envelope of
+        this set steps in lane 0 of a pair, the same one of the other set in lane 1, so both sets
+        get exactly what two process calls give them while their chains wait side by side. */
+    template <typename PerSample>
+    TEMOLAN_INLINE_LOOP inline void processWith (DetectorSet& other, const double* input, const double* otherInput, int n,
+                      const int* stepPositions, int numSteps, float* bandOut, float* otherBandOut,
+                      PerSample&& perSample) noexcept
+    {
+        TptFilterPair highPass1 (bandFilter.firstHighPass(), other.bandFilter.firstHighPass());
+        TptFilterPair highPass2 (bandFilter.secondHighPass(), other.bandFilter.secondHighPass());
+        TptFilterPair lowPass (bandFilter.lowPassStage(), other.bandFilter.lowPassStage());
+        TptFilterPair reference (referenceHighPass, other.referenceHighPass);
+        EnvelopePair bandEnvelopes (bandEnvelope, other.bandEnvelope);
+        EnvelopePair referenceEnvelopes (referenceEnvelope, other.referenceEnvelope);
+
+        int step = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const Double2 x = Double2::fromLanes (input[i], otherInput[i]);
+            const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
+            bandEnvelopes.processSample (band);
+            referenceEnvelopes.processSample (reference.processHighPass (x));
+            if (bandOut != nullptr)
+                bandOut[i] = (float) band.lane0();
+            if (otherBandOut != nullptr)
+                otherBandOut[i] = (float) band.lane1();
+            perSample (i);
+            if (step < numSteps && stepPositions[step] == i)
+            {
+                const Double2 bandPeak = bandEnvelopes.getPeak();
+                const Double2 referencePeak = referenceEnvelopes.getPeak();
+                bandPeaks[step] = bandPeak.lane0();
+                other.bandPeaks[step] = bandPeak.lane1();
+                referencePeaks[step] = referencePeak.lane0();
+                other.referencePeaks[step] = referencePeak.lane1();
+                ++step;
+            }
+        }
     }
 
     /** Converts the recorded peaks of numSteps steps to dB; silence reads -200 dB. */

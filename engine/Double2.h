@@ -2,7 +2,29 @@
 
 // Two doubles processed side by side. Every operation is the plain IEEE operation of each lane,
 // so a lane gives exactly the result that the scalar code gives.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if defined(__GNUC__) && defined(__SSE2__)
+// GCC's own vector type rather than __m128d: the intrinsic type may alias anything, so a filter
+// state held in one had to be reloaded from memory after every float store of a loop, which put a
+// store and a load into the filter's chain. This type aliases only doubles.
+struct Double2
+{
+    typedef double Lanes __attribute__ ((vector_size (16)));
+    Lanes v;
+
+    static Double2 fromLanes (double lane0, double lane1) noexcept { return { Lanes { lane0, lane1 } }; }
+    static Double2 broadcast (double x) noexcept { return { Lanes { x, x } }; }
+
+    double lane0() const noexcept { return v[0]; }
+    double lane1() const noexcept { return v[1]; }
+
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { a.v + b.v }; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { a.v - b.v }; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { a.v * b.v }; }
+
+    /** Per lane: a > b ? a : b. */
+    friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { a.v > b.v ? a.v : b.v }; }
+};
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 
 struct Double2

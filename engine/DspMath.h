@@ -135,11 +135,21 @@ inline float dbToGain (double cutDb) noexcept
 }
 } // namespace temolan::dsp
 
-// The hottest per-sample loops are built a second time for processors with AVX and chosen when the
-// program loads. AVX without FMA only gives the same operations three-operand encodings, so both
-// builds compute the same bits; the build itself never requires AVX.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx", "default")))
+// The hottest per-sample loops are built again for processors with AVX and AVX-512 and chosen when
+// the program loads; the build itself never requires either.
+// The AVX-512 build is there for its 32 vector registers: the detector's loop holds more filter
+// states and coefficients than 16 registers take. Multiply-adds are never formed (the engine is
+// built with -ffp-contract=off), so every build gives the same bits.
+// TEMOLAN_PLAIN_DSP builds only the plain path, for the test run that checks it on any processor.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(TEMOLAN_PLAIN_DSP)
+#define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx512f", "avx", "default")))
 #else
 #define TEMOLAN_AVX_CLONES
+#endif
+
+// A loop body that must be built into each clone of its caller rather than called once for all.
+#if defined(__GNUC__)
+#define TEMOLAN_INLINE_LOOP __attribute__ ((always_inline))
+#else
+#define TEMOLAN_INLINE_LOOP
 #endif

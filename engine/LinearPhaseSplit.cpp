@@ -177,8 +177,12 @@ __attribute__ ((target ("avx"))) void convolveWide (const float* input, const fl
 
 // Decided once at load time, so the audio thread never meets a guarded static.
 const bool wideLanesAvailable = [] {
+#if defined(TEMOLAN_PLAIN_DSP)
+    return false;
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx") != 0;
+#endif
 }();
 #endif
 } // namespace

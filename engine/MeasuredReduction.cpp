@@ -22,6 +22,7 @@ void MeasuredReduction::reset() noexcept
     filter.clear();
     inputPower = outputPower = 0.0;
     reductionFreeSamples = 0;
+    heldLength = 0;
 }
 
 int MeasuredReduction::append (const float* band, int n) noexcept
@@ -99,8 +100,52 @@ void MeasuredReduction::flushDenormals() noexcept
 
 float MeasuredReduction::computeDb() const noexcept
 {
-    if (outputPower == inputPower)
+    return toDb (getPowers());
+}
+
+float MeasuredReduction::toDb (Powers powers) noexcept
+{
+    if (powers.output == powers.input)
         return 0.0f;
     using temolan::dsp::seriesLog2;
-    return (float) (3.010299956639812 * (seriesLog2 (outputPower + 1.0e-20) - seriesLog2 (inputPower + 1.0e-20)));
+    return (float) (3.010299956639812 * (seriesLog2 (powers.output + 1.0e-20) - seriesLog2 (powers.input + 1.0e-20)));
+}
+
+void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept
+{
+    std::copy (x, x + n, heldX);
+    std::copy (removed, removed + n, heldRemoved);
+    heldLength = n;
+    heldUnityGain = unityGain;
+}
+
+int MeasuredReduction::beginHeld() noexcept
+{
+    if (heldLength == 0)
+        return 0;
+
+    // Decided on the state the chunk meets, as accumulate decides it.
+    bool nothingRemoved = filter.isClear();
+    for (int j = 0; j < heldLength && nothingRemoved; ++j)
+        nothingRemoved = heldRemoved[j] == 0.0;
+    heldQuiet = nothingRemoved;
+    heldKeep = Double2::broadcast (1.0 - powerCoefficient);
+    heldTake = Double2::broadcast (powerCoefficient);
+    heldPowers = Double2::fromLanes (inputPower, outputPower);
+    return heldLength;
+}
+
+void MeasuredReduction::finishHeld (int from) noexcept
+{
+    if (heldLength == 0)
+        return;
+    {
+        HeldSteps steps (*this);
+        for (int j = from; j < heldLength; ++j)
+            steps.step (j);
+    }
+    inputPower = heldPowers.lane0();
+    outputPower = heldPowers.lane1();
+    countReductionFree (heldUnityGain, heldLength);
+    heldLength = 0;
 }

@@ -2,6 +2,7 @@
 // that work on the speed of the audio path cannot change a single bit unnoticed.
 
 #include "processor/TemolanAudioProcessor.h"
+#include "support/Digest.h"
 #include "support/ProcessorParameters.h"
 #include "support/Signals.h"
 
@@ -16,25 +17,6 @@ using namespace temolan::test;
 
 namespace
 {
-class Digest
-{
-public:
-    void add (const void* data, size_t size) noexcept
-    {
-        const auto* bytes = static_cast<const unsigned char*> (data);
-        for (size_t i = 0; i < size; ++i)
-        {
-            value ^= bytes[i];
-            value *= 0x100000001b3ull;
-        }
-    }
-
-    template <typename T>
-    void add (T x) noexcept { add (&x, sizeof (x)); }
-
-    uint64_t value = 0xcbf29ce484222325ull;
-};
-
 void addReadOuts (Digest& d, TemolanAudioProcessor& p)
 {
     for (int c = 0; c < 2; ++c)
