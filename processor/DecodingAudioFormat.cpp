@@ -27,6 +27,24 @@ juce::int64 seekInputStream (juce::InputStream& stream, juce::int64 offset, int 
     return (target >= 0 && stream.setPosition (target)) ? target : -1;
 }
 
+void deinterleaveFloatChannels (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, int at,
+                                const float* interleaved, int sourceChannels, int numFrames)
+{
+    for (int c = 0; c < numDestChannels; ++c)
+    {
+        if (destSamples[c] == nullptr)
+            continue;
+
+        auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + at;
+
+        if (c < sourceChannels)
+            for (int i = 0; i < numFrames; ++i)
+                dest[i] = interleaved[(size_t) (i * sourceChannels + c)];
+        else
+            std::fill (dest, dest + numFrames, 0.0f);
+    }
+}
+
 void clearFloatChannelsFrom (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, int from,
                              int numSamples)
 {

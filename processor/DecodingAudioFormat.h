@@ -53,6 +53,11 @@ private:
     SEEK_END): the new position, or -1. For the decoding libraries' I/O callbacks. */
 juce::int64 seekInputStream (juce::InputStream& stream, juce::int64 offset, int whence);
 
+/** Spreads numFrames interleaved frames of sourceChannels channels over float channels (JUCE's
+    int* form) from sample `at`; channels the source lacks get silence. */
+void deinterleaveFloatChannels (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, int at,
+                                const float* interleaved, int sourceChannels, int numFrames);
+
 /** Silences float channels (JUCE's int* form) from sample `from` up to numSamples: what a
     decoder could not deliver. */
 void clearFloatChannelsFrom (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, int from,

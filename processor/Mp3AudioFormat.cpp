@@ -111,19 +111,8 @@ public:
             const int result = mpg123_read (handle, decoded.data(), (size_t) (wanted * channels) * sizeof (float), &bytes);
             const int got = (int) (bytes / (sizeof (float) * (size_t) channels));
 
-            for (int c = 0; c < numDestChannels; ++c)
-            {
-                if (destSamples[c] == nullptr)
-                    continue;
-
-                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
-
-                if (c < channels)
-                    for (int i = 0; i < got; ++i)
-                        dest[i] = decoded[(size_t) (i * channels + c)];
-                else
-                    std::fill (dest, dest + got, 0.0f);
-            }
+            deinterleaveFloatChannels (destSamples, numDestChannels, startOffsetInDestBuffer, done, decoded.data(),
+                                       channels, got);
 
             done += got;
             nextSample += got;

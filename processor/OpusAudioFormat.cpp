@@ -86,19 +86,8 @@ public:
 
             const int take = juce::jmin (pendingCount, numSamples - done);
 
-            for (int c = 0; c < numDestChannels; ++c)
-            {
-                if (destSamples[c] == nullptr)
-                    continue;
-
-                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
-
-                if (c < pendingChannels)
-                    for (int i = 0; i < take; ++i)
-                        dest[i] = pending[(size_t) ((pendingOffset + i) * pendingChannels + c)];
-                else
-                    std::fill (dest, dest + take, 0.0f);
-            }
+            deinterleaveFloatChannels (destSamples, numDestChannels, startOffsetInDestBuffer, done,
+                                       pending.data() + (size_t) (pendingOffset * pendingChannels), pendingChannels, take);
 
             pendingOffset += take;
             pendingCount -= take;
