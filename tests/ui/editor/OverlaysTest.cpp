@@ -157,6 +157,8 @@ TEST (Overlays, EscapeWhileTheGuideTextHasTheFocus)
         EXPECT_TRUE (help.isVisible()) << mods.getRawFlags();
     }
 
+    // The dispatch loop above may have handed the display's focus to another program's window.
+    ASSERT_TRUE (takeKeyboardFocus (help.textView));
     EXPECT_TRUE (shown.key (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (help.isVisible());
 
