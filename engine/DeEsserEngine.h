@@ -122,6 +122,9 @@ private:
 
     void runChunk (float* const* channels, int offset, int n);
     void detectAndSplit (int n, const int* steps, int numSteps);
+    void detectStereo (int n, const int* steps, int numSteps, int held) noexcept;
+    template <typename Layout>
+    TEMOLAN_INLINE_LOOP inline void detectStereoIn (int n, const int* steps, int numSteps, int held) noexcept;
     void computeGainsForStep (int step) noexcept;
     void rampGains (const bool* needed, int from, int to) noexcept;
     void runLinearPhaseSplit (int n, bool needed);

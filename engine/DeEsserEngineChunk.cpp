@@ -140,29 +140,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, 
     };
     if (nc == 2)
     {
-        TptFilterPair crossover (crossoverLowPass[0], crossoverLowPass[1]);
-        const auto split = [this, &crossover] (int i, Double2 x) TEMOLAN_INLINE_LOOP {
-            const Double2 band = x - crossover.processLowPass (x);
-            iirBand[0][i] = (float) band.lane0();
-            iirBand[1][i] = (float) band.lane1();
-        };
-        if (listenBandRunning)
-        {
-            TptFilterPair highPass1 (listenFilters[0].firstHighPass(), listenFilters[1].firstHighPass());
-            TptFilterPair highPass2 (listenFilters[0].secondHighPass(), listenFilters[1].secondHighPass());
-            TptFilterPair lowPass (listenFilters[0].lowPassStage(), listenFilters[1].lowPassStage());
-            runMainSet ([&] (int i) TEMOLAN_INLINE_LOOP {
-                const Double2 x = Double2::fromLanes ((double) dry[0][i], (double) dry[1][i]);
-                split (i, x);
-                const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
-                listenBand[0][i] = (float) band.lane0();
-                listenBand[1][i] = (float) band.lane1();
-            });
-        }
-        else
-        {
-            runMainSet ([this, &split] (int i) TEMOLAN_INLINE_LOOP { split (i, Double2::fromLanes ((double) dry[0][i], (double) dry[1][i])); });
-        }
+        detectStereo (n, steps, numSteps, held);
     }
     else
     {

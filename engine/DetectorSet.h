@@ -98,6 +98,17 @@ public:
         }
     }
 
+    // The parts of the set, for a loop that steps several sets in the lanes of one vector.
+    BandFilter& getBandFilter() noexcept { return bandFilter; }
+    TptFilter& getReferenceHighPass() noexcept { return referenceHighPass; }
+    Envelope& getBandEnvelope() noexcept { return bandEnvelope; }
+    Envelope& getReferenceEnvelope() noexcept { return referenceEnvelope; }
+    void recordPeaks (int step, double bandPeak, double referencePeak) noexcept
+    {
+        bandPeaks[step] = bandPeak;
+        referencePeaks[step] = referencePeak;
+    }
+
     /** Converts the recorded peaks of numSteps steps to dB; silence reads -200 dB. */
     void computeLevels (int numSteps) noexcept;
 

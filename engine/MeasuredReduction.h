@@ -87,6 +87,19 @@ public:
         bool quiet;
     };
 
+    /** The held chunk, for a loop that steps its filter in the lanes of a vector beside others: it
+        steps filter and powers as HeldSteps::step does and leaves them here when it goes. */
+    struct HeldChunk
+    {
+        BandFilter& filter;
+        const double* x;
+        const double* removed;
+        bool quiet;
+        Double2 keep, take;
+        Double2& powers;
+    };
+    HeldChunk getHeldChunk() noexcept { return { filter, heldX, heldRemoved, heldQuiet, heldKeep, heldTake, heldPowers }; }
+
     /** Steps the held samples from `from` to the end, counts the chunk as countReductionFree does,
         and lets the chunk go. */
     void finishHeld (int from) noexcept;
