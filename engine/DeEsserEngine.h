@@ -123,6 +123,7 @@ private:
     void runChunk (float* const* channels, int offset, int n);
     void detectAndSplit (int n, const int* steps, int numSteps);
     void detectStereo (int n, const int* steps, int numSteps, int held) noexcept;
+    friend struct StereoDetectionPaths;
     template <typename Layout>
     TEMOLAN_INLINE_LOOP inline void detectStereoIn (int n, const int* steps, int numSteps, int held) noexcept;
     void computeGainsForStep (int step) noexcept;

@@ -5,6 +5,11 @@
 
 #include "engine/DspMath.h"
 #include "engine/FilterLanes.h"
+#include "engine/InstructionPath.h"
+
+// This file is compiled with multiply-add fusion allowed: the builds for processors with FMA fuse,
+// the plain build (no FMA in its target) cannot, and keeps the reference arithmetic. Nothing here
+// may carry TEMOLAN_AVX_CLONES, whose AVX-512 clone would fuse outside the chosen path.
 
 namespace
 {
@@ -73,12 +78,52 @@ void attachBand (TptFilterLanes<N>& first, TptFilterLanes<N>& second, TptFilterL
 }
 } // namespace
 
-TEMOLAN_AVX_CLONES void DeEsserEngine::detectStereo (int n, const int* steps, int numSteps, int held) noexcept
+struct StereoDetectionPaths
 {
-    if (setRunning[sideSet] || listenBandRunning)
-        detectStereoIn<WideLayout> (n, steps, numSteps, held);
-    else
-        detectStereoIn<NarrowLayout> (n, steps, numSteps, held);
+    static TEMOLAN_INLINE_LOOP inline void run (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
+    {
+        if (e.setRunning[DeEsserEngine::sideSet] || e.listenBandRunning)
+            e.detectStereoIn<WideLayout> (n, steps, numSteps, held);
+        else
+            e.detectStereoIn<NarrowLayout> (n, steps, numSteps, held);
+    }
+
+    static void plain (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
+    {
+        run (e, n, steps, numSteps, held);
+    }
+
+#if TEMOLAN_FUSED_PATHS
+    TEMOLAN_TARGET_FUSED_AVX2 static void fusedAvx2 (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
+    {
+        run (e, n, steps, numSteps, held);
+    }
+
+    TEMOLAN_TARGET_FUSED_AVX512 static void fusedAvx512 (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
+    {
+        run (e, n, steps, numSteps, held);
+    }
+#endif
+};
+
+void DeEsserEngine::detectStereo (int n, const int* steps, int numSteps, int held) noexcept
+{
+    using temolan::dsp::InstructionPath;
+    switch (temolan::dsp::currentInstructionPath())
+    {
+#if TEMOLAN_FUSED_PATHS
+        case InstructionPath::fusedAvx512:
+            StereoDetectionPaths::fusedAvx512 (*this, n, steps, numSteps, held);
+            return;
+        case InstructionPath::fusedAvx2:
+            StereoDetectionPaths::fusedAvx2 (*this, n, steps, numSteps, held);
+            return;
+#endif
+        case InstructionPath::plain:
+        default:
+            StereoDetectionPaths::plain (*this, n, steps, numSteps, held);
+            return;
+    }
 }
 
 template <typename Layout>

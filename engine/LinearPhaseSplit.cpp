@@ -2,6 +2,7 @@
 
 #include "engine/DelayRing.h"
 #include "engine/DspMath.h"
+#include "engine/InstructionPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,29 +162,29 @@ inline void convolvePairTapOuter (const float* input0, const float* input1, cons
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__ ((target ("avx"))) void convolvePairWide (const float* input0, const float* input1, const float* taps,
-                                                       int length, int n, float* band0, float* band1) noexcept
+#if TEMOLAN_FUSED_PATHS
+// The same loops for processors with FMA, where each product and its addition fuse.
+TEMOLAN_TARGET_FUSED_AVX2 void convolvePairFusedAvx2 (const float* input0, const float* input1, const float* taps, int length,
+                                                      int n, float* band0, float* band1) noexcept
 {
     convolvePairTapOuter<1> (input0, input1, taps, length, n, band0, band1);
 }
 
-// The same loop compiled for eight lanes where the processor has them; without FMA in the target the
-// products are rounded before they are added, so the results do not change.
-__attribute__ ((target ("avx"))) void convolveWide (const float* input, const float* taps, int length, int n, float* band) noexcept
+TEMOLAN_TARGET_FUSED_AVX512 void convolvePairFusedAvx512 (const float* input0, const float* input1, const float* taps,
+                                                          int length, int n, float* band0, float* band1) noexcept
+{
+    convolvePairTapOuter<2> (input0, input1, taps, length, n, band0, band1);
+}
+
+TEMOLAN_TARGET_FUSED_AVX2 void convolveFusedAvx2 (const float* input, const float* taps, int length, int n, float* band) noexcept
 {
     convolveTapOuter<1> (input, taps, length, n, band);
 }
 
-// Decided once at load time, so the audio thread never meets a guarded static.
-const bool wideLanesAvailable = [] {
-#if defined(TEMOLAN_PLAIN_DSP)
-    return false;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-#endif
-}();
+TEMOLAN_TARGET_FUSED_AVX512 void convolveFusedAvx512 (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    convolveTapOuter<2> (input, taps, length, n, band);
+}
 #endif
 } // namespace
 
@@ -191,11 +192,17 @@ void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 {
     const float* input = history[channel].data() + historyStart[channel] + (length - 1);
     const float* t = taps[activeBank].data();
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (wideLanesAvailable)
+#if TEMOLAN_FUSED_PATHS
+    switch (temolan::dsp::currentInstructionPath())
     {
-        convolveWide (input, t, length, n, band);
-        return;
+        case temolan::dsp::InstructionPath::fusedAvx512:
+            convolveFusedAvx512 (input, t, length, n, band);
+            return;
+        case temolan::dsp::InstructionPath::fusedAvx2:
+            convolveFusedAvx2 (input, t, length, n, band);
+            return;
+        case temolan::dsp::InstructionPath::plain:
+            break;
     }
 #endif
     convolveTapOuter (input, t, length, n, band);
@@ -220,11 +227,17 @@ void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const no
     const float* input0 = history[0].data() + historyStart[0] + (length - 1);
     const float* input1 = history[1].data() + historyStart[1] + (length - 1);
     const float* t = taps[activeBank].data();
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (wideLanesAvailable)
+#if TEMOLAN_FUSED_PATHS
+    switch (temolan::dsp::currentInstructionPath())
     {
-        convolvePairWide (input0, input1, t, length, n, band0, band1);
-        return;
+        case temolan::dsp::InstructionPath::fusedAvx512:
+            convolvePairFusedAvx512 (input0, input1, t, length, n, band0, band1);
+            return;
+        case temolan::dsp::InstructionPath::fusedAvx2:
+            convolvePairFusedAvx2 (input0, input1, t, length, n, band0, band1);
+            return;
+        case temolan::dsp::InstructionPath::plain:
+            break;
     }
 #endif
     convolvePairTapOuter (input0, input1, t, length, n, band0, band1);

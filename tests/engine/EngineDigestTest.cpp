@@ -4,6 +4,7 @@
 
 #include "EngineTestHelpers.h"
 #include "support/Digest.h"
+#include "support/InstructionPaths.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@ const EngineCase engineCases[] = {
 };
 } // namespace
 
-TEST (EngineDigest, SettingsBeyondTheProcessors)
+namespace
+{
+uint64_t digestOfEverything()
 {
     Digest d;
     const int length = 24000;
@@ -85,5 +88,16 @@ TEST (EngineDigest, SettingsBeyondTheProcessors)
         ++caseIndex;
     }
 
-    EXPECT_EQ (d.value, 0x5c88a3a5121dde7bull) << std::hex << "digest 0x" << d.value;
+    return d.value;
+}
+} // namespace
+
+TEST (EngineDigest, SettingsBeyondTheProcessors)
+{
+    // The plain path keeps the reference arithmetic; the fused paths round differently, all alike.
+    forEachInstructionPath ([] (temolan::dsp::InstructionPath path) {
+        const uint64_t digest = digestOfEverything();
+        EXPECT_EQ (digest, path == temolan::dsp::InstructionPath::plain ? 0x5c88a3a5121dde7bull : 0xdff01a8a75ef0f6eull)
+            << std::hex << "digest 0x" << digest;
+    });
 }

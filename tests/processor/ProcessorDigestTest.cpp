@@ -3,6 +3,7 @@
 
 #include "processor/TemolanAudioProcessor.h"
 #include "support/Digest.h"
+#include "support/InstructionPaths.h"
 #include "support/ProcessorParameters.h"
 #include "support/Signals.h"
 
@@ -103,7 +104,9 @@ void run (Digest& d, TemolanAudioProcessor& p, juce::AudioBuffer<float> signal, 
 }
 } // namespace
 
-TEST (ProcessorDigest, EverySettingAndSignal)
+namespace
+{
+uint64_t digestOfEverything()
 {
     Digest d;
 
@@ -156,7 +159,7 @@ TEST (ProcessorDigest, EverySettingAndSignal)
         juce::AudioProcessor::BusesLayout mono;
         mono.inputBuses.add (juce::AudioChannelSet::mono());
         mono.outputBuses.add (juce::AudioChannelSet::mono());
-        ASSERT_TRUE (p.setBusesLayout (mono));
+        EXPECT_TRUE (p.setBusesLayout (mono));
         p.prepareToPlay (48000.0, 256);
         juce::AudioBuffer<float> signal (1, 20000);
         signal.copyFrom (0, 0, makeSignal (0, 48000.0, 20000), 0, 0, 20000);
@@ -166,5 +169,16 @@ TEST (ProcessorDigest, EverySettingAndSignal)
         });
     }
 
-    EXPECT_EQ (d.value, 0x2573bc89af963d05ull) << std::hex << "digest 0x" << d.value;
+    return d.value;
+}
+} // namespace
+
+TEST (ProcessorDigest, EverySettingAndSignal)
+{
+    // The plain path keeps the reference arithmetic; the fused paths round differently, all alike.
+    forEachInstructionPath ([] (temolan::dsp::InstructionPath path) {
+        const uint64_t digest = digestOfEverything();
+        EXPECT_EQ (digest, path == temolan::dsp::InstructionPath::plain ? 0x2573bc89af963d05ull : 0x928f0ff2a877bd0bull)
+            << std::hex << "digest 0x" << digest;
+    });
 }
