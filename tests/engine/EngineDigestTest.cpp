@@ -17,8 +17,7 @@ namespace
 {
 struct EngineCase
 {
-    int mode, phase, stereo, listen, absoluteDetection;
-    float stereoLink;
+    EngineChoices choices;
     int numChannels;
     double lookaheadMs;
 };
@@ -49,14 +48,7 @@ TEST (EngineDigest, SettingsBeyondTheProcessors)
         for (const int blockSize : { 512, 37 })
         {
             DeEsserEngine engine;
-            DeEsserEngine::Parameters p;
-            p.mode = c.mode;
-            p.phase = c.phase;
-            p.stereo = c.stereo;
-            p.listen = c.listen;
-            p.absoluteDetection = c.absoluteDetection;
-            p.stereoLink = c.stereoLink;
-            p.threshold = -24.0f;
+            auto p = c.choices.parameters (-24.0f);
             prepareEngine (engine, p, 48000.0, c.numChannels, c.lookaheadMs);
 
             Channels signal { left, right };

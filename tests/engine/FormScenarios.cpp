@@ -148,14 +148,7 @@ bool readValues (std::FILE* in, std::vector<T>& values)
 
 FormRun runFormScenario (const FormScenario& s)
 {
-    DeEsserEngine::Parameters p;
-    p.mode = s.mode;
-    p.phase = s.phase;
-    p.stereo = s.stereo;
-    p.listen = s.listen;
-    p.absoluteDetection = s.absoluteDetection;
-    p.stereoLink = s.stereoLink;
-    p.threshold = s.threshold;
+    auto p = s.choices.parameters (s.threshold);
 
     DeEsserEngine engine;
     prepareEngine (engine, p, s.sampleRate, s.numChannels, s.lookaheadMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineTestHelpers.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -23,8 +25,7 @@ enum class FormBlocks { of512, of37, uneven };
 struct FormScenario
 {
     const char* name;
-    int mode, phase, stereo, listen, absoluteDetection;
-    float stereoLink;
+    EngineChoices choices;
     int numChannels;
     double lookaheadMs;
     double sampleRate;
