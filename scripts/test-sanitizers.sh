@@ -38,7 +38,7 @@ run_ctest() {
 
 if [ "$kind" = asan ]; then
     if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
-        targets=(EngineTests EngineTestsPlain ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
+        targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
                  StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"

@@ -18,21 +18,20 @@ namespace
 {
 struct EngineCase
 {
-    int mode, phase, stereo, listen, absoluteDetection;
-    float stereoLink;
+    EngineChoices choices;
     int numChannels;
     double lookaheadMs;
 };
 
 const EngineCase engineCases[] = {
-    { 0, 0, 0, 0, 0, 0.5f, 2, 1.5 }, // per-channel sets, Linear split
-    { 0, 1, 0, 0, 0, 0.0f, 2, 1.5 }, // per-channel sets alone, Fast split
-    { 1, 0, 0, 2, 0, 0.25f, 2, 1.5 }, // per-channel sets in Wide, listening to what is removed
-    { 0, 0, 2, 1, 1, 0.5f, 2, 1.5 }, // Side with absolute detection, listening to the band
-    { 0, 2, 1, 0, 1, 1.0f, 2, 1.5 }, // Mid with absolute detection
-    { 0, 0, 0, 0, 0, 1.0f, 2, 0.0 }, // no lookahead: the IIR band stands in for the FIR
-    { 0, 0, 0, 1, 0, 1.0f, 1, 1.5 }, // mono, listening to the band
-    { 1, 0, 2, 0, 0, 1.0f, 1, 1.5 }, // mono: Side runs as Linked
+    { { 0, 0, 0, 0, 0, 0.5f }, 2, 1.5 }, // per-channel sets, Linear split
+    { { 0, 1, 0, 0, 0, 0.0f }, 2, 1.5 }, // per-channel sets alone, Fast split
+    { { 1, 0, 0, 2, 0, 0.25f }, 2, 1.5 }, // per-channel sets in Wide, listening to what is removed
+    { { 0, 0, 2, 1, 1, 0.5f }, 2, 1.5 }, // Side with absolute detection, listening to the band
+    { { 0, 2, 1, 0, 1, 1.0f }, 2, 1.5 }, // Mid with absolute detection
+    { { 0, 0, 0, 0, 0, 1.0f }, 2, 0.0 }, // no lookahead: the IIR band stands in for the FIR
+    { { 0, 0, 0, 1, 0, 1.0f }, 1, 1.5 }, // mono, listening to the band
+    { { 1, 0, 2, 0, 0, 1.0f }, 1, 1.5 }, // mono: Side runs as Linked
 };
 } // namespace
 
@@ -52,14 +51,7 @@ uint64_t digestOfEverything()
         for (const int blockSize : { 512, 37 })
         {
             DeEsserEngine engine;
-            DeEsserEngine::Parameters p;
-            p.mode = c.mode;
-            p.phase = c.phase;
-            p.stereo = c.stereo;
-            p.listen = c.listen;
-            p.absoluteDetection = c.absoluteDetection;
-            p.stereoLink = c.stereoLink;
-            p.threshold = -24.0f;
+            auto p = c.choices.parameters (-24.0f);
             prepareEngine (engine, p, 48000.0, c.numChannels, c.lookaheadMs);
 
             Channels signal { left, right };

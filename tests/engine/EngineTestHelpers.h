@@ -10,6 +10,26 @@ namespace temolan::test
 {
 using Channels = std::vector<std::vector<float>>;
 
+/** The choices a table of engine cases makes; every other setting keeps its default. */
+struct EngineChoices
+{
+    int mode, phase, stereo, listen, absoluteDetection;
+    float stereoLink;
+
+    DeEsserEngine::Parameters parameters (float threshold) const
+    {
+        DeEsserEngine::Parameters p;
+        p.mode = mode;
+        p.phase = phase;
+        p.stereo = stereo;
+        p.listen = listen;
+        p.absoluteDetection = absoluteDetection;
+        p.stereoLink = stereoLink;
+        p.threshold = threshold;
+        return p;
+    }
+};
+
 /** Prepares an engine with the given settings and hands them over. */
 inline void prepareEngine (DeEsserEngine& engine, const DeEsserEngine::Parameters& parameters, double rate = 48000.0,
                            int numChannels = 2, double lookaheadMs = 1.5)

@@ -14,6 +14,20 @@ std::vector<float> makeSine (double frequencyHz, double sampleRate, int numSampl
     return samples;
 }
 
+std::vector<float> makeSweep (double startHz, double endHz, double sampleRate, int numSamples, float amplitude)
+{
+    std::vector<float> samples ((size_t) numSamples);
+    const double duration = numSamples / sampleRate;
+    const double logRatio = std::log (endHz / startHz);
+    const double scale = juce::MathConstants<double>::twoPi * startHz * duration / logRatio;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / sampleRate;
+        samples[(size_t) i] = (float) (amplitude * std::sin (scale * (std::exp (t * logRatio / duration) - 1.0)));
+    }
+    return samples;
+}
+
 std::vector<float> makeBurst (double frequencyHz, double sampleRate, int numSamples, int burstStart,
                               int burstSamples, float amplitude)
 {

@@ -11,6 +11,9 @@ namespace temolan::test
 std::vector<float> makeSine (double frequencyHz, double sampleRate, int numSamples, float amplitude,
                              double phaseRadians = 0.0);
 
+/** A sine whose frequency rises exponentially from startHz to endHz over numSamples. */
+std::vector<float> makeSweep (double startHz, double endHz, double sampleRate, int numSamples, float amplitude);
+
 /** Silence, then a sine burst of burstSamples, then silence up to numSamples. */
 std::vector<float> makeBurst (double frequencyHz, double sampleRate, int numSamples, int burstStart,
                               int burstSamples, float amplitude);
