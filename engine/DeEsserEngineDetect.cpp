@@ -108,22 +108,14 @@ struct StereoDetectionPaths
 
 void DeEsserEngine::detectStereo (int n, const int* steps, int numSteps, int held) noexcept
 {
-    using temolan::dsp::InstructionPath;
-    switch (temolan::dsp::currentInstructionPath())
-    {
 #if TEMOLAN_FUSED_PATHS
-        case InstructionPath::fusedAvx512:
-            StereoDetectionPaths::fusedAvx512 (*this, n, steps, numSteps, held);
-            return;
-        case InstructionPath::fusedAvx2:
-            StereoDetectionPaths::fusedAvx2 (*this, n, steps, numSteps, held);
-            return;
+    const auto path = temolan::dsp::currentInstructionPath();
+    if (path == temolan::dsp::InstructionPath::fusedAvx512)
+        return StereoDetectionPaths::fusedAvx512 (*this, n, steps, numSteps, held);
+    if (path == temolan::dsp::InstructionPath::fusedAvx2)
+        return StereoDetectionPaths::fusedAvx2 (*this, n, steps, numSteps, held);
 #endif
-        case InstructionPath::plain:
-        default:
-            StereoDetectionPaths::plain (*this, n, steps, numSteps, held);
-            return;
-    }
+    StereoDetectionPaths::plain (*this, n, steps, numSteps, held);
 }
 
 template <typename Layout>

@@ -1,4 +1,5 @@
-// Renders the form scenarios on an engine built with the straightforward filter arithmetic and
+// Renders the form scenarios on an engine built with the plain instruction path alone (separate
+// multiplies and adds, the reference arithmetic) and
 // writes the runs to stdout (see writeFormRuns). Usage: EngineReferenceRender [scenario index]
 // (every scenario when none is given).
 
@@ -8,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#if ! defined(TEMOLAN_REFERENCE_FORM) || TEMOLAN_REFERENCE_FORM != 1
-#error "the reference render must be built with the straightforward arithmetic"
+#if ! defined(TEMOLAN_PLAIN_DSP)
+#error "the reference render must be built with the plain path alone"
 #endif
 
 int main (int argc, char** argv)

@@ -1,9 +1,10 @@
-// The engine this program is linked with against the one built with the straightforward filter
-// arithmetic (EngineReferenceRender, another program, so that both builds of the engine exist):
-// the faster, reassociated filter forms may move a sample by rounding only, never audibly, and on
-// every instruction-set path the same bounds hold.
+// The engine this program is linked with, on every instruction path the processor has, against
+// the engine built with the plain path alone (EngineReferenceRender, another program, so that the
+// reference build cannot be switched by anything here): the fused builds may move a sample by
+// rounding only, never audibly, and on every path the same bounds hold.
 
 #include "FormScenarios.h"
+#include "support/InstructionPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ struct FormComparison
     std::string firstStray; // empty while every value is within its bound
 };
 
-/** A NaN or an infinity is within the bound only where the other form has the very same value. */
+/** A NaN or an infinity is within the bound only where the other build has the very same value. */
 bool within (double reference, double value, double bound, double& largest)
 {
     if (reference == value)
@@ -38,7 +39,7 @@ bool within (double reference, double value, double bound, double& largest)
     return difference <= bound;
 }
 
-FormComparison compareForms (const std::string& name, const FormRun& straightforward, const FormRun& fast)
+FormComparison compareForms (const std::string& name, const FormRun& reference, const FormRun& fast)
 {
     FormComparison result;
     auto stray = [&] (auto&& describe) {
@@ -52,17 +53,17 @@ FormComparison compareForms (const std::string& name, const FormRun& straightfor
         }
     };
 
-    if (straightforward.inputDigest != fast.inputDigest)
+    if (reference.inputDigest != fast.inputDigest)
         stray ([&] (std::ostream& t) { t << "the two programs fed the engine different input"; });
 
-    if (straightforward.output.size() != fast.output.size())
+    if (reference.output.size() != fast.output.size())
         stray ([&] (std::ostream& t) {
-            t << straightforward.output.size() << " channels against " << fast.output.size();
+            t << reference.output.size() << " channels against " << fast.output.size();
         });
 
-    for (size_t c = 0; c < std::min (straightforward.output.size(), fast.output.size()); ++c)
+    for (size_t c = 0; c < std::min (reference.output.size(), fast.output.size()); ++c)
     {
-        const auto& expected = straightforward.output[c];
+        const auto& expected = reference.output[c];
         const auto& actual = fast.output[c];
         if (expected.size() != actual.size())
             stray ([&] (std::ostream& t) {
@@ -71,12 +72,12 @@ FormComparison compareForms (const std::string& name, const FormRun& straightfor
         for (size_t i = 0; i < std::min (expected.size(), actual.size()); ++i)
             if (! within (expected[i], actual[i], sampleBound, result.largestSampleDifference))
                 stray ([&] (std::ostream& t) {
-                    t << "channel " << c << " sample " << i << ": straightforward form " << expected[i]
-                      << ", fast form " << actual[i];
+                    t << "channel " << c << " sample " << i << ": plain build " << expected[i]
+                      << ", this build " << actual[i];
                 });
     }
 
-    const auto& expected = straightforward.readOuts;
+    const auto& expected = reference.readOuts;
     const auto& actual = fast.readOuts;
     if (expected.size() != actual.size())
         stray ([&] (std::ostream& t) {
@@ -86,7 +87,7 @@ FormComparison compareForms (const std::string& name, const FormRun& straightfor
         if (! within (expected[i], actual[i], readOutBoundDb, result.largestReadOutDifferenceDb))
             stray ([&] (std::ostream& t) {
                 t << formReadOutNames[i % numFormReadOuts] << " after host block " << i / numFormReadOuts
-                  << ": straightforward form " << expected[i] << " dB, fast form " << actual[i] << " dB";
+                  << ": plain build " << expected[i] << " dB, this build " << actual[i] << " dB";
             });
     return result;
 }
@@ -109,7 +110,7 @@ class FormBound : public ::testing::TestWithParam<int>
 };
 } // namespace
 
-TEST_P (FormBound, FastFormStaysWithinRoundingOfTheStraightforwardForm)
+TEST_P (FormBound, EveryPathStaysWithinRoundingOfThePlainBuild)
 {
     const auto& scenario = formScenarios[GetParam()];
     std::vector<FormRun> reference;
@@ -122,17 +123,20 @@ TEST_P (FormBound, FastFormStaysWithinRoundingOfTheStraightforwardForm)
         deepestReductionDb = std::min (deepestReductionDb, reference[0].readOuts[i]);
     EXPECT_LT (deepestReductionDb, -1.0) << scenario.name << " never reduces";
 
-    const auto comparison = compareForms (scenario.name, reference[0], runFormScenario (scenario));
-    auto text = [] (double value) {
-        std::ostringstream stream;
-        stream << value;
-        return stream.str();
-    };
-    RecordProperty ("largestSampleDifference", text (comparison.largestSampleDifference));
-    RecordProperty ("largestReadOutDifferenceDb", text (comparison.largestReadOutDifferenceDb));
-    EXPECT_EQ (comparison.strays, 0) << comparison.firstStray << " (largest sample difference "
-                                     << comparison.largestSampleDifference << ", largest read-out difference "
-                                     << comparison.largestReadOutDifferenceDb << " dB)";
+    forEachInstructionPath ([&] (temolan::dsp::InstructionPath path) {
+        const auto comparison = compareForms (scenario.name, reference[0], runFormScenario (scenario));
+        auto text = [] (double value) {
+            std::ostringstream stream;
+            stream << value;
+            return stream.str();
+        };
+        const std::string pathName = nameOf (path);
+        RecordProperty ("largestSampleDifference " + pathName, text (comparison.largestSampleDifference));
+        RecordProperty ("largestReadOutDifferenceDb " + pathName, text (comparison.largestReadOutDifferenceDb));
+        EXPECT_EQ (comparison.strays, 0) << comparison.firstStray << " (largest sample difference "
+                                         << comparison.largestSampleDifference << ", largest read-out difference "
+                                         << comparison.largestReadOutDifferenceDb << " dB)";
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, FormBound, ::testing::Range (0, numFormScenarios),

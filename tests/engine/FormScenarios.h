@@ -7,7 +7,7 @@
 #include <vector>
 
 // Runs through the engine whose every sample and read-out can be set beside the same run on an
-// engine built with the straightforward filter arithmetic (EngineReferenceRender): the fast form
+// engine built with the plain path alone (EngineReferenceRender): a fused path
 // may differ from it by rounding only.
 namespace temolan::test
 {
