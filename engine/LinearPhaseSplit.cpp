@@ -116,10 +116,46 @@ void LinearPhaseSplit::appendInput (int channel, const DelayRing& ring, int posi
 namespace
 {
 // Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while letting
-// the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form does.
-template <int unused = 0>
-inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
+// the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form
+// does (or fuses the two, in the fused builds).
+typedef float Float16 __attribute__ ((vector_size (64)));
+
+// Sixteen sums, each taking its product with one tap. (By reference: a vector this wide passed by
+// value would change the calling convention between the builds.)
+TEMOLAN_INLINE_LOOP inline void addProducts (Float16& sums, float tap, const float* x) noexcept
 {
+    Float16 v;
+    std::memcpy (&v, x, sizeof (v));
+    sums += tap * v;
+}
+
+TEMOLAN_INLINE_LOOP inline void store16 (float* x, const Float16& v) noexcept
+{
+    std::memcpy (x, &v, sizeof (v));
+}
+
+// A whole chunk keeps its sums in registers from the first tap to the last: sums in an array
+// would go to memory and back at every tap, one store-to-load wait after another.
+static_assert (LinearPhaseSplit::maxChunk == 32, "a chunk is two vectors of sixteen");
+
+template <int unused = 0>
+TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
+{
+    if (n == LinearPhaseSplit::maxChunk)
+    {
+        Float16 low {}, high {};
+        for (int j = 0; j < length; ++j)
+        {
+            const float tap = taps[j];
+            const float* x = input - j;
+            addProducts (low, tap, x);
+            addProducts (high, tap, x + 16);
+        }
+        store16 (band, low);
+        store16 (band + 16, high);
+        return;
+    }
+
     float acc[LinearPhaseSplit::maxChunk];
     for (int i = 0; i < n; ++i)
         acc[i] = 0.0f;
@@ -137,9 +173,29 @@ inline void convolveTapOuter (const float* input, const float* taps, int length,
 // Both channels in one pass: their sums are independent, so each one's additions wait less for
 // the one before. Every sum still runs in tap order.
 template <int unused = 0>
-inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
+TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
                                   float* band0, float* band1) noexcept
 {
+    if (n == LinearPhaseSplit::maxChunk)
+    {
+        Float16 low0 {}, high0 {}, low1 {}, high1 {};
+        for (int j = 0; j < length; ++j)
+        {
+            const float tap = taps[j];
+            const float* x0 = input0 - j;
+            const float* x1 = input1 - j;
+            addProducts (low0, tap, x0);
+            addProducts (high0, tap, x0 + 16);
+            addProducts (low1, tap, x1);
+            addProducts (high1, tap, x1 + 16);
+        }
+        store16 (band0, low0);
+        store16 (band0 + 16, high0);
+        store16 (band1, low1);
+        store16 (band1 + 16, high1);
+        return;
+    }
+
     float acc0[LinearPhaseSplit::maxChunk];
     float acc1[LinearPhaseSplit::maxChunk];
     for (int i = 0; i < n; ++i)
