@@ -1,6 +1,8 @@
 #include "processor/BandMeter.h"
 
+#include "engine/Double2.h"
 #include "engine/DspMath.h"
+#include "engine/InstructionPath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -105,6 +107,51 @@ void BandMeter::pushFrame() noexcept
     clearFrame();
 }
 
+// The two high-passes on processors with FMA. Each step is a chain from one sample's states to the
+// next; with the additions regrouped and the multiplies fused it is two multiply-adds long instead
+// of four operations, and the meter reads the same within rounding. This file is compiled with
+// fusion allowed; the plain loop below uses intrinsics that never fuse.
+struct BandMeterPaths
+{
+    static TEMOLAN_INLINE_LOOP inline void filter (BandMeter& m, const float* dry, const float* output, int n) noexcept
+    {
+        const auto& d = m.dryHighPass;
+        const auto& o = m.outputHighPass;
+        const Double2 b0 = Double2::fromLanes (d.b0, o.b0), b1 = Double2::fromLanes (d.b1, o.b1);
+        const Double2 b2 = Double2::fromLanes (d.b2, o.b2), a1 = Double2::fromLanes (d.a1, o.a1);
+        const Double2 a2 = Double2::fromLanes (d.a2, o.a2);
+        Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
+        float bandPeak = m.bandPeak, outputBandPeak = m.outputBandPeak;
+        for (int j = 0; j < n; ++j)
+        {
+            const Double2 x = Double2::fromLanes ((double) dry[j], (double) output[j]);
+            const Double2 y = b0 * x + z1;
+            z1 = (b1 * x + z2) - a1 * y;
+            z2 = b2 * x - a2 * y;
+            bandPeak = juce::jmax (bandPeak, std::abs ((float) y.lane0()));
+            outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y.lane1()));
+        }
+        m.dryHighPass.z1 = z1.lane0();
+        m.outputHighPass.z1 = z1.lane1();
+        m.dryHighPass.z2 = z2.lane0();
+        m.outputHighPass.z2 = z2.lane1();
+        m.bandPeak = bandPeak;
+        m.outputBandPeak = outputBandPeak;
+    }
+
+#if TEMOLAN_FUSED_PATHS
+    TEMOLAN_TARGET_FUSED_AVX2 static void fusedAvx2 (BandMeter& m, const float* dry, const float* output, int n) noexcept
+    {
+        filter (m, dry, output, n);
+    }
+
+    TEMOLAN_TARGET_FUSED_AVX512 static void fusedAvx512 (BandMeter& m, const float* dry, const float* output, int n) noexcept
+    {
+        filter (m, dry, output, n);
+    }
+#endif
+};
+
 TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
 {
     float peak = dryPeak;
@@ -125,6 +172,14 @@ TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float
     for (; i < n; ++i)
         peak = juce::jmax (peak, std::abs (dry[i]));
     dryPeak = peak;
+
+#if TEMOLAN_FUSED_PATHS
+    const auto path = temolan::dsp::currentInstructionPath();
+    if (path == temolan::dsp::InstructionPath::fusedAvx512)
+        return BandMeterPaths::fusedAvx512 (*this, dry, output, n);
+    if (path == temolan::dsp::InstructionPath::fusedAvx2)
+        return BandMeterPaths::fusedAvx2 (*this, dry, output, n);
+#endif
 
 #if TEMOLAN_BAND_METER_SSE2
     const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);

@@ -58,6 +58,8 @@ private:
         void clearState() noexcept { z1 = z2 = 0.0; }
     };
 
+    friend struct BandMeterPaths;
+
     void updateFilters (float frequency) noexcept;
     void processStretch (const float* dry, const float* output, int n) noexcept;
     void pushFrame() noexcept;
