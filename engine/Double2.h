@@ -20,7 +20,6 @@ struct Double2
     friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { a.v + b.v }; }
     friend Double2 operator- (Double2 a, Double2 b) noexcept { return { a.v - b.v }; }
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { a.v * b.v }; }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { a.v / b.v }; }
 
     /** Per lane: a > b ? a : b. */
     friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { a.v > b.v ? a.v : b.v }; }
@@ -41,7 +40,6 @@ struct Double2
     friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
     friend Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
 
     /** Per lane: a > b ? a : b. */
     friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
@@ -60,7 +58,6 @@ struct Double2
     friend Double2 operator+ (Double2 x, Double2 y) noexcept { return { x.a + y.a, x.b + y.b }; }
     friend Double2 operator- (Double2 x, Double2 y) noexcept { return { x.a - y.a, x.b - y.b }; }
     friend Double2 operator* (Double2 x, Double2 y) noexcept { return { x.a * y.a, x.b * y.b }; }
-    friend Double2 operator/ (Double2 x, Double2 y) noexcept { return { x.a / y.a, x.b / y.b }; }
     friend Double2 greaterOf (Double2 x, Double2 y) noexcept
     {
         return { x.a > y.a ? x.a : y.a, x.b > y.b ? x.b : y.b };

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 void MeasuredReduction::prepare (double sampleRate, int maxLookaheadSamples)
 {
@@ -105,59 +103,12 @@ float MeasuredReduction::computeDb() const noexcept
     return toDb (getPowers());
 }
 
-namespace
-{
-/** seriesLog2 of two normal numbers at once: the same steps in the two lanes of a Double2. */
-Double2 seriesLog2Lanes (double x0, double x1) noexcept
-{
-    uint64_t bits[2];
-    std::memcpy (&bits[0], &x0, sizeof (x0));
-    std::memcpy (&bits[1], &x1, sizeof (x1));
-    double mantissa[2], exponent[2];
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        const uint64_t m = (bits[lane] & 0x800fffffffffffffull) | (0x3ffull << 52);
-        std::memcpy (&mantissa[lane], &m, sizeof (m));
-        int e = (int) ((bits[lane] >> 52) & 0x7ffu) - 1023;
-        const bool fold = mantissa[lane] > 1.4142135623730951;
-        const double folded = mantissa[lane] / 2.0;
-        mantissa[lane] = fold ? folded : mantissa[lane];
-        e = fold ? e + 1 : e;
-        exponent[lane] = (double) e;
-    }
-    const Double2 one = Double2::broadcast (1.0);
-    const Double2 m = Double2::fromLanes (mantissa[0], mantissa[1]);
-    const Double2 s = (m - one) / (m + one);
-    const Double2 s2 = s * s;
-    const auto c = [] (double value) { return Double2::broadcast (value); };
-    const Double2 series =
-        c (2.0) + s2 * (c (2.0 / 3.0) + s2 * (c (2.0 / 5.0) + s2 * (c (2.0 / 7.0) + s2 * (c (2.0 / 9.0) + s2 * (c (2.0 / 11.0) + s2 * (c (2.0 / 13.0) + s2 * (c (2.0 / 15.0) + s2 * c (2.0 / 17.0))))))));
-    return s * series * c (1.4426950408889634) + Double2::fromLanes (exponent[0], exponent[1]);
-}
-
-bool isNormal (double x) noexcept
-{
-    uint64_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    const auto biased = (bits >> 52) & 0x7ffu;
-    return biased != 0 && biased != 0x7ff;
-}
-} // namespace
-
 float MeasuredReduction::toDb (Powers powers) noexcept
 {
     if (powers.output == powers.input)
         return 0.0f;
-    const double output = powers.output + 1.0e-20;
-    const double input = powers.input + 1.0e-20;
-    // Once per host call: the two logarithms run side by side instead of one after the other.
-    if (isNormal (output) && isNormal (input))
-    {
-        const Double2 logs = seriesLog2Lanes (output, input);
-        return (float) (3.010299956639812 * (logs.lane0() - logs.lane1()));
-    }
     using temolan::dsp::seriesLog2;
-    return (float) (3.010299956639812 * (seriesLog2 (output) - seriesLog2 (input)));
+    return (float) (3.010299956639812 * (seriesLog2 (powers.output + 1.0e-20) - seriesLog2 (powers.input + 1.0e-20)));
 }
 
 void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept

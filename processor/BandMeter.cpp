@@ -107,29 +107,54 @@ void BandMeter::pushFrame() noexcept
     clearFrame();
 }
 
-// The two high-passes on processors with FMA. Each step is a chain from one sample's states to the
-// next; with the additions regrouped and the multiplies fused it is two multiply-adds long instead
-// of four operations, and the meter reads the same within rounding. This file is compiled with
-// fusion allowed; the plain loop below uses intrinsics that never fuse.
+// The two high-passes on processors with FMA, two samples a step. With the output substituted, a
+// step of one sample is z1' = c1 x - a1 z1 + z2, z2' = c2 x - a2 z1 (c1 = b1 - a1 b0, c2 = b2 - a2 b0);
+// two of them make one step from z(n) to z(n + 2) whose chain is two multiply-adds long, where the
+// sample-by-sample form waits on four operations a sample. The meter reads the same within rounding.
+// This file is compiled with fusion allowed; the plain loop below uses intrinsics that never fuse.
 struct BandMeterPaths
 {
     static TEMOLAN_INLINE_LOOP inline void filter (BandMeter& m, const float* dry, const float* output, int n) noexcept
     {
         const auto& d = m.dryHighPass;
         const auto& o = m.outputHighPass;
-        const Double2 b0 = Double2::fromLanes (d.b0, o.b0), b1 = Double2::fromLanes (d.b1, o.b1);
-        const Double2 b2 = Double2::fromLanes (d.b2, o.b2), a1 = Double2::fromLanes (d.a1, o.a1);
+        const Double2 b0 = Double2::fromLanes (d.b0, o.b0), a1 = Double2::fromLanes (d.a1, o.a1);
         const Double2 a2 = Double2::fromLanes (d.a2, o.a2);
+        const Double2 c1 = Double2::fromLanes (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
+        const Double2 c2 = Double2::fromLanes (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
+        // z(n + 2) from z(n), x(n) and x(n + 1).
+        const Double2 z1FromZ1 = a1 * a1 - a2, z1FromZ2 = Double2::broadcast (0.0) - a1;
+        const Double2 z1FromX0 = c2 - a1 * c1, z2FromZ1 = a1 * a2, z2FromZ2 = Double2::broadcast (0.0) - a2;
+        const Double2 z2FromX0 = Double2::broadcast (0.0) - a2 * c1;
         Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
         float bandPeak = m.bandPeak, outputBandPeak = m.outputBandPeak;
-        for (int j = 0; j < n; ++j)
+        const auto peaks = [&] (Double2 y) TEMOLAN_INLINE_LOOP {
+            bandPeak = juce::jmax (bandPeak, std::abs ((float) y.lane0()));
+            outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y.lane1()));
+        };
+        int j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 y0 = b0 * x0 + z1;
+            const Double2 between = (c1 * x0 + z2) - a1 * z1; // z1(n + 1)
+            const Double2 y1 = b0 * x1 + between;
+            const Double2 next1 = z1FromZ1 * z1 + (z1FromZ2 * z2 + (c1 * x1 + z1FromX0 * x0));
+            const Double2 next2 = z2FromZ1 * z1 + (z2FromZ2 * z2 + (c2 * x1 + z2FromX0 * x0));
+            z1 = next1;
+            z2 = next2;
+            peaks (y0);
+            peaks (y1);
+        }
+        for (; j < n; ++j)
         {
             const Double2 x = Double2::fromLanes ((double) dry[j], (double) output[j]);
             const Double2 y = b0 * x + z1;
-            z1 = (b1 * x + z2) - a1 * y;
-            z2 = b2 * x - a2 * y;
-            bandPeak = juce::jmax (bandPeak, std::abs ((float) y.lane0()));
-            outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y.lane1()));
+            const Double2 next1 = (c1 * x + z2) - a1 * z1;
+            z2 = c2 * x - a2 * z1;
+            z1 = next1;
+            peaks (y);
         }
         m.dryHighPass.z1 = z1.lane0();
         m.outputHighPass.z1 = z1.lane1();

@@ -3,6 +3,7 @@
 #include "engine/DspMath.h"
 #include "engine/GainComputer.h"
 #include "engine/LinearPhaseSplit.h"
+#include "engine/MeasuredReduction.h"
 #include "engine/ReductionFollower.h"
 #include "engine/RoutingFade.h"
 #include "engine/TptFilter.h"
@@ -95,6 +96,20 @@ TEST (FastMath, LogAndGainConversions)
     for (double db : { 0.001, 1.0, 9.0, 12.0, 60.0 })
         EXPECT_NEAR (dbToGain (db) / std::pow (10.0, -db / 20.0), 1.0, 1.0e-6) << db;
     EXPECT_EQ (dbToGain (1000.0), 0.0f);
+}
+
+TEST (MeasuredReductionReading, StaysWithinAThousandthOfADecibelOfTheExactRatio)
+{
+    // The reading runs its own logarithm series; the exact reading is the ratio of the powers in dB.
+    for (double input : { 0.0, 1.0e-19, 1.0e-12, 3.0e-7, 0.02, 0.5, 1.0, 40.0, 1.0e29, 1.0e35, 1.0e300 })
+        for (double ratio : { 0.0, 1.0e-6, 0.03, 0.5, 0.999, 1.0, 1.001, 2.0, 1.0e3 })
+        {
+            const double output = input * ratio;
+            const double exact = 10.0 * std::log10 ((output + 1.0e-20) / (input + 1.0e-20));
+            const float reading = MeasuredReduction::toDb ({ input, output });
+            EXPECT_NEAR (reading, exact, 1.0e-3 + 1.0e-6 * std::abs (exact)) << input << " x " << ratio;
+        }
+    EXPECT_EQ (MeasuredReduction::toDb ({ 0.25, 0.25 }), 0.0f);
 }
 
 TEST (GainComputerCurve, SoftKneeRangeAndGate)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/BandMeter.h"
+#include "support/InstructionPaths.h"
 #include "support/Signals.h"
 
 #include <cmath>
@@ -291,3 +292,49 @@ TEST (BandMeter, GainToDbFloorsAtMinus120)
     EXPECT_NEAR (BandMeter::gainToDb (0.5f), -6.0206f, 1.0e-4f);
 }
 } // namespace
+
+TEST (BandMeter, EveryInstructionPathReadsWithinRoundingOfThePlainOne)
+{
+    // Noise and a tone in and out, in pieces of odd and even lengths (the fused filters step two
+    // samples at a time and finish an odd piece alone).
+    const int length = 48000;
+    const auto noise = temolan::test::makeNoise (length, 0.3f, 5);
+    const auto tone = makeSine (7000.0, 48000.0, length, 0.2f);
+    std::vector<float> dry ((size_t) length), output ((size_t) length);
+    for (size_t i = 0; i < dry.size(); ++i)
+    {
+        dry[i] = noise[i] + tone[i];
+        output[i] = (i / 4000) % 2 == 0 ? dry[i] : 0.4f * dry[i];
+    }
+
+    std::vector<std::vector<MeterFrame>> runs;
+    temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath) {
+        auto meter = std::make_unique<BandMeter>();
+        meter->prepare (48000.0);
+        std::vector<MeterFrame> frames;
+        int at = 0;
+        for (int k = 0; at < length; ++k)
+        {
+            const int piece = juce::jmin (length - at, (int[]) { 1, 37, 240, 512, 7, 2 }[k % 6]);
+            meter->process (dry.data() + at, output.data() + at, piece, k < 40 ? 5000.0f : 3000.0f, -3.0f, -20.0f, true);
+            at += piece;
+            const auto drained = drain (*meter);
+            frames.insert (frames.end(), drained.begin(), drained.end());
+        }
+        runs.push_back (frames);
+    });
+
+    ASSERT_GE (runs.size(), 1u);
+    ASSERT_GT (runs[0].size(), 150u);
+    for (size_t r = 1; r < runs.size(); ++r)
+    {
+        ASSERT_EQ (runs[r].size(), runs[0].size());
+        for (size_t f = 0; f < runs[0].size(); ++f)
+        {
+            EXPECT_NEAR (runs[r][f].bandDb, runs[0][f].bandDb, 0.001) << "path " << r << " frame " << f;
+            EXPECT_NEAR (runs[r][f].outputBandDb, runs[0][f].outputBandDb, 0.001) << "path " << r << " frame " << f;
+            EXPECT_NEAR (runs[r][f].bandReductionDb, runs[0][f].bandReductionDb, 0.001) << "path " << r << " frame " << f;
+            EXPECT_EQ (runs[r][f].inputDb, runs[0][f].inputDb) << "path " << r << " frame " << f;
+        }
+    }
+}
