@@ -7,6 +7,7 @@
 #include "engine/FilterPairs.h"
 #include "engine/GainComputer.h"
 
+#include "engine/SampleCopy.h"
 #include <algorithm>
 #include <cstring>
 
@@ -241,7 +242,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::rampGains (const bool* needed, int from, 
             unityGain = false;
         if (p == c)
         {
-            std::fill (gain + from, gain + to, c);
+            fillShort (gain + from, c, to - from);
             continue;
         }
         // The sample counter never goes negative, so the position in the step is its low bits. A
@@ -372,7 +373,7 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
         if (listen == routing::listenOff && unityGain)
         {
             for (int c = 0; c < nc; ++c)
-                std::memcpy (channels[c] + offset, dry[c], sizeof (float) * (size_t) n);
+                copyShort (channels[c] + offset, dry[c], n);
             return true;
         }
         if (! ((stereo != routing::stereoLinked && nc == 2) || mode == routing::modeWide || listen != routing::listenOff))
@@ -440,7 +441,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
 
     if (outputIsWet && unityGain)
     {
-        std::fill (removed, removed + n, 0.0);
+        fillShort (removed, 0.0, n);
     }
     else if (outputIsWet && ! twoChannelSide)
     {

@@ -1,5 +1,6 @@
 #include "engine/DelayRing.h"
 
+#include "engine/SampleCopy.h"
 #include <algorithm>
 #include <cstring>
 
@@ -22,9 +23,9 @@ void DelayRing::clear() noexcept
 void DelayRing::write (const float* samples, int n) noexcept
 {
     const int first = std::min (n, capacity - writePosition);
-    std::memcpy (data.data() + writePosition, samples, sizeof (float) * (size_t) first);
+    temolan::dsp::copyShort (data.data() + writePosition, samples, first);
     if (n > first)
-        std::memcpy (data.data(), samples + first, sizeof (float) * (size_t) (n - first));
+        temolan::dsp::copyShort (data.data(), samples + first, n - first);
     const int end = writePosition + n;
     if (end >= capacity)
     {
@@ -42,7 +43,7 @@ void DelayRing::read (int startPosition, int n, float* out) const noexcept
 {
     const int start = startPosition & mask;
     const int first = std::min (n, capacity - start);
-    std::memcpy (out, data.data() + start, sizeof (float) * (size_t) first);
+    temolan::dsp::copyShort (out, data.data() + start, first);
     if (n > first)
-        std::memcpy (out + first, data.data(), sizeof (float) * (size_t) (n - first));
+        temolan::dsp::copyShort (out + first, data.data(), n - first);
 }

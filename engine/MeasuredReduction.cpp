@@ -3,6 +3,7 @@
 #include "engine/Double2.h"
 #include "engine/DspMath.h"
 
+#include "engine/SampleCopy.h"
 #include <algorithm>
 #include <cmath>
 
@@ -30,8 +31,8 @@ int MeasuredReduction::append (const float* band, int n) noexcept
     const int chunkPosition = writePosition;
     const int size = mask + 1;
     const int first = std::min (n, size - writePosition);
-    std::copy (band, band + first, ring.begin() + writePosition);
-    std::copy (band + first, band + n, ring.begin());
+    temolan::dsp::copyShort (ring.data() + writePosition, band, first);
+    temolan::dsp::copyShort (ring.data(), band + first, n - first);
     writePosition = (writePosition + n) & mask;
     return chunkPosition;
 }
@@ -113,8 +114,8 @@ float MeasuredReduction::toDb (Powers powers) noexcept
 
 void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept
 {
-    std::copy (x, x + n, heldX);
-    std::copy (removed, removed + n, heldRemoved);
+    temolan::dsp::copyShort (heldX, x, n);
+    temolan::dsp::copyShort (heldRemoved, removed, n);
     heldLength = n;
     heldUnityGain = unityGain;
 }

@@ -4,6 +4,7 @@
 #include "engine/ScopedFlushDenormals.h"
 #include "processor/ParameterLayout.h"
 
+#include "engine/SampleCopy.h"
 #include <cmath>
 #include <cstring>
 
@@ -103,17 +104,17 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
 void copyFromRing (const float* ring, int size, int position, float* destination, int count) noexcept
 {
     const int beforeEnd = juce::jmin (count, size - position);
-    std::memcpy (destination, ring + position, sizeof (float) * (size_t) beforeEnd);
+    temolan::dsp::copyShort (destination, ring + position, beforeEnd);
     if (count > beforeEnd)
-        std::memcpy (destination + beforeEnd, ring, sizeof (float) * (size_t) (count - beforeEnd));
+        temolan::dsp::copyShort (destination + beforeEnd, ring, count - beforeEnd);
 }
 
 void copyIntoRing (const float* source, float* ring, int size, int position, int count) noexcept
 {
     const int beforeEnd = juce::jmin (count, size - position);
-    std::memcpy (ring + position, source, sizeof (float) * (size_t) beforeEnd);
+    temolan::dsp::copyShort (ring + position, source, beforeEnd);
     if (count > beforeEnd)
-        std::memcpy (ring, source + beforeEnd, sizeof (float) * (size_t) (count - beforeEnd));
+        temolan::dsp::copyShort (ring, source + beforeEnd, count - beforeEnd);
 }
 
 /** What a stretch of the output stage found: whether any |w| went over 1, and the peak written. */
@@ -468,7 +469,7 @@ void TemolanAudioProcessor::delayDry (float* const* piece, int n, int len) noexc
 
         copyFromRing (ring, R, oldest, aligned, fromRing);
         if (len > fromRing)
-            std::memcpy (aligned + fromRing, piece[c], sizeof (float) * (size_t) (len - fromRing));
+            temolan::dsp::copyShort (aligned + fromRing, piece[c], len - fromRing);
         copyIntoRing (piece[c] + (len - kept), ring, R, keptPosition, kept);
     }
     dryDelayWritePos = advanceInRing (dryDelayWritePos, len, R);

@@ -313,9 +313,10 @@ TEST (BandMeter, EveryInstructionPathReadsWithinRoundingOfThePlainOne)
         meter->prepare (48000.0);
         std::vector<MeterFrame> frames;
         int at = 0;
+        const int pieces[] = { 1, 37, 240, 512, 7, 2 };
         for (int k = 0; at < length; ++k)
         {
-            const int piece = juce::jmin (length - at, (int[]) { 1, 37, 240, 512, 7, 2 }[k % 6]);
+            const int piece = juce::jmin (length - at, pieces[k % 6]);
             meter->process (dry.data() + at, output.data() + at, piece, k < 40 ? 5000.0f : 3000.0f, -3.0f, -20.0f, true);
             at += piece;
             const auto drained = drain (*meter);
