@@ -116,16 +116,26 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
     setChoice ("stereo", setting.stereo);
     setChoice ("listen", setting.listen);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    // Each block is processed where it lies in a working copy of the signal, through a buffer that
+    // refers to it, as a plug-in wrapper hands the host's channels on: a copy into the buffer on
+    // every call would be timed with the processor. The working copy is refreshed, untimed, once a
+    // pass through the signal.
+    std::vector<float> workLeft = left, workRight = right;
     juce::MidiBuffer midi;
     int position = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
         if (position + blockSize > signalLength)
+        {
+            state.PauseTiming();
+            workLeft = left;
+            workRight = right;
+            state.ResumeTiming();
             position = 0;
-        buffer.copyFrom (0, 0, left.data() + position, blockSize);
-        buffer.copyFrom (1, 0, right.data() + position, blockSize);
+        }
+        float* channels[2] = { workLeft.data() + position, workRight.data() + position };
+        juce::AudioBuffer<float> buffer (channels, 2, blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         position += blockSize;
