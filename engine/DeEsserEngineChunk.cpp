@@ -412,20 +412,18 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, i
     const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
     float* out0 = channels[0] + offset;
     float* out1 = channels[1] + offset;
+    // Both forms are computed and one is chosen per sample, so that the loop runs in vector lanes.
+    const double sign = side ? -1.0 : 1.0;
     for (int j = 0; j < n; ++j)
     {
         const float g = gain[j];
-        if (g == 1.0f)
-        {
-            out0[j] = dry[0][j];
-            out1[j] = dry[1][j];
-            continue;
-        }
-        const double h = side ? (double) source[0][j] - (double) source[1][j] : (double) source[0][j] + (double) source[1][j];
+        const double h = (double) source[0][j] + sign * (double) source[1][j];
         const double part = h / 2.0;
         const double cut = 1.0 - (double) g;
-        out0[j] = (float) ((double) dry[0][j] - cut * part);
-        out1[j] = (float) ((double) dry[1][j] - cut * (side ? -part : part));
+        const float cut0 = (float) ((double) dry[0][j] - cut * part);
+        const float cut1 = (float) ((double) dry[1][j] - cut * (sign * part));
+        out0[j] = g == 1.0f ? dry[0][j] : cut0;
+        out1[j] = g == 1.0f ? dry[1][j] : cut1;
     }
 }
 
@@ -453,6 +451,13 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
                 removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
                               + ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
         }
+    }
+    else if (outputIsWet)
+    {
+        // Two channels in Side: what left the side signal.
+        for (int j = 0; j < n; ++j)
+            removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
+                          - ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
     }
     else
     {
