@@ -28,6 +28,27 @@ inline Value tptHighPass (Value x, Value k, Value bandStage, Value lowPass) noex
     return x - k * bandStage - lowPass;
 }
 
+/** The coefficients and states of one or more filters stepped together (Value a double or a vector
+    of lanes), with the two outputs of a step. */
+template <typename Value>
+struct TptSteps
+{
+    Value a1, a2, g, k, s1, s2, two;
+
+    inline Value processLowPass (Value x) noexcept
+    {
+        Value p;
+        return tptStep (x, s1, s2, a1, a2, g, two, p);
+    }
+
+    inline Value processHighPass (Value x) noexcept
+    {
+        Value p;
+        const Value q = tptStep (x, s1, s2, a1, a2, g, two, p);
+        return tptHighPass (x, k, p, q);
+    }
+};
+
 /** One step of the power envelope: two one-pole stages smooth the squared signal, and the peak
     follows any rise at once and falls back by the release coefficient. */
 template <typename Value>

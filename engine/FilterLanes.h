@@ -76,8 +76,11 @@ inline DoubleLanes<8> DoubleLanes<8>::blend (DoubleLanes<8> a, DoubleLanes<8> b)
 }
 
 template <int N>
-class TptFilterLanes
+class TptFilterLanes : public temolan::dsp::TptSteps<DoubleLanes<N>>
 {
+    using Steps = temolan::dsp::TptSteps<DoubleLanes<N>>;
+    using Steps::a1, Steps::a2, Steps::g, Steps::k, Steps::s1, Steps::s2, Steps::two;
+
 public:
     using Lanes = DoubleLanes<N>;
 
@@ -121,22 +124,8 @@ public:
         filters[(size_t) lane] = nullptr;
     }
 
-    inline Lanes processLowPass (Lanes x) noexcept
-    {
-        Lanes p;
-        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
-    }
-
-    inline Lanes processHighPass (Lanes x) noexcept
-    {
-        Lanes p;
-        const Lanes q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
-        return temolan::dsp::tptHighPass (x, k, p, q);
-    }
-
 private:
     TptFilter* filters[(size_t) N] {};
-    Lanes a1, a2, g, k, s1, s2, two;
 };
 
 template <int N>

@@ -8,7 +8,7 @@
 // Two filters (or two envelopes) stepped together as the two lanes of a Double2. Each pair
 // takes the states of its objects on construction and hands them back on destruction, so it
 // lives for one loop over a chunk.
-class TptFilterPair
+class TptFilterPair : public temolan::dsp::TptSteps<Double2>
 {
 public:
     TptFilterPair (TptFilter& lane0Filter, TptFilter& lane1Filter) noexcept : first (lane0Filter), second (lane1Filter)
@@ -24,6 +24,7 @@ public:
         second.getState (s11, s21);
         s1 = Double2::fromLanes (s10, s11);
         s2 = Double2::fromLanes (s20, s21);
+        two = Double2::broadcast (2.0);
     }
 
     ~TptFilterPair()
@@ -35,24 +36,9 @@ public:
     TptFilterPair (const TptFilterPair&) = delete;
     TptFilterPair& operator= (const TptFilterPair&) = delete;
 
-    inline Double2 processLowPass (Double2 x) noexcept
-    {
-        Double2 p;
-        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
-    }
-
-    inline Double2 processHighPass (Double2 x) noexcept
-    {
-        Double2 p;
-        const Double2 q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, two, p);
-        return temolan::dsp::tptHighPass (x, k, p, q);
-    }
-
 private:
     TptFilter& first;
     TptFilter& second;
-    Double2 a1, a2, g, k, s1, s2;
-    const Double2 two = Double2::broadcast (2.0);
 };
 
 class EnvelopePair

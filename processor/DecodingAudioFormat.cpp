@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-DecodingAudioFormat::DecodingAudioFormat (const juce::String& formatName, const juce::String& fileExtensions,
+DecodingAudioFormat::DecodingAudioFormat (const juce::String& name, const juce::String& extensions,
                                           juce::Array<int> rates)
-    : juce::AudioFormat (formatName, fileExtensions),
+    : juce::AudioFormat (name, extensions),
       sampleRates (std::move (rates))
 {
 }

@@ -86,10 +86,5 @@ uint64_t digestOfEverything()
 
 TEST (EngineDigest, SettingsBeyondTheProcessors)
 {
-    // The plain path keeps the reference arithmetic; the fused paths round differently, all alike.
-    forEachInstructionPath ([] (temolan::dsp::InstructionPath path) {
-        const uint64_t digest = digestOfEverything();
-        EXPECT_EQ (digest, path == temolan::dsp::InstructionPath::plain ? 0x5c88a3a5121dde7bull : 0xdff01a8a75ef0f6eull)
-            << std::hex << "digest 0x" << digest;
-    });
+    expectDigestOnEveryPath (digestOfEverything, 0x5c88a3a5121dde7bull, 0xdff01a8a75ef0f6eull);
 }

@@ -175,10 +175,5 @@ uint64_t digestOfEverything()
 
 TEST (ProcessorDigest, EverySettingAndSignal)
 {
-    // The plain path keeps the reference arithmetic; the fused paths round differently, all alike.
-    forEachInstructionPath ([] (temolan::dsp::InstructionPath path) {
-        const uint64_t digest = digestOfEverything();
-        EXPECT_EQ (digest, path == temolan::dsp::InstructionPath::plain ? 0x2573bc89af963d05ull : 0x928f0ff2a877bd0bull)
-            << std::hex << "digest 0x" << digest;
-    });
+    expectDigestOnEveryPath (digestOfEverything, 0x2573bc89af963d05ull, 0x928f0ff2a877bd0bull);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace temolan::test
 {
 inline const char* nameOf (temolan::dsp::InstructionPath path)
@@ -32,5 +34,17 @@ void forEachInstructionPath (Check&& check)
         check (path);
     }
     temolan::dsp::limitInstructionPath (best);
+}
+
+/** Expects digestOf() to be plainDigest on the plain path, which keeps the reference arithmetic,
+    and fusedDigest on every fused path, which all round alike. */
+template <typename DigestOf>
+void expectDigestOnEveryPath (DigestOf&& digestOf, uint64_t plainDigest, uint64_t fusedDigest)
+{
+    forEachInstructionPath ([&] (temolan::dsp::InstructionPath path) {
+        const uint64_t digest = digestOf();
+        EXPECT_EQ (digest, path == temolan::dsp::InstructionPath::plain ? plainDigest : fusedDigest)
+            << std::hex << "digest 0x" << digest;
+    });
 }
 } // namespace temolan::test
