@@ -108,8 +108,18 @@ float MeasuredReduction::toDb (Powers powers) noexcept
 {
     if (powers.output == powers.input)
         return 0.0f;
+    const double output = powers.output + 1.0e-20;
+    const double input = powers.input + 1.0e-20;
+    // Worked out once a host call for a read-out shown to a tenth of a dB: single-precision
+    // logarithms stay within a few millionths of a dB of the exact ratio at a fraction of the cost
+    // of the double series, which only powers beyond the single range (absurd input) still take.
+    if (output < 1.0e30 && input < 1.0e30)
+    {
+        using temolan::dsp::fastLog2;
+        return 3.0103f * (fastLog2 ((float) output) - fastLog2 ((float) input));
+    }
     using temolan::dsp::seriesLog2;
-    return (float) (3.010299956639812 * (seriesLog2 (powers.output + 1.0e-20) - seriesLog2 (powers.input + 1.0e-20)));
+    return (float) (3.010299956639812 * (seriesLog2 (output) - seriesLog2 (input)));
 }
 
 void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept

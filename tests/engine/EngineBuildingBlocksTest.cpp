@@ -100,7 +100,7 @@ TEST (FastMath, LogAndGainConversions)
 
 TEST (MeasuredReductionReading, StaysWithinAThousandthOfADecibelOfTheExactRatio)
 {
-    // The reading runs its own logarithm series; the exact reading is the ratio of the powers in dB.
+    // The reading takes single-precision logarithms; the exact reading is the ratio of the powers in dB.
     for (double input : { 0.0, 1.0e-19, 1.0e-12, 3.0e-7, 0.02, 0.5, 1.0, 40.0, 1.0e29, 1.0e35, 1.0e300 })
         for (double ratio : { 0.0, 1.0e-6, 0.03, 0.5, 0.999, 1.0, 1.001, 2.0, 1.0e3 })
         {

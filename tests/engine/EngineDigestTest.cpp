@@ -86,5 +86,5 @@ uint64_t digestOfEverything()
 
 TEST (EngineDigest, SettingsBeyondTheProcessors)
 {
-    expectDigestOnEveryPath (digestOfEverything, 0x5c88a3a5121dde7bull, 0xdff01a8a75ef0f6eull);
+    expectDigestOnEveryPath (digestOfEverything, 0x7106cde2cc5a61b3ull, 0xa31ba772ff3fe8dfull);
 }

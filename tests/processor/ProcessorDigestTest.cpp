@@ -175,5 +175,5 @@ uint64_t digestOfEverything()
 
 TEST (ProcessorDigest, EverySettingAndSignal)
 {
-    expectDigestOnEveryPath (digestOfEverything, 0x2573bc89af963d05ull, 0x928f0ff2a877bd0bull);
+    expectDigestOnEveryPath (digestOfEverything, 0xaa0ecfcd8d7e23a2ull, 0x79c0618a6f01cd9cull);
 }
