@@ -4,8 +4,8 @@
 //
 // Most of the engine gives the same bits on every processor: it never fuses a multiply and an add,
 // and the clones of TEMOLAN_AVX_CLONES differ only in vector width. A few loops (the detector's
-// filter stages, the linear-phase convolution) are built once more for processors with FMA, where
-// the compiler may fuse: those builds round differently, within bounds the tests hold them to
+// filter stages, the linear-phase convolution, the processor's band meter) are built once more for
+// processors with FMA, where the compiler may fuse: those builds round differently, within bounds the tests hold them to
 // against the plain build. The plain build is the reference; it is also what every processor
 // without FMA runs.
 namespace temolan::dsp
