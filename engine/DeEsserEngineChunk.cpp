@@ -386,7 +386,11 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
                 const float* d = dry[c];
                 const float* b = band[c];
                 for (int j = 0; j < n; ++j)
-                    out[j] = g[j] == 1.0f ? d[j] : d[j] - (1.0f - g[j]) * b[j];
+                {
+                    // Both computed, one chosen: the loop runs in vector lanes.
+                    const float cut = d[j] - (1.0f - g[j]) * b[j];
+                    out[j] = g[j] == 1.0f ? d[j] : cut;
+                }
             }
             return true;
         }
@@ -412,18 +416,24 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, i
     const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
     float* out0 = channels[0] + offset;
     float* out1 = channels[1] + offset;
-    // Both forms are computed and one is chosen per sample, so that the loop runs in vector lanes.
+    // Both forms are computed and one is chosen per sample, so that the loop runs in vector lanes
+    // (the pointers are the caller's channels and the engine's own arrays, which never overlap).
     const double sign = side ? -1.0 : 1.0;
+    const float* __restrict g = gain;
+    const float* __restrict d0 = dry[0];
+    const float* __restrict d1 = dry[1];
+    const float* __restrict s0 = source[0];
+    const float* __restrict s1 = source[1];
+    float* __restrict o0 = out0;
+    float* __restrict o1 = out1;
     for (int j = 0; j < n; ++j)
     {
-        const float g = gain[j];
-        const double h = (double) source[0][j] + sign * (double) source[1][j];
-        const double part = h / 2.0;
-        const double cut = 1.0 - (double) g;
-        const float cut0 = (float) ((double) dry[0][j] - cut * part);
-        const float cut1 = (float) ((double) dry[1][j] - cut * (sign * part));
-        out0[j] = g == 1.0f ? dry[0][j] : cut0;
-        out1[j] = g == 1.0f ? dry[1][j] : cut1;
+        const double part = ((double) s0[j] + sign * (double) s1[j]) / 2.0;
+        const double cut = 1.0 - (double) g[j];
+        const float cut0 = (float) ((double) d0[j] - cut * part);
+        const float cut1 = (float) ((double) d1[j] - cut * (sign * part));
+        o0[j] = g[j] == 1.0f ? d0[j] : cut0;
+        o1[j] = g[j] == 1.0f ? d1[j] : cut1;
     }
 }
 
