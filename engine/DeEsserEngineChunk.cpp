@@ -6,8 +6,8 @@
 #include "engine/DspMath.h"
 #include "engine/FilterPairs.h"
 #include "engine/GainComputer.h"
-
 #include "engine/SampleCopy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -116,35 +116,33 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int off
 
 TEMOLAN_AVX_CLONES void DeEsserEngine::detectAndSplit (int n, const int* steps, int numSteps)
 {
-    const int nc = chunkChannels;
-    const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
-
-    // The main set, the side set, the IIR crossover and the listen band share one pass over the
-    // chunk: each is a chain of dependent steps from sample to sample, and chains in one loop wait
-    // side by side instead of one after the other. With two channels the crossover and listen
-    // stages run as pairs, and the side set runs in the second lane of the main set's filters.
-    // The measured reduction of the chunk before steps in the same loop (MeasuredReduction::hold).
-    float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+    // The measured reduction of the chunk before steps in the same loop as this chunk's detection
+    // (MeasuredReduction::hold).
     const int held = measurement.beginHeld();
-    const auto runMainSet = [&] (auto&& perChannelSample) TEMOLAN_INLINE_LOOP {
-        MeasuredReduction::HeldSteps measuring (measurement);
-        const auto perSample = [&] (int i) TEMOLAN_INLINE_LOOP {
-            perChannelSample (i);
-            if (i < held)
-                measuring.step (i);
-        };
-        if (setRunning[sideSet])
-            detectors[mainSet].processWith (detectors[sideSet], detectorInput, sideInput, n, steps, numSteps, measurementOut,
-                                            sideFeedsMeasurement ? measurementBand : nullptr, perSample);
-        else
-            detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, perSample);
-    };
-    if (nc == 2)
+    if (chunkChannels == 2)
     {
         detectStereo (n, steps, numSteps, held);
     }
     else
     {
+        // One channel: the main set (with the side set in the second lane of its filters, while a
+        // call brings fewer channels than prepared), the crossover and the listen band share one
+        // pass, so that their chains wait side by side.
+        const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && setRunning[sideSet];
+        float* measurementOut = sideFeedsMeasurement ? nullptr : measurementBand;
+        const auto runMainSet = [&] (auto&& perChannelSample) TEMOLAN_INLINE_LOOP {
+            MeasuredReduction::HeldSteps measuring (measurement);
+            const auto perSample = [&] (int i) TEMOLAN_INLINE_LOOP {
+                perChannelSample (i);
+                if (i < held)
+                    measuring.step (i);
+            };
+            if (setRunning[sideSet])
+                detectors[mainSet].processWith (detectors[sideSet], detectorInput, sideInput, n, steps, numSteps,
+                                                measurementOut, sideFeedsMeasurement ? measurementBand : nullptr, perSample);
+            else
+                detectors[mainSet].process (detectorInput, n, steps, numSteps, measurementOut, perSample);
+        };
         const auto split = [this] (int i) TEMOLAN_INLINE_LOOP {
             const double x = (double) dry[0][i];
             iirBand[0][i] = (float) (x - crossoverLowPass[0].processLowPass (x));
@@ -411,21 +409,18 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, i
 {
     // routingSample for two channels in Mid or Side with listen Off, with the routing decided once
     // for the chunk instead of once a sample.
-    const bool side = routing::stereoOf (code) == routing::stereoSide;
-    const float* gain = gainArrays[side ? sideGain : linkedGain];
-    const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
-    float* out0 = channels[0] + offset;
-    float* out1 = channels[1] + offset;
     // Both forms are computed and one is chosen per sample, so that the loop runs in vector lanes
     // (the pointers are the caller's channels and the engine's own arrays, which never overlap).
+    const bool side = routing::stereoOf (code) == routing::stereoSide;
     const double sign = side ? -1.0 : 1.0;
-    const float* __restrict g = gain;
+    const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
+    const float* __restrict g = gainArrays[side ? sideGain : linkedGain];
     const float* __restrict d0 = dry[0];
     const float* __restrict d1 = dry[1];
     const float* __restrict s0 = source[0];
     const float* __restrict s1 = source[1];
-    float* __restrict o0 = out0;
-    float* __restrict o1 = out1;
+    float* __restrict o0 = channels[0] + offset;
+    float* __restrict o1 = channels[1] + offset;
     for (int j = 0; j < n; ++j)
     {
         const double part = ((double) s0[j] + sign * (double) s1[j]) / 2.0;

@@ -180,11 +180,8 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
         thirdOutput[i] = c;
 
         if (measureSample)
-        {
-            const double x = heldChunk.x[i];
-            const Double2 band = heldChunk.quiet ? Double2::broadcast (x) : Double2::fromLanes (x, x - c[Layout::measurement]);
-            powers = heldChunk.keep * powers + heldChunk.take * (band * band);
-        }
+            powers = MeasuredReduction::averageStep (powers, heldChunk.keep, heldChunk.take, heldChunk.x[i],
+                                                     heldChunk.quiet ? 0.0 : c[Layout::measurement]);
 
         if (step < numSteps && steps[step] == i)
         {

@@ -1,6 +1,7 @@
 #include "engine/DelayRing.h"
 
 #include "engine/SampleCopy.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -11,12 +11,12 @@ inline double greaterOf (double a, double b) noexcept { return a > b ? a : b; }
 /** One step of the trapezoidal state-variable filter: advances the two integrator states and
     returns the low-pass output; bandStage receives the stage the high-pass output is made from. */
 template <typename Value>
-inline Value tptStep (Value x, Value& s1, Value& s2, Value a1, Value a2, Value g, Value two, Value& bandStage) noexcept
+inline Value tptStep (Value x, Value& s1, Value& s2, Value a1, Value a2, Value g, Value& bandStage) noexcept
 {
     const Value p = a1 * s1 + a2 * (x - s2);
     const Value q = s2 + g * p;
-    s1 = two * p - s1;
-    s2 = two * q - s2;
+    s1 = (p + p) - s1; // a doubling is exact as an addition, and needs no constant in every lane
+    s2 = (q + q) - s2;
     bandStage = p;
     return q;
 }
@@ -33,18 +33,18 @@ inline Value tptHighPass (Value x, Value k, Value bandStage, Value lowPass) noex
 template <typename Value>
 struct TptSteps
 {
-    Value a1, a2, g, k, s1, s2, two;
+    Value a1, a2, g, k, s1, s2;
 
     inline Value processLowPass (Value x) noexcept
     {
         Value p;
-        return tptStep (x, s1, s2, a1, a2, g, two, p);
+        return tptStep (x, s1, s2, a1, a2, g, p);
     }
 
     inline Value processHighPass (Value x) noexcept
     {
         Value p;
-        const Value q = tptStep (x, s1, s2, a1, a2, g, two, p);
+        const Value q = tptStep (x, s1, s2, a1, a2, g, p);
         return tptHighPass (x, k, p, q);
     }
 };

@@ -79,7 +79,7 @@ template <int N>
 class TptFilterLanes : public temolan::dsp::TptSteps<DoubleLanes<N>>
 {
     using Steps = temolan::dsp::TptSteps<DoubleLanes<N>>;
-    using Steps::a1, Steps::a2, Steps::g, Steps::k, Steps::s1, Steps::s2, Steps::two;
+    using Steps::a1, Steps::a2, Steps::g, Steps::k, Steps::s1, Steps::s2;
 
 public:
     using Lanes = DoubleLanes<N>;
@@ -89,7 +89,6 @@ public:
         // A free lane: no integration (g = 0) and zero states, so it stays at zero.
         a1 = Lanes::broadcast (1.0);
         a2 = g = k = s1 = s2 = Lanes::broadcast (0.0);
-        two = Lanes::broadcast (2.0);
     }
 
     ~TptFilterLanes()

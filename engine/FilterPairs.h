@@ -24,7 +24,6 @@ public:
         second.getState (s11, s21);
         s1 = Double2::fromLanes (s10, s11);
         s2 = Double2::fromLanes (s20, s21);
-        two = Double2::broadcast (2.0);
     }
 
     ~TptFilterPair()

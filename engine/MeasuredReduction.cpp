@@ -2,8 +2,8 @@
 
 #include "engine/Double2.h"
 #include "engine/DspMath.h"
-
 #include "engine/SampleCopy.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,40 +48,6 @@ void MeasuredReduction::readDelayed (int chunkPosition, int latencySamples, int 
         x[j] = (double) r[j - first];
 }
 
-TEMOLAN_AVX_CLONES void MeasuredReduction::accumulate (const double* x, const double* removed, int n) noexcept
-{
-    // Lane 0 averages the band of the input, lane 1 the band of the output.
-    const Double2 keep = Double2::broadcast (1.0 - powerCoefficient);
-    const Double2 take = Double2::broadcast (powerCoefficient);
-    Double2 powers = Double2::fromLanes (inputPower, outputPower);
-
-    bool nothingRemoved = filter.isClear();
-    for (int j = 0; j < n && nothingRemoved; ++j)
-        nothingRemoved = removed[j] == 0.0;
-
-    if (nothingRemoved)
-    {
-        // The filtered removal would be exactly 0: each average takes the band alone.
-        for (int j = 0; j < n; ++j)
-        {
-            const Double2 band = Double2::broadcast (x[j]);
-            powers = keep * powers + take * (band * band);
-        }
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            const double y = filter.processSample (removed[j]);
-            const Double2 band = Double2::fromLanes (x[j], x[j] - y);
-            powers = keep * powers + take * (band * band);
-        }
-    }
-
-    inputPower = powers.lane0();
-    outputPower = powers.lane1();
-}
-
 void MeasuredReduction::countReductionFree (bool unityGain, int n) noexcept
 {
     reductionFreeSamples = unityGain ? reductionFreeSamples + n : 0;
@@ -97,11 +63,6 @@ void MeasuredReduction::flushDenormals() noexcept
     filter.flushDenormals();
     temolan::dsp::flushDenormal (inputPower);
     temolan::dsp::flushDenormal (outputPower);
-}
-
-float MeasuredReduction::computeDb() const noexcept
-{
-    return toDb (getPowers());
 }
 
 float MeasuredReduction::toDb (Powers powers) noexcept
@@ -135,13 +96,11 @@ int MeasuredReduction::beginHeld() noexcept
     if (heldLength == 0)
         return 0;
 
-    // Decided on the state the chunk meets, as accumulate decides it.
+    // Decided on the state the chunk meets: a clear filter fed only zeros stays clear.
     bool nothingRemoved = filter.isClear();
     for (int j = 0; j < heldLength && nothingRemoved; ++j)
         nothingRemoved = heldRemoved[j] == 0.0;
     heldQuiet = nothingRemoved;
-    heldKeep = Double2::broadcast (1.0 - powerCoefficient);
-    heldTake = Double2::broadcast (powerCoefficient);
     heldPowers = Double2::fromLanes (inputPower, outputPower);
     return heldLength;
 }

@@ -25,16 +25,20 @@ public:
     /** x[j] = the band latencySamples before chunkPosition + j. */
     void readDelayed (int chunkPosition, int latencySamples, int n, double* x) const noexcept;
 
-    /** Advances both power averages by n samples of band x and removed signal r. */
-    void accumulate (const double* x, const double* removed, int n) noexcept;
-
     /** Counts chunks without any reduction; after 0.25 s of them the reading is exactly 0. */
     void countReductionFree (bool unityGain, int n) noexcept;
 
     // A chunk's averaging is a chain of dependent steps from sample to sample, as is the detector's
     // loop of the next chunk, and the two share no data: the engine holds a chunk here and steps
-    // it inside that loop, so the chains wait side by side. The steps are those of accumulate and
-    // countReductionFree, in the same order, so the results do not change.
+    // it inside that loop, so the chains wait side by side.
+
+    /** One step of both averages: lane 0 takes the band x of the input, lane 1 the band of the
+        output, x less the band y of what was removed. */
+    static Double2 averageStep (Double2 powers, Double2 keep, Double2 take, double x, double y) noexcept
+    {
+        const Double2 band = Double2::fromLanes (x, x - y);
+        return keep * powers + take * (band * band);
+    }
 
     /** Keeps the chunk's band and removed signal (n <= maxHeld) for the steps below. */
     void hold (const double* x, const double* removed, int n, bool unityGain) noexcept;
@@ -48,8 +52,8 @@ public:
     {
     public:
         explicit HeldSteps (MeasuredReduction& owner) noexcept
-            : m (owner), filter (owner.filter), powers (owner.heldPowers), keep (owner.heldKeep), take (owner.heldTake),
-              quiet (owner.heldQuiet)
+            : m (owner), filter (owner.filter), powers (owner.heldPowers), keep (owner.keepFactor()),
+              take (owner.takeFactor()), quiet (owner.heldQuiet)
         {
         }
 
@@ -65,19 +69,9 @@ public:
         /** One sample of the held chunk, in order from 0. */
         inline void step (int j) noexcept
         {
-            const double x = m.heldX[j];
-            if (quiet)
-            {
-                // The filtered removal would be exactly 0: each average takes the band alone.
-                const Double2 band = Double2::broadcast (x);
-                powers = keep * powers + take * (band * band);
-            }
-            else
-            {
-                const double y = filter.processSample (m.heldRemoved[j]);
-                const Double2 band = Double2::fromLanes (x, x - y);
-                powers = keep * powers + take * (band * band);
-            }
+            // While quiet the filtered removal would be exactly 0: each average takes the band alone.
+            const double y = quiet ? 0.0 : filter.processSample (m.heldRemoved[j]);
+            powers = averageStep (powers, keep, take, m.heldX[j], y);
         }
 
     private:
@@ -88,7 +82,7 @@ public:
     };
 
     /** The held chunk, for a loop that steps its filter in the lanes of a vector beside others: it
-        steps filter and powers as HeldSteps::step does and leaves them here when it goes. */
+        steps filter and powers as HeldSteps::step does (averageStep) and leaves them here when it goes. */
     struct HeldChunk
     {
         BandFilter& filter;
@@ -98,7 +92,7 @@ public:
         Double2 keep, take;
         Double2& powers;
     };
-    HeldChunk getHeldChunk() noexcept { return { filter, heldX, heldRemoved, heldQuiet, heldKeep, heldTake, heldPowers }; }
+    HeldChunk getHeldChunk() noexcept { return { filter, heldX, heldRemoved, heldQuiet, keepFactor(), takeFactor(), heldPowers }; }
 
     /** Steps the held samples from `from` to the end, counts the chunk as countReductionFree does,
         and lets the chunk go. */
@@ -124,12 +118,13 @@ public:
 
     void flushDenormals() noexcept;
 
-    /** The reading in dB: 0 when both averages agree, negative while the band is cut. */
-    float computeDb() const noexcept;
-
     const BandFilter& getFilter() const noexcept { return filter; }
 
 private:
+    // What an average keeps of itself and takes of each new sample.
+    Double2 keepFactor() const noexcept { return Double2::broadcast (1.0 - powerCoefficient); }
+    Double2 takeFactor() const noexcept { return Double2::broadcast (powerCoefficient); }
+
     // band delay
     std::vector<float> ring;
     int mask = 0;
@@ -149,6 +144,4 @@ private:
     bool heldUnityGain = true;
     bool heldQuiet = false;
     Double2 heldPowers = Double2::broadcast (0.0);
-    Double2 heldKeep = Double2::broadcast (1.0);
-    Double2 heldTake = Double2::broadcast (0.0);
 };

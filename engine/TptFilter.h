@@ -23,14 +23,14 @@ public:
     inline double processLowPass (double x) noexcept
     {
         double p;
-        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, 2.0, p);
+        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
     }
 
     /** The high-pass output, whatever the filter's type; for loops that know the type. */
     inline double processHighPass (double x) noexcept
     {
         double p;
-        const double q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, 2.0, p);
+        const double q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
         return temolan::dsp::tptHighPass (x, k, p, q);
     }
 

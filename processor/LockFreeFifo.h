@@ -41,17 +41,9 @@ public:
             return;
 
         const int beforeEnd = std::min (stored, Capacity - write);
-        if constexpr (std::is_arithmetic_v<T>)
-        {
-            // The audio thread's pushes are a chunk or a block of samples long.
-            temolan::dsp::copyShort (items.data() + write, source, beforeEnd);
-            temolan::dsp::copyShort (items.data(), source + beforeEnd, stored - beforeEnd);
-        }
-        else
-        {
-            std::copy (source, source + beforeEnd, items.begin() + write);
-            std::copy (source + beforeEnd, source + stored, items.begin());
-        }
+        // The audio thread's pushes are a chunk or a block of samples long.
+        temolan::dsp::copyShort (items.data() + write, source, beforeEnd);
+        temolan::dsp::copyShort (items.data(), source + beforeEnd, stored - beforeEnd);
 
         // The write position moves only after the items behind it are in place. A release store
         // is all the reader needs; the full barrier of an exchange would cost the audio thread

@@ -5,6 +5,7 @@
 #include "processor/ParameterLayout.h"
 
 #include "engine/SampleCopy.h"
+
 #include <cmath>
 #include <cstring>
 
