@@ -217,7 +217,7 @@ void DeEsserEngine::reset()
     sibilanceActive = false;
 }
 
-void DeEsserEngine::process (float* const* channels, int channelsGiven, int numSamples)
+void DeEsserEngine::process (float* const* channels, int channelsGiven, int numSamples, float* const* alignedDry)
 {
     trace.numChunks = 0;
     if (! prepared || channels == nullptr || numSamples <= 0 || channelsGiven < 1)
@@ -225,7 +225,7 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
 
     const int n = std::min (channelsGiven, numChannels);
     for (int c = 0; c < n; ++c)
-        if (channels[c] == nullptr)
+        if (channels[c] == nullptr || (alignedDry != nullptr && alignedDry[c] == nullptr))
             return;
 
     const ScopedFlushDenormals noDenormals;
@@ -246,7 +246,7 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
             ++trace.numChunks;
         }
 
-        runChunk (channels, offset, length);
+        runChunk (channels, offset, length, alignedDry);
         sampleCounter += length;
         offset += length;
     }

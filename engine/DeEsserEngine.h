@@ -70,8 +70,10 @@ public:
     static Parameters sanitise (Parameters p);
 
     /** Processes in place; does nothing when unprepared or given no samples or channels. Channels
-        beyond the prepared count are left untouched. */
-    void process (float* const* channels, int numChannels, int numSamples);
+        beyond the prepared count are left untouched. When alignedDry is given, each of its first
+        numChannels channels (at least numSamples long) receives the scrubbed input delayed by the
+        latency: the dry sample that lines up with each output sample. */
+    void process (float* const* channels, int numChannels, int numSamples, float* const* alignedDry = nullptr);
 
     void reset();
 
@@ -120,7 +122,7 @@ private:
     void stopSet (int set) noexcept;
     void clearSetValues (int set) noexcept;
 
-    void runChunk (float* const* channels, int offset, int n);
+    void runChunk (float* const* channels, int offset, int n, float* const* alignedDry);
     void detectAndSplit (int n, const int* steps, int numSteps);
     void detectStereo (int n, const int* steps, int numSteps, int held) noexcept;
     friend struct StereoDetectionPaths;

@@ -15,7 +15,7 @@ using namespace temolan::dsp;
 
 static_assert (DeEsserEngine::controlPeriod <= MeasuredReduction::maxHeld, "a whole chunk is held for the next one");
 
-TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int offset, int n)
+TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int offset, int n, float* const* alignedDry)
 {
     const int nc = chunkChannels;
 
@@ -92,6 +92,10 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::runChunk (float* const* channels, int off
         dryRing[c].write (scrubbed[c], n);
     for (int c = 0; c < nc; ++c)
         dryRing[c].read (chunkRingPosition - latencySamples, n, dry[c]);
+    // A caller that mixes the dry signal back in takes it from here rather than delaying its own copy.
+    if (alignedDry != nullptr)
+        for (int c = 0; c < nc; ++c)
+            copyShort (alignedDry[c] + offset, dry[c], n);
 
     detectAndSplit (n, steps, numSteps);
 

@@ -101,23 +101,6 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
     return peak;
 }
 
-/** Copies count samples of a ring of the given size, starting at position and wrapping once. */
-void copyFromRing (const float* ring, int size, int position, float* destination, int count) noexcept
-{
-    const int beforeEnd = juce::jmin (count, size - position);
-    temolan::dsp::copyShort (destination, ring + position, beforeEnd);
-    if (count > beforeEnd)
-        temolan::dsp::copyShort (destination + beforeEnd, ring, count - beforeEnd);
-}
-
-void copyIntoRing (const float* source, float* ring, int size, int position, int count) noexcept
-{
-    const int beforeEnd = juce::jmin (count, size - position);
-    temolan::dsp::copyShort (ring + position, source, beforeEnd);
-    if (count > beforeEnd)
-        temolan::dsp::copyShort (ring, source + beforeEnd, count - beforeEnd);
-}
-
 /** What a stretch of the output stage found: whether any |w| went over 1, and the peak written. */
 struct OutputStretch
 {
@@ -171,12 +154,6 @@ OutputStretch applySteadyGain (float* samples, const float* aligned, int numSamp
     return result;
 }
 
-/** position + count in a ring of the given size; count may exceed the size. */
-int advanceInRing (int position, int count, int size) noexcept
-{
-    const int next = position + count;
-    return next < size ? next : (count < size ? next - size : next % size);
-}
 } // namespace
 
 TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
@@ -319,10 +296,6 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     latencySamples.exchange (latency);
     setLatencySamples (latency);
 
-    dryDelayBuffer.setSize (2, latency + 1);
-    dryDelayBuffer.clear();
-    dryDelayWritePos = 0;
-
     alignedDryBuffer.setSize (2, maxBlock);
     analysisBuffer.setSize (2, maxBlock);
 
@@ -435,45 +408,18 @@ TEMOLAN_AVX_CLONES TemolanAudioProcessor::BlockResult TemolanAudioProcessor::pro
 {
     BlockResult result;
     const int C = alignedDryBuffer.getNumSamples();
+    float* const* alignedDry = alignedDryBuffer.getArrayOfWritePointers();
 
     for (int offset = 0; offset < N; offset += C)
     {
         const int len = juce::jmin (N - offset, C);
         float* piece[2] = { io[0] + offset, n > 1 ? io[1] + offset : nullptr };
 
-        delayDry (piece, n, len);
-        engine.process (piece, n, len);
+        engine.process (piece, n, len, alignedDry);
         feedAnalysis (piece, n, len);
         applyOutputStage (piece, n, len, result);
     }
     return result;
-}
-
-void TemolanAudioProcessor::delayDry (float* const* piece, int n, int len) noexcept
-{
-    const int L = latencySamples.load (std::memory_order_relaxed);
-    const int R = dryDelayBuffer.getNumSamples();
-
-    // The aligned dry signal is the input L samples earlier: the ring's oldest L samples first,
-    // then the piece itself; the piece's newest samples then take their places in the ring.
-    const int oldest = advanceInRing (dryDelayWritePos, 1, R);
-    const int fromRing = juce::jmin (L, len);
-    const int kept = juce::jmin (len, R);
-    // Only the last R samples survive in the ring; each goes where the sample-by-sample writes
-    // would have put it.
-    const int keptPosition = advanceInRing (dryDelayWritePos, len - kept, R);
-
-    for (int c = 0; c < n; ++c)
-    {
-        float* ring = dryDelayBuffer.getWritePointer (c);
-        float* aligned = alignedDryBuffer.getWritePointer (c);
-
-        copyFromRing (ring, R, oldest, aligned, fromRing);
-        if (len > fromRing)
-            temolan::dsp::copyShort (aligned + fromRing, piece[c], len - fromRing);
-        copyIntoRing (piece[c] + (len - kept), ring, R, keptPosition, kept);
-    }
-    dryDelayWritePos = advanceInRing (dryDelayWritePos, len, R);
 }
 
 TEMOLAN_AVX_CLONES void TemolanAudioProcessor::feedAnalysis (float* const* piece, int n, int len) noexcept
@@ -557,8 +503,6 @@ double TemolanAudioProcessor::getTailLengthSeconds() const
 void TemolanAudioProcessor::reset()
 {
     engine.reset();
-    dryDelayBuffer.clear();
-    dryDelayWritePos = 0;
     bandMeter.reset();
 }
 

@@ -78,10 +78,9 @@ public:
     LockFreeFifo<float, fifoCapacity> inputFifo;
     LockFreeFifo<float, fifoCapacity> outputFifo;
     BandMeter bandMeter;
-    juce::AudioBuffer<float> dryDelayBuffer;
+    // The input lined up with the output, handed out by the engine piece by piece.
     juce::AudioBuffer<float> alignedDryBuffer;
     juce::AudioBuffer<float> analysisBuffer;
-    int dryDelayWritePos = 0;
     std::unique_ptr<FilePlayer> filePlayer;
     std::unique_ptr<Recorder> recorder;
     std::atomic<int> inputSource { 0 };
@@ -111,7 +110,6 @@ private:
     };
 
     BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
-    void delayDry (float* const* piece, int numChannels, int length) noexcept;
     void feedAnalysis (float* const* piece, int numChannels, int length) noexcept;
     void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
 

@@ -306,6 +306,68 @@ TEST (EngineDelay, EveryAcceptedLookaheadReadsOnlyPastSamples)
     }
 }
 
+TEST (EngineDelay, AlignedDryIsTheScrubbedInputLinedUpWithTheOutput)
+{
+    // The processor mixes this back in for bypass, so it must be the input exactly, at the
+    // latency, whatever the host blocks and while the engine cuts, and asking for it must not
+    // change the output. One call of the stereo run brings a single channel: the other is fed
+    // silence and its dry is left alone.
+    for (const int channels : { 1, 2 })
+    {
+        const int total = 9000;
+        Channels in;
+        for (int c = 0; c < channels; ++c)
+            in.push_back (makeVoice (48000.0, total, 180.0, 0.3f, { { 6500.0, 2000 + 700 * c, 3000, 0.5f } }));
+        in[0][1234] = nan;
+        in[(size_t) channels - 1][5000] = -inf;
+
+        const int lengths[] = { 1, 37, 512, 3, 1024, 64, 31, 200 };
+        const auto channelsOfCall = [&] (int call) { return (channels == 2 && call == 5) ? 1 : channels; };
+
+        DeEsserEngine withDry, without;
+        prepareEngine (withDry, {}, 48000.0, channels);
+        prepareEngine (without, {}, 48000.0, channels);
+        const int latency = withDry.getLatencySamples();
+
+        auto out = in, plainOut = in;
+        auto fed = in; // what each channel's delay took in
+        std::vector<std::vector<float>> dry ((size_t) channels, std::vector<float> ((size_t) total, -99.0f));
+        std::vector<bool> brought ((size_t) total, true);
+        for (int offset = 0, call = 0; offset < total; ++call)
+        {
+            const int length = std::min (lengths[call % 8], total - offset);
+            const int given = channelsOfCall (call);
+            float* io[2] = { out[0].data() + offset, channels > 1 ? out[1].data() + offset : nullptr };
+            float* dryOut[2] = { dry[0].data() + offset, channels > 1 ? dry[1].data() + offset : nullptr };
+            withDry.process (io, given, length, dryOut);
+            float* plainIo[2] = { plainOut[0].data() + offset, channels > 1 ? plainOut[1].data() + offset : nullptr };
+            without.process (plainIo, given, length);
+            for (int i = offset; i < offset + length; ++i)
+            {
+                brought[(size_t) i] = given == channels;
+                for (int c = given; c < channels; ++c)
+                    fed[(size_t) c][(size_t) i] = 0.0f;
+            }
+            offset += length;
+        }
+
+        bool cut = false;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < total; ++i)
+            {
+                ASSERT_EQ (out[(size_t) c][(size_t) i], plainOut[(size_t) c][(size_t) i]) << c << " " << i;
+                const float x = i >= latency ? fed[(size_t) c][(size_t) (i - latency)] : 0.0f;
+                const float expected = std::isfinite (x) ? x : 0.0f;
+                if (c == 0 || brought[(size_t) i])
+                    ASSERT_EQ (dry[(size_t) c][(size_t) i], expected) << c << " " << i;
+                else
+                    ASSERT_EQ (dry[(size_t) c][(size_t) i], -99.0f) << c << " " << i;
+                cut = cut || ((c == 0 || brought[(size_t) i]) && out[(size_t) c][(size_t) i] != expected);
+            }
+        EXPECT_TRUE (cut) << "the voice must be cut for the test to mean anything";
+    }
+}
+
 TEST (EngineRate, EveryFilterFollowsARePrepareAtAnotherRate)
 {
     // The band and the crossover stand still while the rate moves: every design must follow anyway,
