@@ -38,6 +38,7 @@ void BandMeter::prepare (double newSampleRate) noexcept
 
 void BandMeter::reset() noexcept
 {
+    pendingCount = 0;
     dryHighPass.clearState();
     outputHighPass.clearState();
     frameSamples = 0;
@@ -255,7 +256,11 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     }
 
     if (std::abs (frequency - designedFrequency) > 0.5f)
+    {
+        // The waiting samples were heard with the band as it was.
+        filterPending();
         updateFilters (frequency);
+    }
 
     // A broken read-out must not poison the statistics for good.
     const float m = juce::jmin (finiteOr (gainReductionDb, 0.0f), 0.0f);
@@ -287,27 +292,23 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     if (dry == nullptr || output == nullptr)
         numSamples = 0;
 
-    // The stretch up to each frame end runs as one loop. The two high-passes share their design and
-    // run as the lanes of one filter; each lane does the plain filter's arithmetic, and each peak
-    // lane keeps a > peak ? a : peak, so the frames are those of the sample-by-sample form.
+    // The samples up to each frame end run through the filters as one loop when the frame ends.
+    // The two high-passes share their design and run as the lanes of one filter; each lane does
+    // the plain filter's arithmetic, and each peak lane keeps a > peak ? a : peak, so the frames
+    // are those of the sample-by-sample form.
+    bool nonFinite = false;
     for (int i = 0; i < numSamples;)
     {
+        // A frame already at its length (only after a shorter frame length) ends on the next sample.
         const int stretch = juce::jmin (numSamples - i, frameLength - frameSamples);
-        if (stretch <= 0)
-        {
-            // A frame already at its length (only after a shorter frame length) ends on the next sample.
-            processStretch (dry + i, output + i, 1);
-            ++i;
-        }
-        else
-        {
-            processStretch (dry + i, output + i, stretch);
-            i += stretch;
-        }
-        frameSamples = frameSamples + juce::jmax (1, stretch);
+        const int taken = juce::jmax (1, stretch);
+        nonFinite = append (dry + i, output + i, taken) || nonFinite;
+        i += taken;
+        frameSamples = frameSamples + taken;
 
         if (frameSamples >= frameLength)
         {
+            filterPending();
             minGainReductionDb = juce::jmin (m, minGainReductionDb);
             maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
             frameActive = frameActive || active;
@@ -319,11 +320,48 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
     frameActive = frameActive || active;
 
-    // A non-finite sample would leave the filters ringing NaN until the next reset.
-    if (! (std::isfinite (dryHighPass.z1) && std::isfinite (dryHighPass.z2)
-           && std::isfinite (outputHighPass.z1) && std::isfinite (outputHighPass.z2)))
+    // A non-finite sample would leave the filters ringing NaN until the next reset. Finite
+    // samples cannot take a finite state there, so only a call that brought one is looked at,
+    // and its samples go through first, so that the next call starts from a clear state.
+    if (nonFinite)
     {
-        dryHighPass.clearState();
-        outputHighPass.clearState();
+        filterPending();
+        if (! (std::isfinite (dryHighPass.z1) && std::isfinite (dryHighPass.z2)
+               && std::isfinite (outputHighPass.z1) && std::isfinite (outputHighPass.z2)))
+        {
+            dryHighPass.clearState();
+            outputHighPass.clearState();
+        }
     }
+}
+
+bool BandMeter::append (const float* dry, const float* output, int n) noexcept
+{
+    uint32_t nonFinite = 0;
+    while (n > 0)
+    {
+        if (pendingCount == pendingCapacity)
+            filterPending();
+        const int taken = juce::jmin (n, pendingCapacity - pendingCount);
+        float* toDry = pendingDry + pendingCount;
+        float* toOutput = pendingOutput + pendingCount;
+        for (int j = 0; j < taken; ++j)
+        {
+            toDry[j] = dry[j];
+            toOutput[j] = output[j];
+            nonFinite |= (uint32_t) temolan::dsp::isNonFinite (dry[j]) | (uint32_t) temolan::dsp::isNonFinite (output[j]);
+        }
+        pendingCount += taken;
+        dry += taken;
+        output += taken;
+        n -= taken;
+    }
+    return nonFinite != 0;
+}
+
+void BandMeter::filterPending() noexcept
+{
+    if (pendingCount > 0)
+        processStretch (pendingDry, pendingOutput, pendingCount);
+    pendingCount = 0;
 }

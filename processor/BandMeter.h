@@ -61,6 +61,8 @@ private:
     friend struct BandMeterPaths;
 
     void updateFilters (float frequency) noexcept;
+    bool append (const float* dry, const float* output, int n) noexcept;
+    void filterPending() noexcept;
     void processStretch (const float* dry, const float* output, int n) noexcept;
     void pushFrame() noexcept;
     void clearFrame() noexcept;
@@ -70,6 +72,13 @@ private:
     int frameSamples = 0;
     float designedFrequency = 0.0f;
     Biquad dryHighPass, outputHighPass;
+
+    // Samples wait here until their frame ends (or this is full), so the filters run over whole
+    // frames rather than over every host call's few samples; what a frame reads is the same.
+    static constexpr int pendingCapacity = 256;
+    float pendingDry[pendingCapacity] {};
+    float pendingOutput[pendingCapacity] {};
+    int pendingCount = 0;
 
     float dryPeak = 0.0f, bandPeak = 0.0f, outputBandPeak = 0.0f;
     float minGainReductionDb = 0.0f;

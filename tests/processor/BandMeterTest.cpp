@@ -339,3 +339,83 @@ TEST (BandMeter, EveryInstructionPathReadsWithinRoundingOfThePlainOne)
         }
     }
 }
+
+TEST (BandMeter, FramesAreTheSameWhateverTheHostPieces)
+{
+    // Samples wait for their frame's end before they are filtered: with the band moving between
+    // two calls and frames longer than the wait, every path must still give the frames of one
+    // sample per call, bit for bit.
+    for (const double rate : { 48000.0, 192000.0 })
+    {
+        const int length = 20000, bandMoves = 9700;
+        const auto noise = temolan::test::makeNoise (length, 0.3f, 9);
+        const auto tone = makeSine (7000.0, rate, length, 0.2f);
+
+        std::vector<float> dry ((size_t) length), output ((size_t) length);
+        for (size_t i = 0; i < dry.size(); ++i)
+        {
+            dry[i] = noise[i] + tone[i];
+            output[i] = (i / 3000) % 2 == 0 ? dry[i] : 0.4f * dry[i];
+        }
+
+        temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath) {
+            const auto framesIn = [&] (std::initializer_list<int> pieces) {
+                auto meter = std::make_unique<BandMeter>();
+                meter->prepare (rate);
+                std::vector<MeterFrame> frames;
+                const std::vector<int> cycle (pieces);
+                for (int at = 0, k = 0; at < length; ++k)
+                {
+                    const int end = at < bandMoves ? bandMoves : length;
+                    const int piece = juce::jmin (end - at, cycle[(size_t) k % cycle.size()]);
+                    meter->process (dry.data() + at, output.data() + at, piece, at < bandMoves ? 5000.0f : 3000.0f,
+                                    -3.0f, -20.0f, (k / 7) % 2 == 0);
+                    at += piece;
+                    const auto drained = drain (*meter);
+                    frames.insert (frames.end(), drained.begin(), drained.end());
+                }
+                return frames;
+            };
+
+            const auto reference = framesIn ({ 1 });
+            ASSERT_GE (reference.size(), 20u);
+            for (const auto pieces : { std::initializer_list<int> { 32 }, { 37, 1, 512, 3 }, { 1000 }, { 20000 } })
+            {
+                const auto frames = framesIn (pieces);
+                ASSERT_EQ (frames.size(), reference.size());
+                for (size_t f = 0; f < frames.size(); ++f)
+                {
+                    EXPECT_EQ (frames[f].inputDb, reference[f].inputDb) << rate << " frame " << f;
+                    EXPECT_EQ (frames[f].bandDb, reference[f].bandDb) << rate << " frame " << f;
+                    EXPECT_EQ (frames[f].outputBandDb, reference[f].outputBandDb) << rate << " frame " << f;
+                }
+            }
+        });
+    }
+}
+
+TEST (BandMeter, SamplesHeardBeforeTheBandMovesKeepTheOldBand)
+{
+    // A smooth 3 kHz burst just before the band moves from 2 kHz up to 8 kHz, in the middle of a
+    // frame: the burst was heard through the 2 kHz band and must read as it does when the band stays.
+    const int length = 12000, burstStart = 9580, moveAt = 9700, frameOfBurst = 9600 / 240;
+    auto signal = makeSine (3000.0, 48000.0, length, 0.5f);
+    for (int i = 0; i < length; ++i)
+    {
+        const double phase = (double) (i - burstStart) / (moveAt - burstStart);
+        signal[(size_t) i] *= (i < burstStart || i >= moveAt) ? 0.0f : (float) std::pow (std::sin (3.14159265358979 * phase), 2.0);
+    }
+
+    const auto burstFrameDb = [&] (float before, float after) {
+        auto meter = std::make_unique<BandMeter>();
+        meter->prepare (48000.0);
+        for (int at = 0; at < length; at += 100)
+            meter->process (signal.data() + at, signal.data() + at, 100, at < moveAt ? before : after, 0.0f, -20.0f, false);
+        const auto frames = drain (*meter);
+        return frames.at ((size_t) frameOfBurst).bandDb;
+    };
+
+    const float stays = burstFrameDb (2000.0f, 2000.0f);
+    EXPECT_NEAR (burstFrameDb (2000.0f, 8000.0f), stays, 0.5f);
+    EXPECT_LT (burstFrameDb (8000.0f, 8000.0f), stays - 6.0f) << "the two bands must read the burst apart";
+}
