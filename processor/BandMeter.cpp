@@ -3,6 +3,7 @@
 #include "engine/Double2.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
+#include "engine/SampleCopy.h"
 
 #include <juce_core/juce_core.h>
 
@@ -296,13 +297,12 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     // The two high-passes share their design and run as the lanes of one filter; each lane does
     // the plain filter's arithmetic, and each peak lane keeps a > peak ? a : peak, so the frames
     // are those of the sample-by-sample form.
-    bool nonFinite = false;
     for (int i = 0; i < numSamples;)
     {
         // A frame already at its length (only after a shorter frame length) ends on the next sample.
         const int stretch = juce::jmin (numSamples - i, frameLength - frameSamples);
         const int taken = juce::jmax (1, stretch);
-        nonFinite = append (dry + i, output + i, taken) || nonFinite;
+        append (dry + i, output + i, taken);
         i += taken;
         frameSamples = frameSamples + taken;
 
@@ -319,49 +319,37 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     minGainReductionDb = juce::jmin (m, minGainReductionDb);
     maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
     frameActive = frameActive || active;
-
-    // A non-finite sample would leave the filters ringing NaN until the next reset. Finite
-    // samples cannot take a finite state there, so only a call that brought one is looked at,
-    // and its samples go through first, so that the next call starts from a clear state.
-    if (nonFinite)
-    {
-        filterPending();
-        if (! (std::isfinite (dryHighPass.z1) && std::isfinite (dryHighPass.z2)
-               && std::isfinite (outputHighPass.z1) && std::isfinite (outputHighPass.z2)))
-        {
-            dryHighPass.clearState();
-            outputHighPass.clearState();
-        }
-    }
 }
 
-bool BandMeter::append (const float* dry, const float* output, int n) noexcept
+void BandMeter::append (const float* dry, const float* output, int n) noexcept
 {
-    uint32_t nonFinite = 0;
     while (n > 0)
     {
         if (pendingCount == pendingCapacity)
             filterPending();
         const int taken = juce::jmin (n, pendingCapacity - pendingCount);
-        float* toDry = pendingDry + pendingCount;
-        float* toOutput = pendingOutput + pendingCount;
-        for (int j = 0; j < taken; ++j)
-        {
-            toDry[j] = dry[j];
-            toOutput[j] = output[j];
-            nonFinite |= (uint32_t) temolan::dsp::isNonFinite (dry[j]) | (uint32_t) temolan::dsp::isNonFinite (output[j]);
-        }
+        temolan::dsp::copyShort (pendingDry + pendingCount, dry, taken);
+        temolan::dsp::copyShort (pendingOutput + pendingCount, output, taken);
         pendingCount += taken;
         dry += taken;
         output += taken;
         n -= taken;
     }
-    return nonFinite != 0;
 }
 
 void BandMeter::filterPending() noexcept
 {
-    if (pendingCount > 0)
-        processStretch (pendingDry, pendingOutput, pendingCount);
+    if (pendingCount == 0)
+        return;
+    processStretch (pendingDry, pendingOutput, pendingCount);
     pendingCount = 0;
+
+    // A non-finite sample would leave the filters ringing NaN until the next reset; the frames
+    // after the one it came in read from a clear state.
+    if (! (std::isfinite (dryHighPass.z1) && std::isfinite (dryHighPass.z2)
+           && std::isfinite (outputHighPass.z1) && std::isfinite (outputHighPass.z2)))
+    {
+        dryHighPass.clearState();
+        outputHighPass.clearState();
+    }
 }

@@ -61,7 +61,7 @@ private:
     friend struct BandMeterPaths;
 
     void updateFilters (float frequency) noexcept;
-    bool append (const float* dry, const float* output, int n) noexcept;
+    void append (const float* dry, const float* output, int n) noexcept;
     void filterPending() noexcept;
     void processStretch (const float* dry, const float* output, int n) noexcept;
     void pushFrame() noexcept;
