@@ -340,6 +340,49 @@ float DeEsserEngine::routingSample (int code, int c, int j, bool honourListen) c
     return wet;
 }
 
+TEMOLAN_AVX_CLONES void DeEsserEngine::wetOf (int code, int c, int n, float* __restrict wet) const noexcept
+{
+    // routingSample's wet sample with listen ignored, for a whole chunk of one channel. Both forms
+    // are computed and one is chosen per sample, so that the loops run in vector lanes.
+    const float* __restrict d = dry[c];
+    const int mode = routing::modeOf (code);
+    const int stereo = routing::stereoOf (code);
+    const auto& band = routing::firOf (code) ? firBand : iirBand;
+
+    if (stereo != routing::stereoLinked && chunkChannels == 2)
+    {
+        const bool side = stereo == routing::stereoSide;
+        const float* __restrict g = gainArrays[side ? sideGain : linkedGain];
+        const auto& source = mode == routing::modeWide ? dry : band;
+        const float* __restrict s0 = source[0];
+        const float* __restrict s1 = source[1];
+        // The part of this channel that the middle or the side signal makes up.
+        const double across = side ? -1.0 : 1.0;
+        const double own = (side && c == 1) ? -1.0 : 1.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double part = own * (((double) s0[j] + across * (double) s1[j]) / 2.0);
+            const float cut = (float) ((double) d[j] - (1.0 - (double) g[j]) * part);
+            wet[j] = g[j] == 1.0f ? d[j] : cut;
+        }
+        return;
+    }
+
+    const float* __restrict g = channelGain[c];
+    if (mode == routing::modeWide)
+    {
+        for (int j = 0; j < n; ++j)
+            wet[j] = g[j] == 1.0f ? d[j] : g[j] * d[j];
+        return;
+    }
+    const float* __restrict b = band[c];
+    for (int j = 0; j < n; ++j)
+    {
+        const float cut = d[j] - (1.0f - g[j]) * b[j];
+        wet[j] = g[j] == 1.0f ? d[j] : cut;
+    }
+}
+
 TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int offset, int n)
 {
     const int nc = chunkChannels;
@@ -401,6 +444,25 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
             writeMidOrSide (channels, offset, n, code);
             return true;
         }
+        if (listen == routing::listenBand)
+        {
+            for (int c = 0; c < nc; ++c)
+                copyShort (channels[c] + offset, listenBand[c], n);
+            return false;
+        }
+        // Wide, and the removed signal: the routing decided once for the chunk.
+        for (int c = 0; c < nc; ++c)
+        {
+            float* out = channels[c] + offset;
+            wetOf (code, c, n, out);
+            if (listen == routing::listenRemoved)
+            {
+                const float* d = dry[c];
+                for (int j = 0; j < n; ++j)
+                    out[j] = d[j] - out[j];
+            }
+        }
+        return listen == routing::listenOff;
     }
 
     for (int c = 0; c < nc; ++c)
@@ -467,6 +529,27 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
         for (int j = 0; j < n; ++j)
             removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
                           - ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
+    }
+    else if (! generalRoutingOnly)
+    {
+        // The output is not the wet signal (a listen mode, or a routing fade): what the newest
+        // routing would have left, decided once for the chunk.
+        float wet[maxChannels][controlPeriod];
+        for (int c = 0; c < nc; ++c)
+            wetOf (code, c, n, wet[c]);
+        const float* d0 = dry[0];
+        const float* d1 = dry[nc > 1 ? 1 : 0];
+        const float* w0 = wet[0];
+        const float* w1 = wet[nc > 1 ? 1 : 0];
+        if (nc == 1)
+            for (int j = 0; j < n; ++j)
+                removed[j] = (double) d0[j] - (double) w0[j];
+        else if (twoChannelSide)
+            for (int j = 0; j < n; ++j)
+                removed[j] = (((double) d0[j] - (double) w0[j]) - ((double) d1[j] - (double) w1[j])) / 2.0;
+        else
+            for (int j = 0; j < n; ++j)
+                removed[j] = (((double) d0[j] - (double) w0[j]) + ((double) d1[j] - (double) w1[j])) / 2.0;
     }
     else
     {

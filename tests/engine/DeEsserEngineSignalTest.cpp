@@ -395,32 +395,36 @@ class EngineRoutingEquivalence : public ::testing::TestWithParam<ModeCase> {};
 TEST_P (EngineRoutingEquivalence, FastPathsEqualTheGeneralRoutingBitForBit)
 {
     const int total = 30000;
-    const Channels in { sibilantVoice (total, 0.2f, 1), sibilantVoice (total, 0.1f, 2) };
     const auto p = parametersFor (GetParam());
+    for (const int channels : { 2, 1 })
+    {
+        Channels in { sibilantVoice (total, 0.2f, 1), sibilantVoice (total, 0.1f, 2) };
+        in.resize ((size_t) channels);
 
-    DeEsserEngine fast, general;
-    prepareEngine (fast, p);
-    prepareEngine (general, p);
-    general.setGeneralRoutingOnly (true);
+        DeEsserEngine fast, general;
+        prepareEngine (fast, p, 48000.0, channels);
+        prepareEngine (general, p, 48000.0, channels);
+        general.setGeneralRoutingOnly (true);
 
-    Parameters switched = p;
-    switched.listen = (p.listen + 1) % 3;
-    float fastReading = 0.0f, generalReading = 0.0f;
-    const auto a = runEngine (fast, in, 256, [&] (int offset) {
-        if (offset == 15360)
-            fast.setParameters (switched);
-        fastReading += fast.getMeasuredReductionDb();
-    });
-    const auto b = runEngine (general, in, 256, [&] (int offset) {
-        if (offset == 15360)
-            general.setParameters (switched);
-        generalReading += general.getMeasuredReductionDb();
-    });
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < total; ++i)
-            ASSERT_EQ (a[(size_t) c][(size_t) i], b[(size_t) c][(size_t) i]) << c << " " << i;
-    EXPECT_EQ (fastReading, generalReading);
-    EXPECT_LT (fastReading, 0.0f);
+        Parameters switched = p;
+        switched.listen = (p.listen + 1) % 3;
+        float fastReading = 0.0f, generalReading = 0.0f;
+        const auto a = runEngine (fast, in, 256, [&] (int offset) {
+            if (offset == 15360)
+                fast.setParameters (switched);
+            fastReading += fast.getMeasuredReductionDb();
+        });
+        const auto b = runEngine (general, in, 256, [&] (int offset) {
+            if (offset == 15360)
+                general.setParameters (switched);
+            generalReading += general.getMeasuredReductionDb();
+        });
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (a[(size_t) c][(size_t) i], b[(size_t) c][(size_t) i]) << channels << " channels: " << c << " " << i;
+        EXPECT_EQ (fastReading, generalReading) << channels << " channels";
+        EXPECT_LT (fastReading, 0.0f) << channels << " channels";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryMode, EngineRoutingEquivalence, ::testing::ValuesIn (everyMode),
