@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -144,6 +145,70 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
     reportNsPerFrame (state, frames);
 }
 
+/** The cost of small host blocks against large ones, measured side by side: the processor takes
+    512 frames as sixteen calls of 32, then the next 512 as one call, and so on, each group timed
+    on its own. Slow phases of a shared machine then fall on both sizes alike, and the ratio of the
+    two is what the host sees. */
+void blockSizeCostBenchmark (benchmark::State& state, Setting setting, bool sibilant)
+{
+    constexpr int small = 32, large = 512;
+    const auto left = makeSignal (sibilant, 0);
+    const auto right = makeSignal (sibilant, 1);
+
+    TemolanAudioProcessor processor (false);
+    processor.prepareToPlay (sampleRate, large);
+    auto setChoice = [&processor] (const char* id, int index) {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getParameterID() == id)
+                    ranged->setValueNotifyingHost (ranged->convertTo0to1 ((float) index));
+    };
+    setChoice ("mode", setting.mode);
+    setChoice ("phase", setting.phase);
+    setChoice ("stereo", setting.stereo);
+    setChoice ("listen", setting.listen);
+
+    std::vector<float> workLeft = left, workRight = right;
+    juce::MidiBuffer midi;
+    const auto process = [&] (int position, int length) {
+        float* channels[2] = { workLeft.data() + position, workRight.data() + position };
+        juce::AudioBuffer<float> buffer (channels, 2, length);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    };
+
+    using Clock = std::chrono::steady_clock;
+    int position = 0;
+    double smallNs = 0.0, largeNs = 0.0;
+    int64_t groups = 0;
+    for (auto _ : state)
+    {
+        if (position + 2 * large > signalLength)
+        {
+            workLeft = left;
+            workRight = right;
+            position = 0;
+        }
+        const auto start = Clock::now();
+        for (int i = 0; i < large; i += small)
+            process (position + i, small);
+        const auto middle = Clock::now();
+        process (position + large, large);
+        const auto end = Clock::now();
+
+        const double smallGroup = std::chrono::duration<double, std::nano> (middle - start).count();
+        const double largeGroup = std::chrono::duration<double, std::nano> (end - middle).count();
+        smallNs += smallGroup;
+        largeNs += largeGroup;
+        state.SetIterationTime ((smallGroup + largeGroup) * 1.0e-9);
+        position += 2 * large;
+        ++groups;
+    }
+    state.counters["ns_per_frame_32"] = smallNs / (double) (groups * large);
+    state.counters["ns_per_frame_512"] = largeNs / (double) (groups * large);
+    state.counters["ratio_32_to_512"] = largeNs > 0.0 ? smallNs / largeNs : 0.0;
+}
+
 struct Registration
 {
     Registration()
@@ -160,6 +225,9 @@ struct Registration
                                               processBlockBenchmark, setting, sibilant)
                     ->Arg (32)
                     ->Arg (512);
+                benchmark::RegisterBenchmark ((std::string ("BlockSizeCost/") + setting.name + "/" + signal).c_str(),
+                                              blockSizeCostBenchmark, setting, sibilant)
+                    ->UseManualTime();
             }
     }
 };

@@ -209,9 +209,8 @@ void DeEsserEngine::reset()
 
     activityDetected = false;
     activityCounter = 0;
-    measuredReductionDb = 0.0f;
+    measuredPowers = {};
     measurementUpdateDue = false;
-    measuredReductionPending = false;
     gainReductionDb = 0.0f;
     detectorLevelDb = -200.0f;
     sibilanceActive = false;
@@ -249,12 +248,6 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         runChunk (channels, offset, length, alignedDry);
         sampleCounter += length;
         offset += length;
-    }
-
-    if (measuredReductionPending)
-    {
-        measuredReductionDb = MeasuredReduction::toDb (measuredPowers);
-        measuredReductionPending = false;
     }
 }
 
@@ -311,10 +304,8 @@ void DeEsserEngine::controlUpdate()
 void DeEsserEngine::finishMeasurementUpdate() noexcept
 {
     measurement.flushDenormals();
-    // Only the reading of the last update of a call can be seen, so the logarithms wait for the
-    // end of the call.
+    // The reading is worked out from these when it is asked for.
     measuredPowers = measurement.getPowers();
-    measuredReductionPending = true;
     measurementUpdateDue = false;
 }
 

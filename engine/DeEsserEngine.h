@@ -83,7 +83,9 @@ public:
     float getGainReductionDb() const noexcept   { return gainReductionDb; }
     float getDetectorLevelDb() const noexcept   { return detectorLevelDb; }
     bool isSibilanceActive() const noexcept     { return sibilanceActive; }
-    float getMeasuredReductionDb() const noexcept { return measuredReductionDb; }
+    float getMeasuredReductionDb() const noexcept { return MeasuredReduction::toDb (measuredPowers); }
+    /** The same reading before its logarithms, for a caller that hands it to another thread. */
+    MeasuredReduction::Reading getMeasuredReading() const noexcept { return MeasuredReduction::pack (measuredPowers); }
 
     // Further read-outs for tests and diagnostics.
     int getNumChannels() const noexcept         { return numChannels; }
@@ -189,8 +191,7 @@ private:
     RoutingFade routingFade;
     MeasuredReduction measurement;
     bool measurementUpdateDue = false;
-    MeasuredReduction::Powers measuredPowers;
-    bool measuredReductionPending = false;
+    MeasuredReduction::Powers measuredPowers; // at the last control update
 
     // the chunk in flight
     int chunkChannels = 0;
@@ -216,5 +217,4 @@ private:
     float gainReductionDb = 0.0f;
     float detectorLevelDb = -200.0f;
     bool sibilanceActive = false;
-    float measuredReductionDb = 0.0f;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void MeasuredReduction::prepare (double sampleRate, int maxLookaheadSamples)
 {
@@ -65,22 +66,30 @@ void MeasuredReduction::flushDenormals() noexcept
     temolan::dsp::flushDenormal (outputPower);
 }
 
-float MeasuredReduction::toDb (Powers powers) noexcept
+MeasuredReduction::Reading MeasuredReduction::pack (Powers powers) noexcept
 {
     if (powers.output == powers.input)
-        return 0.0f;
+        return {};
     const double output = powers.output + 1.0e-20;
     const double input = powers.input + 1.0e-20;
-    // Worked out once a host call for a read-out shown to a tenth of a dB: single-precision
-    // logarithms stay within a few millionths of a dB of the exact ratio at a fraction of the cost
-    // of the double series, which only powers beyond the single range (absurd input) still take.
+    // The read-out is shown to a tenth of a dB: single-precision logarithms stay within a few
+    // millionths of a dB of the exact ratio at a fraction of the cost of the double series, which
+    // only powers beyond the single range (absurd input) still take, here.
     if (output < 1.0e30 && input < 1.0e30)
-    {
-        using temolan::dsp::fastLog2;
-        return 3.0103f * (fastLog2 ((float) output) - fastLog2 ((float) input));
-    }
+        return { (float) output, (float) input };
     using temolan::dsp::seriesLog2;
-    return (float) (3.010299956639812 * (seriesLog2 (output) - seriesLog2 (input)));
+    return { (float) (3.010299956639812 * (seriesLog2 (output) - seriesLog2 (input))),
+             std::numeric_limits<float>::quiet_NaN() };
+}
+
+float MeasuredReduction::unpackDb (Reading reading) noexcept
+{
+    if (std::isnan (reading.input))
+        return reading.output;
+    if (reading.output == reading.input)
+        return 0.0f;
+    using temolan::dsp::fastLog2;
+    return 3.0103f * (fastLog2 (reading.output) - fastLog2 (reading.input));
 }
 
 void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept

@@ -111,8 +111,18 @@ public:
     };
     Powers getPowers() const noexcept { return { inputPower, outputPower }; }
 
+    /** A pair of averages reduced to what the reading needs, in 64 bits, so that one atomic store
+        hands it to another thread whole; the logarithms are left to whoever reads it. When input
+        is NaN, output already holds the reading in dB. */
+    struct Reading
+    {
+        float output = 0.0f, input = 0.0f;
+    };
+    static Reading pack (Powers powers) noexcept;
+    static float unpackDb (Reading reading) noexcept;
+
     /** The reading in dB of a pair of averages. */
-    static float toDb (Powers powers) noexcept;
+    static float toDb (Powers powers) noexcept { return unpackDb (pack (powers)); }
 
     static constexpr int maxHeld = 32;
 

@@ -394,7 +394,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         levels.markClipped();
 
     // Single values that the interface reads one by one, with no order between them.
-    measuredReductionDb.store (engine.getMeasuredReductionDb(), std::memory_order_relaxed);
+    measuredReductionDb.publish (engine.getMeasuredReading());
     gainReductionDb.store (engine.getGainReductionDb(), std::memory_order_relaxed);
     sibilanceActive.store (engine.isSibilanceActive(), std::memory_order_relaxed);
 

@@ -7,6 +7,7 @@
 #include "processor/FilePlayer.h"
 #include "processor/LevelMeterSource.h"
 #include "processor/LockFreeFifo.h"
+#include "processor/MeasuredReadingCell.h"
 #include "processor/PresetManager.h"
 #include "processor/Recorder.h"
 
@@ -72,7 +73,7 @@ public:
     std::atomic<int> latencySamples { 0 };
     LevelMeterSource levels;
     // Written once per block by the audio thread, read by the interface.
-    std::atomic<float> measuredReductionDb { 0.0f };
+    MeasuredReadingCell measuredReductionDb;
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<bool> sibilanceActive { false };
     LockFreeFifo<float, fifoCapacity> inputFifo;
