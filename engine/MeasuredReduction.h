@@ -116,7 +116,7 @@ public:
         is NaN, output already holds the reading in dB. */
     struct Reading
     {
-        float output = 0.0f, input = 0.0f;
+        float output, input; // left plain, so that the pair copies as the bits it is
     };
     static Reading pack (Powers powers) noexcept;
     static float unpackDb (Reading reading) noexcept;

@@ -110,38 +110,39 @@ struct OutputStretch
 
 /** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
     sample, w, or the mix. The peak of what it writes comes along, so the output needs no pass
-    of its own for the level meter. */
-OutputStretch applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
+    of its own for the level meter. Built for AVX and AVX-512 beside the plain build: it reads the
+    samples the engine has only just written, in vectors as wide as the engine wrote them. */
+TEMOLAN_AVX_CLONES OutputStretch applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
 {
     int i = 0;
     OutputStretch result;
-#if TEMOLAN_BLOCK_SSE2
-    const __m128 gain = _mm_set1_ps (g);
-    const __m128 mix = _mm_set1_ps (b);
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 one = _mm_set1_ps (1.0f);
-    __m128 over = _mm_setzero_ps();
-    __m128 peaks = _mm_setzero_ps();
-    for (; i + 4 <= numSamples; i += 4)
+#if defined(__GNUC__)
+    if (b >= 1.0f || b <= 0.0f)
     {
-        const __m128 w = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
-        over = _mm_or_ps (over, _mm_cmpgt_ps (_mm_and_ps (w, absMask), one));
-        const __m128 a = _mm_loadu_ps (aligned + i);
-        __m128 out;
-        if (b >= 1.0f)
-            out = a;
-        else if (b <= 0.0f)
-            out = w;
-        else
-            out = _mm_add_ps (w, _mm_mul_ps (mix, _mm_sub_ps (a, w)));
-        _mm_storeu_ps (samples + i, out);
-        peaks = _mm_max_ps (_mm_and_ps (out, absMask), peaks);
+        // All dry or all wet: each sample is one of the two, eight at a time.
+        using Lanes = float __attribute__ ((vector_size (32)));
+        using Bits = int32_t __attribute__ ((vector_size (32)));
+        const bool dry = b >= 1.0f;
+        Bits over {};
+        Lanes peaks {};
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            Lanes x, a;
+            std::memcpy (&x, samples + i, sizeof (x));
+            std::memcpy (&a, aligned + i, sizeof (a));
+            const Lanes w = x * g;
+            over |= (Lanes) ((Bits) w & 0x7fffffff) > 1.0f;
+            const Lanes out = dry ? a : w;
+            std::memcpy (samples + i, &out, sizeof (out));
+            const Lanes magnitude = (Lanes) ((Bits) out & 0x7fffffff);
+            peaks = magnitude > peaks ? magnitude : peaks;
+        }
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            result.clipped = result.clipped || over[lane] != 0;
+            result.peak = juce::jmax (result.peak, peaks[lane]);
+        }
     }
-    result.clipped = _mm_movemask_ps (over) != 0;
-    float lane[4];
-    _mm_storeu_ps (lane, peaks);
-    for (const float x : lane)
-        result.peak = juce::jmax (result.peak, x);
 #endif
     for (; i < numSamples; ++i)
     {
