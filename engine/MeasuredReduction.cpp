@@ -72,9 +72,9 @@ MeasuredReduction::Reading MeasuredReduction::pack (Powers powers) noexcept
         return {};
     const double output = powers.output + 1.0e-20;
     const double input = powers.input + 1.0e-20;
-    // The read-out is shown to a tenth of a dB: single-precision logarithms stay within a few
-    // millionths of a dB of the exact ratio at a fraction of the cost of the double series, which
-    // only powers beyond the single range (absurd input) still take, here.
+    // The read-out is shown to a tenth of a dB: the reader's single-precision logarithms stay
+    // within a few millionths of a dB of the exact ratio. Powers beyond the single range (only
+    // from absurd input) take the double series instead, and that reading is worked out here.
     if (output < 1.0e30 && input < 1.0e30)
         return { (float) output, (float) input };
     using temolan::dsp::seriesLog2;
