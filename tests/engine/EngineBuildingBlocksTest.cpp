@@ -175,6 +175,35 @@ TEST (ReductionFollowerWindow, DequeAgreesWithAScanAndKeepsHistoryOnTheSwitch)
     EXPECT_EQ (follower.getWindowLength(), 70);
 }
 
+TEST (ReductionFollowerWindow, MatchesAPlainScanForEveryWindowAndCapacity)
+{
+    // Windows on both sides of the longest scanned one and of the ring, a clear in the middle,
+    // and runs of zeros, as the gate gives.
+    for (const int capacity : { 2, 9, 64, 65, 332 })
+        for (const int window : { 1, 2, 7, 8, 9, 63, 64, 65, 200, 331 })
+        {
+            ReductionFollower follower;
+            follower.prepare (capacity);
+            follower.setWindow (window);
+            const int length = follower.getWindowLength();
+            std::vector<float> pushed;
+            uint32_t seed = (uint32_t) (capacity * 1000 + window);
+            for (int i = 0; i < 1500; ++i)
+            {
+                if (i == 700)
+                {
+                    follower.clear();
+                    pushed.clear();
+                }
+                seed = seed * 1664525u + 1013904223u;
+                pushed.push_back ((seed >> 28) < 5 ? 0.0f : (float) (seed >> 20) / 256.0f);
+                const int visible = std::min ((int) pushed.size(), length);
+                ASSERT_EQ (follower.push (pushed.back()), *std::max_element (pushed.end() - visible, pushed.end()))
+                    << "capacity " << capacity << " window " << window << " step " << i;
+            }
+        }
+}
+
 TEST (ReductionFollowerSmoothing, CoefficientsAndSnapToZero)
 {
     ReductionFollower follower;
