@@ -98,13 +98,9 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
     reportNsPerFrame (state, frames);
 }
 
-void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
+/** Prepares the processor for blocks up to blockSize at the benchmark's rate, in the setting. */
+void prepareProcessor (TemolanAudioProcessor& processor, Setting setting, int blockSize)
 {
-    const int blockSize = (int) state.range (0);
-    const auto left = makeSignal (sibilant, 0);
-    const auto right = makeSignal (sibilant, 1);
-
-    TemolanAudioProcessor processor (false);
     processor.prepareToPlay (sampleRate, blockSize);
     auto setChoice = [&processor] (const char* id, int index) {
         for (auto* parameter : processor.getParameters())
@@ -116,13 +112,45 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
     setChoice ("phase", setting.phase);
     setChoice ("stereo", setting.stereo);
     setChoice ("listen", setting.listen);
+}
 
-    // Each block is processed where it lies in a working copy of the signal, through a buffer that
-    // refers to it, as a plug-in wrapper hands the host's channels on: a copy into the buffer on
-    // every call would be timed with the processor. The working copy is refreshed, untimed, once a
-    // pass through the signal.
-    std::vector<float> workLeft = left, workRight = right;
+/** A working copy of the signal that the processor takes in place, block by block, through a
+    buffer that refers to it, as a plug-in wrapper hands the host's channels on: a copy into the
+    buffer on every call would be timed with the processor. */
+struct WorkingSignal
+{
+    explicit WorkingSignal (bool sibilant)
+        : left (makeSignal (sibilant, 0)), right (makeSignal (sibilant, 1)), workLeft (left), workRight (right)
+    {
+    }
+
+    void refresh()
+    {
+        workLeft = left;
+        workRight = right;
+    }
+
+    void process (TemolanAudioProcessor& processor, int position, int length)
+    {
+        float* channels[2] = { workLeft.data() + position, workRight.data() + position };
+        juce::AudioBuffer<float> buffer (channels, 2, length);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const std::vector<float> left, right;
+    std::vector<float> workLeft, workRight;
     juce::MidiBuffer midi;
+};
+
+void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibilant)
+{
+    const int blockSize = (int) state.range (0);
+    WorkingSignal signal (sibilant);
+    TemolanAudioProcessor processor (false);
+    prepareProcessor (processor, setting, blockSize);
+
+    // The working copy is refreshed, untimed, once a pass through the signal.
     int position = 0;
     int64_t frames = 0;
     for (auto _ : state)
@@ -130,15 +158,11 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
         if (position + blockSize > signalLength)
         {
             state.PauseTiming();
-            workLeft = left;
-            workRight = right;
+            signal.refresh();
             state.ResumeTiming();
             position = 0;
         }
-        float* channels[2] = { workLeft.data() + position, workRight.data() + position };
-        juce::AudioBuffer<float> buffer (channels, 2, blockSize);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        signal.process (processor, position, blockSize);
         position += blockSize;
         frames += blockSize;
     }
@@ -152,30 +176,9 @@ void processBlockBenchmark (benchmark::State& state, Setting setting, bool sibil
 void blockSizeCostBenchmark (benchmark::State& state, Setting setting, bool sibilant)
 {
     constexpr int small = 32, large = 512;
-    const auto left = makeSignal (sibilant, 0);
-    const auto right = makeSignal (sibilant, 1);
-
+    WorkingSignal signal (sibilant);
     TemolanAudioProcessor processor (false);
-    processor.prepareToPlay (sampleRate, large);
-    auto setChoice = [&processor] (const char* id, int index) {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->getParameterID() == id)
-                    ranged->setValueNotifyingHost (ranged->convertTo0to1 ((float) index));
-    };
-    setChoice ("mode", setting.mode);
-    setChoice ("phase", setting.phase);
-    setChoice ("stereo", setting.stereo);
-    setChoice ("listen", setting.listen);
-
-    std::vector<float> workLeft = left, workRight = right;
-    juce::MidiBuffer midi;
-    const auto process = [&] (int position, int length) {
-        float* channels[2] = { workLeft.data() + position, workRight.data() + position };
-        juce::AudioBuffer<float> buffer (channels, 2, length);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    };
+    prepareProcessor (processor, setting, large);
 
     using Clock = std::chrono::steady_clock;
     int position = 0;
@@ -185,15 +188,14 @@ void blockSizeCostBenchmark (benchmark::State& state, Setting setting, bool sibi
     {
         if (position + 2 * large > signalLength)
         {
-            workLeft = left;
-            workRight = right;
+            signal.refresh();
             position = 0;
         }
         const auto start = Clock::now();
         for (int i = 0; i < large; i += small)
-            process (position + i, small);
+            signal.process (processor, position + i, small);
         const auto middle = Clock::now();
-        process (position + large, large);
+        signal.process (processor, position + large, large);
         const auto end = Clock::now();
 
         const double smallGroup = std::chrono::duration<double, std::nano> (middle - start).count();
