@@ -29,6 +29,17 @@ int choiceIndex (float raw, int maximum) noexcept
 #define TEMOLAN_BLOCK_SSE2 1
 #endif
 
+#if TEMOLAN_BLOCK_SSE2
+/** The largest of four lanes that hold no NaN, folded in halves: the block's last result waits on
+    this fold, so two steps are better than four one after another. */
+float largestLane (__m128 lanes) noexcept
+{
+    lanes = _mm_max_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (1, 0, 3, 2)));
+    lanes = _mm_max_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtss_f32 (lanes);
+}
+#endif
+
 /** The largest |sample|; a NaN sample never takes the place of the running peak. */
 float magnitude (const float* samples, int numSamples) noexcept
 {
@@ -39,10 +50,7 @@ float magnitude (const float* samples, int numSamples) noexcept
     __m128 lanes = _mm_setzero_ps();
     for (; i + 4 <= numSamples; i += 4)
         lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i), absMask), lanes); // a > peak ? a : peak
-    float lane[4];
-    _mm_storeu_ps (lane, lanes);
-    for (const float x : lane)
-        peak = juce::jmax (peak, x);
+    peak = largestLane (lanes);
 #endif
     for (; i < numSamples; ++i)
         peak = juce::jmax (peak, std::abs (samples[i]));
@@ -83,10 +91,7 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), clean);
         lanes = _mm_max_ps (_mm_castsi128_ps (_mm_and_si128 (clean, absMask)), lanes);
     }
-    float lane[4];
-    _mm_storeu_ps (lane, lanes);
-    for (const float x : lane)
-        peak = juce::jmax (peak, x);
+    peak = largestLane (lanes);
 #else
     float peak = 0.0f;
     int i = 0;
@@ -105,52 +110,60 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
 struct OutputStretch
 {
     bool clipped = false;
-    float peak = 0.0f;
+    float peak[2] { 0.0f, 0.0f };
 };
 
 /** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
-    sample, w, or the mix. The peak of what it writes comes along, so the output needs no pass
-    of its own for the level meter. Built for AVX and AVX-512 beside the plain build: it reads the
-    samples the engine has only just written, in vectors as wide as the engine wrote them. */
-TEMOLAN_AVX_CLONES OutputStretch applySteadyGain (float* samples, const float* aligned, int numSamples, float g, float b) noexcept
+    sample, w, or the mix, for one or two channels. The peaks of what it writes come along, so the
+    output needs no pass of its own for the level meter. Built for AVX and AVX-512 beside the plain
+    build: it reads the samples the engine has only just written, in vectors as wide as the engine
+    wrote them, and folds each channel's lanes in halves rather than one after another, since the
+    call ends on that fold. */
+TEMOLAN_AVX_CLONES OutputStretch applySteadyGain (float* const* samples, const float* const* aligned, int numChannels,
+                                                  int numSamples, float g, float b) noexcept
 {
-    int i = 0;
     OutputStretch result;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* const x = samples[c];
+        const float* const dryInput = aligned[c];
+        int i = 0;
 #if defined(__GNUC__)
-    if (b >= 1.0f || b <= 0.0f)
-    {
-        // All dry or all wet: each sample is one of the two, eight at a time.
-        using Lanes = float __attribute__ ((vector_size (32)));
-        using Bits = int32_t __attribute__ ((vector_size (32)));
-        const bool dry = b >= 1.0f;
-        Bits over {};
-        Lanes peaks {};
-        for (; i + 8 <= numSamples; i += 8)
+        if (b >= 1.0f || b <= 0.0f)
         {
-            Lanes x, a;
-            std::memcpy (&x, samples + i, sizeof (x));
-            std::memcpy (&a, aligned + i, sizeof (a));
-            const Lanes w = x * g;
-            over |= (Lanes) ((Bits) w & 0x7fffffff) > 1.0f;
-            const Lanes out = dry ? a : w;
-            std::memcpy (samples + i, &out, sizeof (out));
-            const Lanes magnitude = (Lanes) ((Bits) out & 0x7fffffff);
-            peaks = magnitude > peaks ? magnitude : peaks;
+            // All dry or all wet: each sample is one of the two, eight at a time.
+            using Lanes = float __attribute__ ((vector_size (32)));
+            using Bits = int32_t __attribute__ ((vector_size (32)));
+            const bool dry = b >= 1.0f;
+            Bits over {};
+            Lanes peaks {};
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                Lanes in, a;
+                std::memcpy (&in, x + i, sizeof (in));
+                std::memcpy (&a, dryInput + i, sizeof (a));
+                const Lanes w = in * g;
+                over |= (Lanes) ((Bits) w & 0x7fffffff) > 1.0f;
+                const Lanes out = dry ? a : w;
+                std::memcpy (x + i, &out, sizeof (out));
+                const Lanes magnitude = (Lanes) ((Bits) out & 0x7fffffff);
+                peaks = magnitude > peaks ? magnitude : peaks;
+            }
+            const float peak = juce::jmax (juce::jmax (juce::jmax (peaks[0], peaks[4]), juce::jmax (peaks[1], peaks[5])),
+                                           juce::jmax (juce::jmax (peaks[2], peaks[6]), juce::jmax (peaks[3], peaks[7])));
+            const int32_t anyOver = ((over[0] | over[4]) | (over[1] | over[5])) | ((over[2] | over[6]) | (over[3] | over[7]));
+            result.peak[c] = peak;
+            result.clipped = result.clipped || anyOver != 0;
         }
-        for (int lane = 0; lane < 8; ++lane)
-        {
-            result.clipped = result.clipped || over[lane] != 0;
-            result.peak = juce::jmax (result.peak, peaks[lane]);
-        }
-    }
 #endif
-    for (; i < numSamples; ++i)
-    {
-        const float w = samples[i] * g;
-        result.clipped = result.clipped || std::abs (w) > 1.0f;
-        const float a = aligned[i];
-        samples[i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
-        result.peak = juce::jmax (result.peak, std::abs (samples[i]));
+        for (; i < numSamples; ++i)
+        {
+            const float w = x[i] * g;
+            result.clipped = result.clipped || std::abs (w) > 1.0f;
+            const float a = dryInput[i];
+            x[i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+            result.peak[c] = juce::jmax (result.peak[c], std::abs (x[i]));
+        }
     }
     return result;
 }
@@ -468,14 +481,11 @@ void TemolanAudioProcessor::applyOutputStage (float* const* piece, int n, int le
     if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing())
     {
         // Neither value moves in this piece: every sample sees the targets.
-        const float g = outputGain.getTargetValue();
-        const float b = bypassMix.getTargetValue();
+        const auto stretch = applySteadyGain (piece, alignedDryBuffer.getArrayOfReadPointers(), n, len,
+                                              outputGain.getTargetValue(), bypassMix.getTargetValue());
+        result.clipped = result.clipped || stretch.clipped;
         for (int c = 0; c < n; ++c)
-        {
-            const auto stretch = applySteadyGain (piece[c], alignedDryBuffer.getReadPointer (c), len, g, b);
-            result.clipped = result.clipped || stretch.clipped;
-            result.peak[c] = juce::jmax (result.peak[c], stretch.peak);
-        }
+            result.peak[c] = juce::jmax (result.peak[c], stretch.peak[c]);
         return;
     }
 
