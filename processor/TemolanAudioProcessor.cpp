@@ -188,6 +188,7 @@ TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
     {
         rawParameterValues[(size_t) i] = parameters.getRawParameterValue (temolan::parameterTable[i].id);
         jassert (rawParameterValues[(size_t) i] != nullptr);
+        parameters.addParameterListener (temolan::parameterTable[i].id, this);
     }
 
     startTimer (100);
@@ -197,6 +198,8 @@ TemolanAudioProcessor::~TemolanAudioProcessor()
 {
     stopTimer();
     cancelPendingUpdate();
+    for (int i = 0; i < numParameters; ++i)
+        parameters.removeParameterListener (temolan::parameterTable[i].id, this);
 }
 
 const juce::String TemolanAudioProcessor::getName() const
@@ -268,6 +271,13 @@ float TemolanAudioProcessor::bypassTarget (float bypass) noexcept
 
 void TemolanAudioProcessor::takeParameterSnapshot() noexcept
 {
+    // No write since the last snapshot: the raw values are the ones it holds. The count is read
+    // before the values, so a write that lands in between is counted again at the next block.
+    const uint32_t writes = rawValueWrites.load (std::memory_order_acquire);
+    if (snapshotTaken && writes == snapshotWrites)
+        return;
+    snapshotWrites = writes;
+
     const RawValues raw = loadRawValues();
 
     // Everything below is a function of the raw values alone, so while their bits stand still
@@ -299,6 +309,7 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const bool ok = engine.prepare (sampleRate, maxBlock, channels, 1.5);
     engineEnabled.exchange (ok);
 
+    snapshotWrites = rawValueWrites.load (std::memory_order_acquire);
     const RawValues raw = loadRawValues();
     if (ok)
         engine.setParameters (makeEngineParameters (raw));

@@ -17,6 +17,7 @@
 
 // The one audio processor of every deliverable.
 class TemolanAudioProcessor : public juce::AudioProcessor,
+                              private juce::AudioProcessorValueTreeState::Listener,
                               private juce::Timer,
                               private juce::AsyncUpdater
 {
@@ -95,8 +96,15 @@ public:
     // The raw values that the engine record and the ramp targets were last made from.
     RawValues snapshotValues {};
     bool snapshotTaken = false;
+    std::atomic<uint32_t> rawValueWrites { 0 };
+    uint32_t snapshotWrites = 0; // the count the snapshot was taken at
+
+    /** Counts writes of the raw values. The tree's listeners count its own; whatever stores a raw
+        value behind the tree's back (the CLAP shell on the audio thread) counts it here. */
+    void noteRawValueWritten() noexcept { rawValueWrites.fetch_add (1, std::memory_order_release); }
 
 private:
+    void parameterChanged (const juce::String&, float) override { noteRawValueWritten(); }
     void timerCallback() override;
     void handleAsyncUpdate() override;
     RawValues loadRawValues() const noexcept;

@@ -129,7 +129,10 @@ void Plugin::applyHostValue (const clap_event_param_value_t& event, bool onAudio
         // Only atomic stores here; the listeners hear of it on the main thread.
         parameter->setValue (normalised);
         if (slot->rawValue != nullptr)
+        {
             slot->rawValue->store (parameter->convertFrom0to1 (parameter->getValue()));
+            temolanProcessor->noteRawValueWritten();
+        }
         changedByHost[(size_t) slotIndexOf (slot)].store (true);
         anyChangedByHost.store (true);
         return;

@@ -191,7 +191,10 @@ void Plugin::resyncRawValues() noexcept
             continue;
         const auto current = slot.parameter->convertFrom0to1 (slot.parameter->getValue());
         if (slot.rawValue->load() != current)
+        {
             slot.rawValue->store (current);
+            temolanProcessor->noteRawValueWritten();
+        }
     }
 }
 

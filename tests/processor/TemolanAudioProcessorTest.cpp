@@ -379,9 +379,10 @@ TEST (ProcessorIdentity, NameBypassAndEditor)
 }
 } // namespace
 
-// The audio callback remakes the engine record and the ramp targets only when a raw value moved;
-// each of the fourteen parameters must count as a move, also one made right after prepareToPlay
-// and one that returns to an earlier value.
+// The audio callback looks at the raw values only when a write was counted, and remakes the engine
+// record and the ramp targets only when one moved; each of the fourteen parameters must count as a
+// move, also one made right after prepareToPlay, one that returns to an earlier value and one
+// stored beside the tree.
 TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
 {
     struct Case
@@ -439,5 +440,11 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
         p.prepareToPlay (48000.0, 32); // a new prepare starts from the values as they stand
         processOne (p);
         EXPECT_NEAR (c.seen (p), stored, 1.0e-4f) << c.id << " after prepare";
+
+        // Stored beside the tree and counted, as the CLAP shell does on the audio thread.
+        p.parameters.getRawParameterValue (c.id)->store (initial);
+        p.noteRawValueWritten();
+        processOne (p);
+        EXPECT_NEAR (c.seen (p), initial, 1.0e-4f) << c.id << " stored beside the tree";
     }
 }
