@@ -106,7 +106,7 @@ float scrubAndMeasure (float* samples, int numSamples) noexcept
     return peak;
 }
 
-/** What a stretch of the output stage found: whether any |w| went over 1, and the peak written. */
+/** What a stretch of the output stage found: whether any |w| went over 1, and each channel's peak written. */
 struct OutputStretch
 {
     bool clipped = false;
@@ -146,8 +146,8 @@ TEMOLAN_AVX_CLONES OutputStretch applySteadyGain (float* const* samples, const f
                 over |= (Lanes) ((Bits) w & 0x7fffffff) > 1.0f;
                 const Lanes out = dry ? a : w;
                 std::memcpy (x + i, &out, sizeof (out));
-                const Lanes magnitude = (Lanes) ((Bits) out & 0x7fffffff);
-                peaks = magnitude > peaks ? magnitude : peaks;
+                const Lanes level = (Lanes) ((Bits) out & 0x7fffffff);
+                peaks = level > peaks ? level : peaks;
             }
             const float peak = juce::jmax (juce::jmax (juce::jmax (peaks[0], peaks[4]), juce::jmax (peaks[1], peaks[5])),
                                            juce::jmax (juce::jmax (peaks[2], peaks[6]), juce::jmax (peaks[3], peaks[7])));
