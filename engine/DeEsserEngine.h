@@ -135,10 +135,9 @@ private:
     void runLinearPhaseSplit (int n, bool needed);
     bool writeOutput (float* const* channels, int offset, int n);
     float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
-    void wetOf (int code, int channel, int n, float* wet) const noexcept;
+    void wetOf (int code, int n, float* const* wet) const noexcept;
     void measure (float* const* channels, int offset, int n, bool outputIsWet);
     void finishMeasurementUpdate() noexcept;
-    void writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept;
 
     // configuration
     double sampleRate = 48000.0;

@@ -340,11 +340,12 @@ float DeEsserEngine::routingSample (int code, int c, int j, bool honourListen) c
     return wet;
 }
 
-TEMOLAN_AVX_CLONES void DeEsserEngine::wetOf (int code, int c, int n, float* __restrict wet) const noexcept
+TEMOLAN_INLINE_LOOP inline void DeEsserEngine::wetOf (int code, int n, float* const* wet) const noexcept
 {
-    // routingSample's wet sample with listen ignored, for a whole chunk of one channel. Both forms
-    // are computed and one is chosen per sample, so that the loops run in vector lanes.
-    const float* __restrict d = dry[c];
+    // routingSample's wet samples with listen ignored, for a whole chunk of every channel of the
+    // call, with the routing decided once for the chunk instead of once a sample. Both forms are
+    // computed and one is chosen per sample, so that the loops run in vector lanes (wet is the
+    // caller's channels or its own array, never the engine's arrays).
     const int mode = routing::modeOf (code);
     const int stereo = routing::stereoOf (code);
     const auto& band = routing::firOf (code) ? firBand : iirBand;
@@ -352,34 +353,45 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::wetOf (int code, int c, int n, float* __r
     if (stereo != routing::stereoLinked && chunkChannels == 2)
     {
         const bool side = stereo == routing::stereoSide;
-        const float* __restrict g = gainArrays[side ? sideGain : linkedGain];
+        const double sign = side ? -1.0 : 1.0;
         const auto& source = mode == routing::modeWide ? dry : band;
+        const float* __restrict g = gainArrays[side ? sideGain : linkedGain];
+        const float* __restrict d0 = dry[0];
+        const float* __restrict d1 = dry[1];
         const float* __restrict s0 = source[0];
         const float* __restrict s1 = source[1];
-        // The part of this channel that the middle or the side signal makes up.
-        const double across = side ? -1.0 : 1.0;
-        const double own = (side && c == 1) ? -1.0 : 1.0;
+        float* __restrict w0 = wet[0];
+        float* __restrict w1 = wet[1];
         for (int j = 0; j < n; ++j)
         {
-            const double part = own * (((double) s0[j] + across * (double) s1[j]) / 2.0);
-            const float cut = (float) ((double) d[j] - (1.0 - (double) g[j]) * part);
-            wet[j] = g[j] == 1.0f ? d[j] : cut;
+            // The part of each channel that the middle or the side signal makes up.
+            const double part = ((double) s0[j] + sign * (double) s1[j]) / 2.0;
+            const double cut = 1.0 - (double) g[j];
+            const float cut0 = (float) ((double) d0[j] - cut * part);
+            const float cut1 = (float) ((double) d1[j] - cut * (sign * part));
+            w0[j] = g[j] == 1.0f ? d0[j] : cut0;
+            w1[j] = g[j] == 1.0f ? d1[j] : cut1;
         }
         return;
     }
 
-    const float* __restrict g = channelGain[c];
-    if (mode == routing::modeWide)
+    for (int c = 0; c < chunkChannels; ++c)
     {
+        const float* __restrict g = channelGain[c];
+        const float* __restrict d = dry[c];
+        float* __restrict w = wet[c];
+        if (mode == routing::modeWide)
+        {
+            for (int j = 0; j < n; ++j)
+                w[j] = g[j] == 1.0f ? d[j] : g[j] * d[j];
+            continue;
+        }
+        const float* __restrict b = band[c];
         for (int j = 0; j < n; ++j)
-            wet[j] = g[j] == 1.0f ? d[j] : g[j] * d[j];
-        return;
-    }
-    const float* __restrict b = band[c];
-    for (int j = 0; j < n; ++j)
-    {
-        const float cut = d[j] - (1.0f - g[j]) * b[j];
-        wet[j] = g[j] == 1.0f ? d[j] : cut;
+        {
+            const float cut = d[j] - (1.0f - g[j]) * b[j];
+            w[j] = g[j] == 1.0f ? d[j] : cut;
+        }
     }
 }
 
@@ -410,8 +422,6 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
 
     const int code = routingFade.getNewestCode();
     const int listen = routing::listenOf (code);
-    const int stereo = routing::stereoOf (code);
-    const int mode = routing::modeOf (code);
 
     if (! generalRoutingOnly)
     {
@@ -421,47 +431,18 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
                 copyShort (channels[c] + offset, dry[c], n);
             return true;
         }
-        if (! ((stereo != routing::stereoLinked && nc == 2) || mode == routing::modeWide || listen != routing::listenOff))
-        {
-            const auto& band = routing::firOf (code) ? firBand : iirBand;
-            for (int c = 0; c < nc; ++c)
-            {
-                float* out = channels[c] + offset;
-                const float* g = channelGain[c];
-                const float* d = dry[c];
-                const float* b = band[c];
-                for (int j = 0; j < n; ++j)
-                {
-                    // Both computed, one chosen: the loop runs in vector lanes.
-                    const float cut = d[j] - (1.0f - g[j]) * b[j];
-                    out[j] = g[j] == 1.0f ? d[j] : cut;
-                }
-            }
-            return true;
-        }
-        if (nc == 2 && stereo != routing::stereoLinked && listen == routing::listenOff)
-        {
-            writeMidOrSide (channels, offset, n, code);
-            return true;
-        }
         if (listen == routing::listenBand)
         {
             for (int c = 0; c < nc; ++c)
                 copyShort (channels[c] + offset, listenBand[c], n);
             return false;
         }
-        // Wide, and the removed signal: the routing decided once for the chunk.
-        for (int c = 0; c < nc; ++c)
-        {
-            float* out = channels[c] + offset;
-            wetOf (code, c, n, out);
-            if (listen == routing::listenRemoved)
-            {
-                const float* d = dry[c];
+        float* out[maxChannels] = { channels[0] + offset, nc > 1 ? channels[1] + offset : nullptr };
+        wetOf (code, n, out);
+        if (listen == routing::listenRemoved)
+            for (int c = 0; c < nc; ++c)
                 for (int j = 0; j < n; ++j)
-                    out[j] = d[j] - out[j];
-            }
-        }
+                    out[c][j] = dry[c][j] - out[c][j];
         return listen == routing::listenOff;
     }
 
@@ -469,33 +450,6 @@ TEMOLAN_AVX_CLONES bool DeEsserEngine::writeOutput (float* const* channels, int 
         for (int j = 0; j < n; ++j)
             channels[c][offset + j] = routingSample (code, c, j, true);
     return listen == routing::listenOff;
-}
-
-TEMOLAN_AVX_CLONES void DeEsserEngine::writeMidOrSide (float* const* channels, int offset, int n, int code) noexcept
-{
-    // routingSample for two channels in Mid or Side with listen Off, with the routing decided once
-    // for the chunk instead of once a sample.
-    // Both forms are computed and one is chosen per sample, so that the loop runs in vector lanes
-    // (the pointers are the caller's channels and the engine's own arrays, which never overlap).
-    const bool side = routing::stereoOf (code) == routing::stereoSide;
-    const double sign = side ? -1.0 : 1.0;
-    const auto& source = routing::modeOf (code) == routing::modeWide ? dry : (routing::firOf (code) ? firBand : iirBand);
-    const float* __restrict g = gainArrays[side ? sideGain : linkedGain];
-    const float* __restrict d0 = dry[0];
-    const float* __restrict d1 = dry[1];
-    const float* __restrict s0 = source[0];
-    const float* __restrict s1 = source[1];
-    float* __restrict o0 = channels[0] + offset;
-    float* __restrict o1 = channels[1] + offset;
-    for (int j = 0; j < n; ++j)
-    {
-        const double part = ((double) s0[j] + sign * (double) s1[j]) / 2.0;
-        const double cut = 1.0 - (double) g[j];
-        const float cut0 = (float) ((double) d0[j] - cut * part);
-        const float cut1 = (float) ((double) d1[j] - cut * (sign * part));
-        o0[j] = g[j] == 1.0f ? d0[j] : cut0;
-        o1[j] = g[j] == 1.0f ? d1[j] : cut1;
-    }
 }
 
 TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offset, int n, bool outputIsWet)
@@ -512,31 +466,17 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
     {
         fillShort (removed, 0.0, n);
     }
-    else if (outputIsWet && ! twoChannelSide)
+    else if (outputIsWet || ! generalRoutingOnly)
     {
-        for (int j = 0; j < n; ++j)
-        {
-            if (nc == 1)
-                removed[j] = (double) dry[0][j] - (double) channels[0][offset + j];
-            else
-                removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
-                              + ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
-        }
-    }
-    else if (outputIsWet)
-    {
-        // Two channels in Side: what left the side signal.
-        for (int j = 0; j < n; ++j)
-            removed[j] = (((double) dry[0][j] - (double) channels[0][offset + j])
-                          - ((double) dry[1][j] - (double) channels[1][offset + j])) / 2.0;
-    }
-    else if (! generalRoutingOnly)
-    {
-        // The output is not the wet signal (a listen mode, or a routing fade): what the newest
-        // routing would have left, decided once for the chunk.
-        float wet[maxChannels][controlPeriod];
-        for (int c = 0; c < nc; ++c)
-            wetOf (code, c, n, wet[c]);
+        // What left the signal: the output itself, or, while the output is not the wet signal (a
+        // listen mode, or a routing fade), what the newest routing would have left.
+        float wetChunk[maxChannels][controlPeriod];
+        float* wet[maxChannels] = { wetChunk[0], wetChunk[1] };
+        if (outputIsWet)
+            for (int c = 0; c < nc; ++c)
+                wet[c] = channels[c] + offset;
+        else
+            wetOf (code, n, wet);
         const float* d0 = dry[0];
         const float* d1 = dry[nc > 1 ? 1 : 0];
         const float* w0 = wet[0];

@@ -5,10 +5,15 @@
 // Second-order state-variable filter in the topology-preserving (trapezoidal) form with
 // Butterworth damping. Its type (high-pass or low-pass) is fixed at construction; a redesign
 // keeps the integrator states so that a moving cut-off does not click.
-class TptFilter
+class TptFilter : private temolan::dsp::TptSteps<double>
 {
+    using Steps = temolan::dsp::TptSteps<double>;
+
 public:
-    explicit TptFilter (bool isHighPass = false) noexcept : highPass (isHighPass) {}
+    explicit TptFilter (bool isHighPass = false) noexcept
+        : Steps { 1.0, 0.0, 0.0, 1.4142135623730951, 0.0, 0.0 }, highPass (isHighPass)
+    {
+    }
 
     /** Designs for cutoffHz (limited to 0.45 of the rate); does nothing when neither the
         limited cut-off nor the rate changed. */
@@ -19,20 +24,9 @@ public:
         return highPass ? processHighPass (x) : processLowPass (x);
     }
 
-    /** The low-pass output, whatever the filter's type; for loops that know the type. */
-    inline double processLowPass (double x) noexcept
-    {
-        double p;
-        return temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
-    }
-
-    /** The high-pass output, whatever the filter's type; for loops that know the type. */
-    inline double processHighPass (double x) noexcept
-    {
-        double p;
-        const double q = temolan::dsp::tptStep (x, s1, s2, a1, a2, g, p);
-        return temolan::dsp::tptHighPass (x, k, p, q);
-    }
+    /** The low-pass and the high-pass output, whatever the filter's type; for loops that know the type. */
+    using Steps::processLowPass;
+    using Steps::processHighPass;
 
     void clear() noexcept { s1 = s2 = 0.0; }
     void flushDenormals() noexcept;
@@ -54,14 +48,8 @@ public:
     static double padeTangent (double x) noexcept;
 
 private:
-    // coefficients
-    double a1 = 1.0, a2 = 0.0;
-    double k = 1.4142135623730951;
-    double g = 0.0;
+    // The coefficients (a1, a2, g, k) and the states (s1, s2) are the steps' own.
     bool highPass = false;
-
-    // state
-    double s1 = 0.0, s2 = 0.0;
 
     // last design
     double designedHz = -1.0, designedRate = -1.0;
