@@ -293,26 +293,37 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     if (dry == nullptr || output == nullptr)
         numSamples = 0;
 
-    // The samples up to each frame end run through the filters as one loop when the frame ends.
-    // The two high-passes share their design and run as the lanes of one filter; each lane does
-    // the plain filter's arithmetic, and each peak lane keeps a > peak ? a : peak, so the frames
-    // are those of the sample-by-sample form.
-    for (int i = 0; i < numSamples;)
+    if (numSamples < frameLength - frameSamples && numSamples <= pendingCapacity - pendingCount)
     {
-        // A frame already at its length (only after a shorter frame length) ends on the next sample.
-        const int stretch = juce::jmin (numSamples - i, frameLength - frameSamples);
-        const int taken = juce::jmax (1, stretch);
-        append (dry + i, output + i, taken);
-        i += taken;
-        frameSamples = frameSamples + taken;
-
-        if (frameSamples >= frameLength)
+        // Nearly every call of a small host block: no frame ends in it and it fits the wait.
+        temolan::dsp::copyShort (pendingDry + pendingCount, dry, numSamples);
+        temolan::dsp::copyShort (pendingOutput + pendingCount, output, numSamples);
+        pendingCount += numSamples;
+        frameSamples += numSamples;
+    }
+    else
+    {
+        // The samples up to each frame end run through the filters as one loop when the frame ends.
+        // The two high-passes share their design and run as the lanes of one filter; each lane does
+        // the plain filter's arithmetic, and each peak lane keeps a > peak ? a : peak, so the frames
+        // are those of the sample-by-sample form.
+        for (int i = 0; i < numSamples;)
         {
-            filterPending();
-            minGainReductionDb = juce::jmin (m, minGainReductionDb);
-            maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
-            frameActive = frameActive || active;
-            pushFrame();
+            // A frame already at its length (only after a shorter frame length) ends on the next sample.
+            const int stretch = juce::jmin (numSamples - i, frameLength - frameSamples);
+            const int taken = juce::jmax (1, stretch);
+            append (dry + i, output + i, taken);
+            i += taken;
+            frameSamples = frameSamples + taken;
+
+            if (frameSamples >= frameLength)
+            {
+                filterPending();
+                minGainReductionDb = juce::jmin (m, minGainReductionDb);
+                maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
+                frameActive = frameActive || active;
+                pushFrame();
+            }
         }
     }
 

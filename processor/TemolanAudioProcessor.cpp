@@ -2,16 +2,10 @@
 
 #include "engine/DspMath.h"
 #include "engine/ScopedFlushDenormals.h"
+#include "processor/BlockStages.h"
 #include "processor/ParameterLayout.h"
 
-#include "engine/SampleCopy.h"
-
 #include <cmath>
-#include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 using namespace temolan;
 
@@ -21,153 +15,6 @@ int choiceIndex (float raw, int maximum) noexcept
 {
     return juce::jlimit (0, maximum, (int) juce::jlimit (-1.0, 1000.0, temolan::roundHalfEven (raw)));
 }
-
-// The block helpers below run four lanes at a time where SSE2 is there. Each lane does what the
-// plain loop does to one sample, and a running maximum of non-negative numbers does not depend
-// on the order it is taken in, so the results are the plain loops' to the bit.
-#if defined(__SSE2__) || defined(_M_X64)
-#define TEMOLAN_BLOCK_SSE2 1
-#endif
-
-#if TEMOLAN_BLOCK_SSE2
-/** The largest of four lanes that hold no NaN, folded in halves: the block's last result waits on
-    this fold, so two steps are better than four one after another. */
-float largestLane (__m128 lanes) noexcept
-{
-    lanes = _mm_max_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (1, 0, 3, 2)));
-    lanes = _mm_max_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (2, 3, 0, 1)));
-    return _mm_cvtss_f32 (lanes);
-}
-#endif
-
-/** The largest |sample|; a NaN sample never takes the place of the running peak. */
-float magnitude (const float* samples, int numSamples) noexcept
-{
-    float peak = 0.0f;
-    int i = 0;
-#if TEMOLAN_BLOCK_SSE2
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 lanes = _mm_setzero_ps();
-    for (; i + 4 <= numSamples; i += 4)
-        lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i), absMask), lanes); // a > peak ? a : peak
-    peak = largestLane (lanes);
-#endif
-    for (; i < numSamples; ++i)
-        peak = juce::jmax (peak, std::abs (samples[i]));
-    return peak;
-}
-
-void replaceNonFinite (float* samples, int numSamples) noexcept
-{
-    int i = 0;
-#if TEMOLAN_BLOCK_SSE2
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i));
-        const __m128i nonFinite = _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), _mm_andnot_si128 (nonFinite, bits));
-    }
-#endif
-    for (; i < numSamples; ++i)
-        if (temolan::dsp::isNonFinite (samples[i]))
-            samples[i] = 0.0f;
-}
-
-/** Replaces non-finite samples with 0 and returns the peak of what is left, in one pass. */
-float scrubAndMeasure (float* samples, int numSamples) noexcept
-{
-#if TEMOLAN_BLOCK_SSE2
-    float peak = 0.0f;
-    int i = 0;
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const __m128i absMask = _mm_set1_epi32 (0x7fffffff);
-    __m128 lanes = _mm_setzero_ps();
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i));
-        const __m128i nonFinite = _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent);
-        const __m128i clean = _mm_andnot_si128 (nonFinite, bits);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), clean);
-        lanes = _mm_max_ps (_mm_castsi128_ps (_mm_and_si128 (clean, absMask)), lanes);
-    }
-    peak = largestLane (lanes);
-#else
-    float peak = 0.0f;
-    int i = 0;
-#endif
-    // The few samples past the last group of four, in place rather than through two more calls.
-    for (; i < numSamples; ++i)
-    {
-        if (temolan::dsp::isNonFinite (samples[i]))
-            samples[i] = 0.0f;
-        peak = juce::jmax (peak, std::abs (samples[i]));
-    }
-    return peak;
-}
-
-/** What a stretch of the output stage found: whether any |w| went over 1, and each channel's peak written. */
-struct OutputStretch
-{
-    bool clipped = false;
-    float peak[2] { 0.0f, 0.0f };
-};
-
-/** What the per-sample gain and bypass mix gives while neither moves: w = x * g, then the dry
-    sample, w, or the mix, for one or two channels. The peaks of what it writes come along, so the
-    output needs no pass of its own for the level meter. Built for AVX and AVX-512 beside the plain
-    build: it reads the samples the engine has only just written, in vectors as wide as the engine
-    wrote them, and folds each channel's lanes in halves rather than one after another, since the
-    call ends on that fold. */
-TEMOLAN_AVX_CLONES OutputStretch applySteadyGain (float* const* samples, const float* const* aligned, int numChannels,
-                                                  int numSamples, float g, float b) noexcept
-{
-    OutputStretch result;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* const x = samples[c];
-        const float* const dryInput = aligned[c];
-        int i = 0;
-#if defined(__GNUC__)
-        if (b >= 1.0f || b <= 0.0f)
-        {
-            // All dry or all wet: each sample is one of the two, eight at a time.
-            using Lanes = float __attribute__ ((vector_size (32)));
-            using Bits = int32_t __attribute__ ((vector_size (32)));
-            const bool dry = b >= 1.0f;
-            Bits over {};
-            Lanes peaks {};
-            for (; i + 8 <= numSamples; i += 8)
-            {
-                Lanes in, a;
-                std::memcpy (&in, x + i, sizeof (in));
-                std::memcpy (&a, dryInput + i, sizeof (a));
-                const Lanes w = in * g;
-                over |= (Lanes) ((Bits) w & 0x7fffffff) > 1.0f;
-                const Lanes out = dry ? a : w;
-                std::memcpy (x + i, &out, sizeof (out));
-                const Lanes level = (Lanes) ((Bits) out & 0x7fffffff);
-                peaks = level > peaks ? level : peaks;
-            }
-            const float peak = juce::jmax (juce::jmax (juce::jmax (peaks[0], peaks[4]), juce::jmax (peaks[1], peaks[5])),
-                                           juce::jmax (juce::jmax (peaks[2], peaks[6]), juce::jmax (peaks[3], peaks[7])));
-            const int32_t anyOver = ((over[0] | over[4]) | (over[1] | over[5])) | ((over[2] | over[6]) | (over[3] | over[7]));
-            result.peak[c] = peak;
-            result.clipped = result.clipped || anyOver != 0;
-        }
-#endif
-        for (; i < numSamples; ++i)
-        {
-            const float w = x[i] * g;
-            result.clipped = result.clipped || std::abs (w) > 1.0f;
-            const float a = dryInput[i];
-            x[i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
-            result.peak[c] = juce::jmax (result.peak[c], std::abs (x[i]));
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
@@ -354,7 +201,7 @@ void TemolanAudioProcessor::duplicateMonoInput (juce::AudioBuffer<float>& buffer
     const auto d = (float) std::exp (-numSamples / (0.5 * rate));
 
     for (int c = 0; c < 2; ++c)
-        monoCheckPeak[c] = juce::jmax (d * monoCheckPeak[c], magnitude (buffer.getReadPointer (c), numSamples));
+        monoCheckPeak[c] = juce::jmax (d * monoCheckPeak[c], block::magnitude (buffer.getReadPointer (c), numSamples));
 
     if (monoCheckPeak[1] < 0.01f * monoCheckPeak[0])
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
@@ -386,7 +233,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         {
             // The mono check keeps decaying peaks: one NaN would poison them for good.
             for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
-                replaceNonFinite (buffer.getWritePointer (c), N);
+                block::replaceNonFinite (buffer.getWritePointer (c), N);
             duplicateMonoInput (buffer, N);
         }
     }
@@ -394,8 +241,8 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (n == 0 || N == 0)
         return;
 
-    const float inPeak0 = scrubAndMeasure (io[0], N);
-    const float inPeak1 = n > 1 ? scrubAndMeasure (io[1], N) : inPeak0;
+    const float inPeak0 = block::scrubAndMeasure (io[0], N);
+    const float inPeak1 = n > 1 ? block::scrubAndMeasure (io[1], N) : inPeak0;
     levels.setInputPeaks (inPeak0, inPeak1);
 
     const float* recorded[2] = { io[0], io[n > 1 ? 1 : 0] };
@@ -429,7 +276,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         recorder->write (recorded, N);
 }
 
-TEMOLAN_AVX_CLONES TemolanAudioProcessor::BlockResult TemolanAudioProcessor::processPieces (float* const* io, int n, int N) noexcept
+TemolanAudioProcessor::BlockResult TemolanAudioProcessor::processPieces (float* const* io, int n, int N) noexcept
 {
     BlockResult result;
     const int C = alignedDryBuffer.getNumSamples();
@@ -441,80 +288,59 @@ TEMOLAN_AVX_CLONES TemolanAudioProcessor::BlockResult TemolanAudioProcessor::pro
         float* piece[2] = { io[0] + offset, n > 1 ? io[1] + offset : nullptr };
 
         engine.process (piece, n, len, alignedDry);
-        feedAnalysis (piece, n, len);
         applyOutputStage (piece, n, len, result);
+        feedAnalysis (len);
     }
     return result;
 }
 
-TEMOLAN_AVX_CLONES void TemolanAudioProcessor::feedAnalysis (float* const* piece, int n, int len) noexcept
-{
-    const float channelScale = 1.0f / (float) n;
-    float* dryMean = analysisBuffer.getWritePointer (0);
-    float* outMean = analysisBuffer.getWritePointer (1);
-    if (n == 2)
-    {
-        const float* dry0 = alignedDryBuffer.getReadPointer (0);
-        const float* dry1 = alignedDryBuffer.getReadPointer (1);
-        const float* out0 = piece[0];
-        const float* out1 = piece[1];
-        // The sums start at 0 as in the general form: 0 + -0 is +0, which the plain a + b is not.
-        for (int i = 0; i < len; ++i)
-        {
-            dryMean[i] = ((0.0f + dry0[i]) + dry1[i]) * channelScale;
-            outMean[i] = ((0.0f + out0[i]) + out1[i]) * channelScale;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < len; ++i)
-        {
-            float drySum = 0.0f, outSum = 0.0f;
-            for (int c = 0; c < n; ++c)
-            {
-                drySum += alignedDryBuffer.getSample (c, i);
-                outSum += piece[c][i];
-            }
-            dryMean[i] = drySum * channelScale;
-            outMean[i] = outSum * channelScale;
-        }
-    }
-
-    inputFifo.push (dryMean, len);
-    outputFifo.push (outMean, len);
-
-    bandMeter.process (dryMean, outMean, len, snapshotValues[pFrequency],
-                       engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
-}
-
 void TemolanAudioProcessor::applyOutputStage (float* const* piece, int n, int len, BlockResult& result) noexcept
 {
-    if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing())
+    float* dryMean = analysisBuffer.getWritePointer (0);
+    float* outMean = analysisBuffer.getWritePointer (1);
+    const float* const* aligned = alignedDryBuffer.getArrayOfReadPointers();
+
+    const float b = bypassMix.getTargetValue();
+    if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing() && (b >= 1.0f || b <= 0.0f))
     {
         // Neither value moves in this piece: every sample sees the targets.
-        const auto stretch = applySteadyGain (piece, alignedDryBuffer.getArrayOfReadPointers(), n, len,
-                                              outputGain.getTargetValue(), bypassMix.getTargetValue());
+        const auto stretch = block::steadyOutputWithMeans (piece, aligned, n, len, outputGain.getTargetValue(),
+                                                           b >= 1.0f, dryMean, outMean);
         result.clipped = result.clipped || stretch.clipped;
         for (int c = 0; c < n; ++c)
             result.peak[c] = juce::jmax (result.peak[c], stretch.peak[c]);
         return;
     }
 
+    // The means are of the engine's output, before the gain and the bypass mix.
+    block::takeMeans (piece, aligned, n, len, dryMean, outMean);
+
     for (int i = 0; i < len; ++i)
     {
         const float g = outputGain.getNextValue();
-        const float b = bypassMix.getNextValue();
+        const float mix = bypassMix.getNextValue();
         for (int c = 0; c < n; ++c)
         {
             const float w = piece[c][i] * g;
             result.clipped = result.clipped || std::abs (w) > 1.0f;
-            const float a = alignedDryBuffer.getSample (c, i);
+            const float a = aligned[c][i];
             // A finished bypass must hand back the aligned input bit for bit, which
             // w + 1 * (a - w) does not guarantee in floating point.
-            piece[c][i] = b >= 1.0f ? a : (b <= 0.0f ? w : w + b * (a - w));
+            piece[c][i] = mix >= 1.0f ? a : (mix <= 0.0f ? w : w + mix * (a - w));
             result.peak[c] = juce::jmax (result.peak[c], std::abs (piece[c][i]));
         }
     }
+}
+
+void TemolanAudioProcessor::feedAnalysis (int len) noexcept
+{
+    const float* dryMean = analysisBuffer.getReadPointer (0);
+    const float* outMean = analysisBuffer.getReadPointer (1);
+    inputFifo.push (dryMean, len);
+    outputFifo.push (outMean, len);
+
+    bandMeter.process (dryMean, outMean, len, snapshotValues[pFrequency],
+                       engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
 }
 
 double TemolanAudioProcessor::getTailLengthSeconds() const

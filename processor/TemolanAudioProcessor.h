@@ -119,8 +119,9 @@ private:
     };
 
     BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
-    void feedAnalysis (float* const* piece, int numChannels, int length) noexcept;
+    // The output stage also leaves the means of the piece that the analysis takes after it.
     void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
+    void feedAnalysis (int length) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };
