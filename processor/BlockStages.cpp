@@ -66,6 +66,21 @@ TEMOLAN_INLINE_LOOP inline void largestOfEach (const Lanes& p, const Lanes& q, f
     first = juce::jmax (pairs[0], pairs[1]);
     second = juce::jmax (pairs[2], pairs[3]);
 }
+
+/** Eight samples of one channel through the output stage; what was read stays in `in` and `dry`
+    for the means. */
+template <bool bypassed>
+TEMOLAN_INLINE_LOOP inline void outputLanes (float* x, const float* aligned, float g, Lanes& in, Lanes& dry,
+                                             Lanes& overPeak, Lanes& peak) noexcept
+{
+    load (in, x);
+    load (dry, aligned);
+    const Lanes w = in * g;
+    keepLargestMagnitude (overPeak, w);
+    store (x, bypassed ? dry : w);
+    if constexpr (bypassed)
+        keepLargestMagnitude (peak, dry);
+}
 #endif
 
 /** One sample of every channel through the output stage and into the means. The sums start at 0
@@ -109,24 +124,11 @@ TEMOLAN_INLINE_LOOP inline OutputStretch steadyPiece (float* const* samples, con
     for (; i + 8 <= numSamples; i += 8)
     {
         Lanes in0, dry0;
-        load (in0, x0 + i);
-        load (dry0, a0 + i);
-        const Lanes w0 = in0 * g;
-        keepLargestMagnitude (overPeak0, w0);
-        store (x0 + i, bypassed ? dry0 : w0);
-        if constexpr (bypassed)
-            keepLargestMagnitude (peak0, dry0);
-
+        outputLanes<bypassed> (x0 + i, a0 + i, g, in0, dry0, overPeak0, peak0);
         if constexpr (channels == 2)
         {
             Lanes in1, dry1;
-            load (in1, x1 + i);
-            load (dry1, a1 + i);
-            const Lanes w1 = in1 * g;
-            keepLargestMagnitude (overPeak1, w1);
-            store (x1 + i, bypassed ? dry1 : w1);
-            if constexpr (bypassed)
-                keepLargestMagnitude (peak1, dry1);
+            outputLanes<bypassed> (x1 + i, a1 + i, g, in1, dry1, overPeak1, peak1);
             store (dryMean + i, ((0.0f + dry0) + dry1) * scale);
             store (outMean + i, ((0.0f + in0) + in1) * scale);
         }
