@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -192,35 +193,45 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
 }
 
-float scrubAndMeasure (float* samples, int numSamples) noexcept
+TEMOLAN_AVX_CLONES void scrubAndMeasure (float* const* channels, int numChannels, int numSamples, float* peaks) noexcept
 {
-#if TEMOLAN_BLOCK_SSE2
-    float peak = 0.0f;
+    float* const x0 = channels[0];
+    float* const x1 = channels[numChannels > 1 ? 1 : 0];
+    peaks[0] = peaks[1] = 0.0f;
     int i = 0;
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const __m128i absMask = _mm_set1_epi32 (0x7fffffff);
-    __m128 lanes = _mm_setzero_ps();
-    for (; i + 4 <= numSamples; i += 4)
+#if defined(__GNUC__)
+    // Both channels side by side, folded together at the end.
+    Lanes peak0 {}, peak1 {};
+    // Finite is |x| <= the largest float, a test in floating point as AVX without AVX2 has it; a
+    // NaN fails it as an infinity does.
+    const auto scrub = [] (float* x, Lanes& peak) TEMOLAN_INLINE_LOOP {
+        Lanes v;
+        load (v, x);
+        const Lanes magnitude = (Lanes) ((Bits) v & 0x7fffffff);
+        const Bits finite = magnitude <= std::numeric_limits<float>::max();
+        store (x, (Lanes) ((Bits) v & finite));
+        const Lanes cleanMagnitude = (Lanes) ((Bits) magnitude & finite);
+        peak = cleanMagnitude > peak ? cleanMagnitude : peak;
+    };
+    for (; i + 8 <= numSamples; i += 8)
     {
-        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i));
-        const __m128i nonFinite = _mm_cmpeq_epi32 (_mm_and_si128 (bits, exponent), exponent);
-        const __m128i clean = _mm_andnot_si128 (nonFinite, bits);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (samples + i), clean);
-        lanes = _mm_max_ps (_mm_castsi128_ps (_mm_and_si128 (clean, absMask)), lanes);
+        scrub (x0 + i, peak0);
+        if (numChannels > 1)
+            scrub (x1 + i, peak1);
     }
-    peak = largestLane (lanes);
-#else
-    float peak = 0.0f;
-    int i = 0;
+    largestOfEach (peak0, peak1, peaks[0], peaks[1]);
 #endif
-    // The few samples past the last group of four, in place rather than through two more calls.
-    for (; i < numSamples; ++i)
+    // The few samples past the last group of eight, in place rather than through more calls.
+    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
     {
-        if (temolan::dsp::isNonFinite (samples[i]))
-            samples[i] = 0.0f;
-        peak = juce::jmax (peak, std::abs (samples[i]));
+        float* const x = channels[c];
+        for (int j = i; j < numSamples; ++j)
+        {
+            if (temolan::dsp::isNonFinite (x[j]))
+                x[j] = 0.0f;
+            peaks[c] = juce::jmax (peaks[c], std::abs (x[j]));
+        }
     }
-    return peak;
 }
 
 void takeMeans (const float* const* output, const float* const* aligned, int numChannels, int numSamples,

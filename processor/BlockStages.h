@@ -12,8 +12,9 @@ float magnitude (const float* samples, int numSamples) noexcept;
 /** Replaces every non-finite sample with 0. */
 void replaceNonFinite (float* samples, int numSamples) noexcept;
 
-/** Replaces non-finite samples with 0 and returns the peak of what is left, in one pass. */
-float scrubAndMeasure (float* samples, int numSamples) noexcept;
+/** Replaces the non-finite samples of one or two channels with 0 and puts the peak of what is
+    left in each channel's place of peaks, in one pass. */
+void scrubAndMeasure (float* const* channels, int numChannels, int numSamples, float* peaks) noexcept;
 
 /** What a stretch of the output stage found: whether any |w| went over 1, and each channel's peak written. */
 struct OutputStretch

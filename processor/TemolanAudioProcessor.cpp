@@ -241,8 +241,10 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (n == 0 || N == 0)
         return;
 
-    const float inPeak0 = block::scrubAndMeasure (io[0], N);
-    const float inPeak1 = n > 1 ? block::scrubAndMeasure (io[1], N) : inPeak0;
+    float inPeak[2];
+    block::scrubAndMeasure (io, n, N, inPeak);
+    const float inPeak0 = inPeak[0];
+    const float inPeak1 = n > 1 ? inPeak[1] : inPeak0;
     levels.setInputPeaks (inPeak0, inPeak1);
 
     const float* recorded[2] = { io[0], io[n > 1 ? 1 : 0] };

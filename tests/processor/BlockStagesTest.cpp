@@ -173,34 +173,57 @@ TEST (BlockStages, MeansAreTheSameWhileTheOutputStageRamps)
 
 TEST (BlockStages, NonFiniteSamplesBecomeZeroAndNeverTheirPeak)
 {
+    // Pieces with and without a vector part; the bad sample at every place of the first channel,
+    // and at the mirrored place of the second.
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int n = 0; n <= 13; ++n)
+    for (const int n : { 0, 1, 5, 7, 8, 9, 13, 16, 17, 31, 40 })
         for (int at = 0; at < std::max (n, 1); ++at)
             for (const float bad : { nan, inf, -inf })
-            {
-                std::vector<float> x ((size_t) n);
-                for (int i = 0; i < n; ++i)
-                    x[(size_t) i] = (i % 2 == 0 ? 0.1f : -0.2f) * (float) (i + 1) / (float) n;
-                float expectedPeak = 0.0f;
-                for (int i = 0; i < n; ++i)
-                    if (i != at)
-                        expectedPeak = std::max (expectedPeak, std::abs (x[(size_t) i]));
-                if (at < n)
-                    x[(size_t) at] = bad;
-
-                // The mono check's peak: a NaN never takes its place; an infinity is a peak like any other.
-                if (at < n)
+                for (const int channels : { 1, 2 })
                 {
-                    EXPECT_EQ (magnitude (x.data(), n), std::isnan (bad) ? expectedPeak : inf) << n << " at " << at;
+                    SCOPED_TRACE (std::to_string (channels) + " channel(s), " + std::to_string (n) + " samples, bad at "
+                                  + std::to_string (at) + ": " + std::to_string (bad));
+                    std::vector<float> x[2];
+                    float expectedPeak[2] { 0.0f, 0.0f };
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const int badAt = c == 0 ? at : n - 1 - at;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            x[c].push_back ((i % 2 == 0 ? 0.1f : -0.2f) * (float) (i + 1 + c) / (float) n);
+                            if (i != badAt && c < channels)
+                                expectedPeak[c] = std::max (expectedPeak[c], std::abs (x[c].back()));
+                        }
+                        if (n > 0)
+                            x[c][(size_t) badAt] = bad;
+                    }
+
+                    // The mono check's peak: a NaN never takes its place; an infinity is a peak like any other.
+                    if (n > 0)
+                    {
+                        EXPECT_EQ (magnitude (x[0].data(), n), std::isnan (bad) ? expectedPeak[0] : inf);
+                    }
+
+                    std::vector<float> scrubbed[2] = { x[0], x[1] };
+                    float* pointers[2] = { scrubbed[0].data(), scrubbed[1].data() };
+                    float peaks[2] { -1.0f, -1.0f };
+                    scrubAndMeasure (pointers, channels, n, peaks);
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        EXPECT_EQ (peaks[c], expectedPeak[c]) << "channel " << c;
+                        auto replaced = x[c];
+                        replaceNonFinite (replaced.data(), n);
+                        EXPECT_EQ (replaced, scrubbed[c]) << "channel " << c;
+                        const int badAt = c == 0 ? at : n - 1 - at;
+                        for (int i = 0; i < n; ++i)
+                            EXPECT_EQ (bitsOf (scrubbed[c][(size_t) i]), bitsOf (i == badAt ? 0.0f : x[c][(size_t) i]))
+                                << "channel " << c << " at " << i;
+                    }
+                    if (channels == 1 && n > 0)
+                    {
+                        EXPECT_EQ (bitsOf (scrubbed[1][0]), bitsOf (x[1][0])) << "the second channel is left alone";
+                    }
                 }
-                auto scrubbed = x;
-                EXPECT_EQ (scrubAndMeasure (scrubbed.data(), n), expectedPeak) << n << " at " << at;
-                auto replaced = x;
-                replaceNonFinite (replaced.data(), n);
-                EXPECT_EQ (replaced, scrubbed);
-                for (int i = 0; i < n; ++i)
-                    EXPECT_EQ (bitsOf (scrubbed[(size_t) i]), bitsOf (i == at ? 0.0f : x[(size_t) i])) << n << " at " << i;
-            }
 }
 } // namespace
