@@ -9,6 +9,7 @@
 struct Double2
 {
     typedef double Lanes __attribute__ ((vector_size (16)));
+    typedef long long Bits __attribute__ ((vector_size (16)));
     Lanes v;
 
     static Double2 fromLanes (double lane0, double lane1) noexcept { return { Lanes { lane0, lane1 } }; }
@@ -23,6 +24,9 @@ struct Double2
 
     /** Per lane: a > b ? a : b. */
     friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { a.v > b.v ? a.v : b.v }; }
+
+    /** Per lane: |a|, the sign bit cleared. */
+    friend Double2 magnitudeOf (Double2 a) noexcept { return { (Lanes) ((Bits) a.v & 0x7fffffffffffffffLL) }; }
 };
 #elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -43,8 +47,13 @@ struct Double2
 
     /** Per lane: a > b ? a : b. */
     friend Double2 greaterOf (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
+    /** Per lane: |a|, the sign bit cleared. */
+    friend Double2 magnitudeOf (Double2 a) noexcept { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
 };
 #else
+#include <cmath>
+
 struct Double2
 {
     double a, b;
@@ -62,5 +71,6 @@ struct Double2
     {
         return { x.a > y.a ? x.a : y.a, x.b > y.b ? x.b : y.b };
     }
+    friend Double2 magnitudeOf (Double2 x) noexcept { return { std::abs (x.a), std::abs (x.b) }; }
 };
 #endif

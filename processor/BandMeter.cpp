@@ -129,11 +129,11 @@ struct BandMeterPaths
         const Double2 z1FromX0 = c2 - a1 * c1, z2FromZ1 = a1 * a2, z2FromZ2 = Double2::broadcast (0.0) - a2;
         const Double2 z2FromX0 = Double2::broadcast (0.0) - a2 * c1;
         Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
-        float bandPeak = m.bandPeak, outputBandPeak = m.outputBandPeak;
-        const auto peaks = [&] (Double2 y) TEMOLAN_INLINE_LOOP {
-            bandPeak = juce::jmax (bandPeak, std::abs ((float) y.lane0()));
-            outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y.lane1()));
-        };
+        // The peaks stay in double and are rounded once: rounding to float keeps the order of
+        // magnitudes, so the largest rounded |y| is the rounded largest |y|. A NaN never takes a
+        // peak's place.
+        Double2 peak = Double2::broadcast (0.0);
+        const auto peaks = [&] (Double2 y) TEMOLAN_INLINE_LOOP { peak = greaterOf (magnitudeOf (y), peak); };
         int j = 0;
         for (; j + 2 <= n; j += 2)
         {
@@ -162,8 +162,8 @@ struct BandMeterPaths
         m.outputHighPass.z1 = z1.lane1();
         m.dryHighPass.z2 = z2.lane0();
         m.outputHighPass.z2 = z2.lane1();
-        m.bandPeak = bandPeak;
-        m.outputBandPeak = outputBandPeak;
+        m.bandPeak = juce::jmax (m.bandPeak, (float) peak.lane0());
+        m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak.lane1());
     }
 
 #if TEMOLAN_FUSED_PATHS
