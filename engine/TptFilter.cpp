@@ -52,9 +52,3 @@ void TptFilter::design (double cutoffHz, double rate) noexcept
     a1 = 1.0 / ((g + k) * g + 1.0);
     a2 = a1 * g;
 }
-
-void TptFilter::flushDenormals() noexcept
-{
-    temolan::dsp::flushDenormal (s1);
-    temolan::dsp::flushDenormal (s2);
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DspMath.h"
 #include "engine/FilterCore.h"
 
 // Second-order state-variable filter in the topology-preserving (trapezoidal) form with
@@ -29,7 +30,11 @@ public:
     using Steps::processHighPass;
 
     void clear() noexcept { s1 = s2 = 0.0; }
-    void flushDenormals() noexcept;
+    void flushDenormals() noexcept
+    {
+        temolan::dsp::flushDenormal (s1);
+        temolan::dsp::flushDenormal (s2);
+    }
     bool isClear() const noexcept { return s1 == 0.0 && s2 == 0.0; }
 
     double getG() const noexcept { return g; }
