@@ -109,10 +109,11 @@ void BandMeter::pushFrame() noexcept
     clearFrame();
 }
 
-// The two high-passes on processors with FMA, two samples a step. With the output substituted, a
-// step of one sample is z1' = c1 x - a1 z1 + z2, z2' = c2 x - a2 z1 (c1 = b1 - a1 b0, c2 = b2 - a2 b0);
-// two of them make one step from z(n) to z(n + 2) whose chain is two multiply-adds long, where the
-// sample-by-sample form waits on four operations a sample. The meter reads the same within rounding.
+// The two high-passes on processors with FMA, four samples a step, then two, then one. With the
+// output substituted, a step of one sample is z1' = c1 x - a1 z1 + z2, z2' = c2 x - a2 z1
+// (c1 = b1 - a1 b0, c2 = b2 - a2 b0); steps of several samples reach z(n + 4) or z(n + 2) through a
+// chain two multiply-adds long, where the sample-by-sample form waits on four operations a sample.
+// The meter reads the same within rounding.
 // This file is compiled with fusion allowed; the plain loop below uses intrinsics that never fuse.
 struct BandMeterPaths
 {
@@ -133,8 +134,50 @@ struct BandMeterPaths
         // magnitudes, so the largest rounded |y| is the rounded largest |y|. A NaN never takes a
         // peak's place.
         Double2 peak = Double2::broadcast (0.0);
-        const auto peaks = [&] (Double2 y) TEMOLAN_INLINE_LOOP { peak = greaterOf (magnitudeOf (y), peak); };
+        const auto keepPeak = [&] (Double2 magnitude) TEMOLAN_INLINE_LOOP { peak = greaterOf (magnitude, peak); };
         int j = 0;
+
+        // Four samples a step, for the long stretches: with s = (z1, z2), one sample is
+        // s' = A s + B x with A = [[-a1, 1], [-a2, 0]] and B = (c1, c2), and y = z1 + b0 x. Four of
+        // them make z(n + 4) = A^4 s + A^3 B x0 + A^2 B x1 + A B x2 + B x3, again two multiply-adds
+        // after the state, and each y is the first row of a power of A on s plus its inputs.
+        const Double2 zero = Double2::broadcast (0.0), one = Double2::broadcast (1.0);
+        const Double2 p = zero - a1, q = zero - a2;
+        // The first row of A, A^2, A^3 and the whole of A^4.
+        const Double2 row1First = p, row1Second = one;
+        const Double2 row2First = p * p + q, row2Second = p;
+        const Double2 row3First = row2First * p + row2Second * q, row3Second = row2First;
+        const Double2 power4First0 = row3First * p + row3Second * q, power4First1 = row3First;
+        // The second row of A^4 from the second rows of A to A^3: (q, 0), (q p, q), ...
+        const Double2 second2First = q * p, second2Second = q;
+        const Double2 second3First = second2First * p + second2Second * q, second3Second = second2First;
+        const Double2 power4Second0 = second3First * p + second3Second * q, power4Second1 = second3First;
+        // A^k B for k = 0 to 3.
+        const Double2 ab0 = p * c1 + c2, ab1 = q * c1;
+        const Double2 a2b0 = p * ab0 + ab1, a2b1 = q * ab0;
+        const Double2 a3b0 = p * a2b0 + a2b1, a3b1 = q * a2b0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 x2 = Double2::fromLanes ((double) dry[j + 2], (double) output[j + 2]);
+            const Double2 x3 = Double2::fromLanes ((double) dry[j + 3], (double) output[j + 3]);
+            const Double2 y0 = b0 * x0 + z1;
+            const Double2 y1 = (row1First * z1 + row1Second * z2) + (c1 * x0 + b0 * x1);
+            const Double2 y2 = (row2First * z1 + row2Second * z2) + (ab0 * x0 + (c1 * x1 + b0 * x2));
+            const Double2 y3 = (row3First * z1 + row3Second * z2) + (a2b0 * x0 + (ab0 * x1 + (c1 * x2 + b0 * x3)));
+            const Double2 in1 = (a3b0 * x0 + a2b0 * x1) + (ab0 * x2 + c1 * x3);
+            const Double2 in2 = (a3b1 * x0 + a2b1 * x1) + (ab1 * x2 + c2 * x3);
+            const Double2 next1 = power4First0 * z1 + (power4First1 * z2 + in1);
+            const Double2 next2 = power4Second0 * z1 + (power4Second1 * z2 + in2);
+            z1 = next1;
+            z2 = next2;
+            // A NaN reaches every later output of the step, so the later one goes first in each pair.
+            const Double2 early = greaterOf (magnitudeOf (y1), magnitudeOf (y0));
+            const Double2 late = greaterOf (magnitudeOf (y3), magnitudeOf (y2));
+            keepPeak (greaterOf (late, early));
+        }
+
         for (; j + 2 <= n; j += 2)
         {
             const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
@@ -146,8 +189,8 @@ struct BandMeterPaths
             const Double2 next2 = z2FromZ1 * z1 + (z2FromZ2 * z2 + (c2 * x1 + z2FromX0 * x0));
             z1 = next1;
             z2 = next2;
-            peaks (y0);
-            peaks (y1);
+            keepPeak (magnitudeOf (y0));
+            keepPeak (magnitudeOf (y1));
         }
         for (; j < n; ++j)
         {
@@ -156,7 +199,7 @@ struct BandMeterPaths
             const Double2 next1 = (c1 * x + z2) - a1 * z1;
             z2 = c2 * x - a2 * z1;
             z1 = next1;
-            peaks (y);
+            keepPeak (magnitudeOf (y));
         }
         m.dryHighPass.z1 = z1.lane0();
         m.outputHighPass.z1 = z1.lane1();
