@@ -458,8 +458,10 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
     const int code = routingFade.getNewestCode();
     const bool twoChannelSide = nc == 2 && routing::stereoOf (code) == routing::stereoSide;
 
-    double x[controlPeriod];
-    double removed[controlPeriod];
+    // Written where the measurement holds them until the next chunk's detector loop.
+    const auto space = measurement.prepareHold();
+    double* const x = space.x;
+    double* const removed = space.removed;
     measurement.readDelayed (measurementChunkPosition, latencySamples, n, x);
 
     if (outputIsWet && unityGain)
@@ -508,5 +510,5 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
     }
 
     // Averaged inside the next chunk's detector loop (detectAndSplit).
-    measurement.hold (x, removed, n, unityGain);
+    measurement.hold (n, unityGain);
 }

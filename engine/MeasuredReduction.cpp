@@ -92,10 +92,8 @@ float MeasuredReduction::unpackDb (Reading reading) noexcept
     return 3.0103f * (fastLog2 (reading.output) - fastLog2 (reading.input));
 }
 
-void MeasuredReduction::hold (const double* x, const double* removed, int n, bool unityGain) noexcept
+void MeasuredReduction::hold (int n, bool unityGain) noexcept
 {
-    temolan::dsp::copyShort (heldX, x, n);
-    temolan::dsp::copyShort (heldRemoved, removed, n);
     heldLength = n;
     heldUnityGain = unityGain;
 }

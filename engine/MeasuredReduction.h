@@ -40,8 +40,22 @@ public:
         return keep * powers + take * (band * band);
     }
 
-    /** Keeps the chunk's band and removed signal (n <= maxHeld) for the steps below. */
-    void hold (const double* x, const double* removed, int n, bool unityGain) noexcept;
+    /** Where the next chunk's band and removed signal are written, to be held in place: a copy
+        of both would cost each chunk as much again. A chunk still held is stepped to its end first. */
+    struct HoldSpace
+    {
+        double* x;
+        double* removed;
+    };
+    HoldSpace prepareHold() noexcept
+    {
+        if (heldLength != 0)
+            settleHeld();
+        return { heldX, heldRemoved };
+    }
+
+    /** Keeps the first n samples (n <= maxHeld) written to the hold space for the steps below. */
+    void hold (int n, bool unityGain) noexcept;
 
     /** Starts stepping the held chunk; returns its length (0 when nothing is held). */
     int beginHeld() noexcept;
