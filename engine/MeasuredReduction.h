@@ -40,8 +40,8 @@ public:
         return keep * powers + take * (band * band);
     }
 
-    /** Where the next chunk's band and removed signal are written, to be held in place: a copy
-        of both would cost each chunk as much again. A chunk still held is stepped to its end first. */
+    /** Where the next chunk's band and removed signal are written; hold then keeps them where they
+        are, with no copy. A chunk still held is stepped to its end first. */
     struct HoldSpace
     {
         double* x;
