@@ -127,6 +127,7 @@ private:
     void runChunk (float* const* channels, int offset, int n, float* const* alignedDry);
     void detectAndSplit (int n, const int* steps, int numSteps);
     void detectStereo (int n, const int* steps, int numSteps, int held) noexcept;
+    template <typename Layout>
     friend struct StereoDetectionPaths;
     template <typename Layout>
     TEMOLAN_INLINE_LOOP inline void detectStereoIn (int n, const int* steps, int numSteps, int held) noexcept;
