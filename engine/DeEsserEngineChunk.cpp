@@ -468,7 +468,7 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
     {
         fillShort (removed, 0.0, n);
     }
-    else if (outputIsWet || ! generalRoutingOnly)
+    else
     {
         // What left the signal: the output itself, or, while the output is not the wet signal (a
         // listen mode, or a routing fade), what the newest routing would have left.
@@ -477,6 +477,10 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
         if (outputIsWet)
             for (int c = 0; c < nc; ++c)
                 wet[c] = channels[c] + offset;
+        else if (generalRoutingOnly)
+            for (int c = 0; c < nc; ++c)
+                for (int j = 0; j < n; ++j)
+                    wetChunk[c][j] = routingSample (code, c, j, false);
         else
             wetOf (code, n, wet);
         const float* d0 = dry[0];
@@ -492,21 +496,6 @@ TEMOLAN_AVX_CLONES void DeEsserEngine::measure (float* const* channels, int offs
         else
             for (int j = 0; j < n; ++j)
                 removed[j] = (((double) d0[j] - (double) w0[j]) + ((double) d1[j] - (double) w1[j])) / 2.0;
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            double wet[maxChannels];
-            for (int c = 0; c < nc; ++c)
-                wet[c] = outputIsWet ? (double) channels[c][offset + j] : (double) routingSample (code, c, j, false);
-            if (nc == 1)
-                removed[j] = (double) dry[0][j] - wet[0];
-            else if (twoChannelSide)
-                removed[j] = (((double) dry[0][j] - wet[0]) - ((double) dry[1][j] - wet[1])) / 2.0;
-            else
-                removed[j] = (((double) dry[0][j] - wet[0]) + ((double) dry[1][j] - wet[1])) / 2.0;
-        }
     }
 
     // Averaged inside the next chunk's detector loop (detectAndSplit).

@@ -125,10 +125,6 @@ struct BandMeterPaths
         const Double2 a2 = Double2::fromLanes (d.a2, o.a2);
         const Double2 c1 = Double2::fromLanes (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
         const Double2 c2 = Double2::fromLanes (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
-        // z(n + 2) from z(n), x(n) and x(n + 1).
-        const Double2 z1FromZ1 = a1 * a1 - a2, z1FromZ2 = Double2::broadcast (0.0) - a1;
-        const Double2 z1FromX0 = c2 - a1 * c1, z2FromZ1 = a1 * a2, z2FromZ2 = Double2::broadcast (0.0) - a2;
-        const Double2 z2FromX0 = Double2::broadcast (0.0) - a2 * c1;
         Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
         // The peaks stay in double and are rounded once: rounding to float keeps the order of
         // magnitudes, so the largest rounded |y| is the rounded largest |y|. A NaN never takes a
@@ -137,25 +133,25 @@ struct BandMeterPaths
         const auto keepPeak = [&] (Double2 magnitude) TEMOLAN_INLINE_LOOP { peak = greaterOf (magnitude, peak); };
         int j = 0;
 
-        // Four samples a step, for the long stretches: with s = (z1, z2), one sample is
-        // s' = A s + B x with A = [[-a1, 1], [-a2, 0]] and B = (c1, c2), and y = z1 + b0 x. Four of
-        // them make z(n + 4) = A^4 s + A^3 B x0 + A^2 B x1 + A B x2 + B x3, again two multiply-adds
-        // after the state, and each y is the first row of a power of A on s plus its inputs.
-        const Double2 zero = Double2::broadcast (0.0), one = Double2::broadcast (1.0);
+        // With s = (z1, z2), one sample is s' = A s + B x with A = [[p, 1], [q, 0]] (p = -a1,
+        // q = -a2) and B = (c1, c2), and y = z1 + b0 x. k samples make
+        // z(n + k) = A^k s + A^(k-1) B x0 + ... + B x(k-1): two multiply-adds after the state whatever
+        // k is, and each y is the first row of a power of A on s plus its inputs.
+        const Double2 zero = Double2::broadcast (0.0);
         const Double2 p = zero - a1, q = zero - a2;
-        // The first row of A, A^2, A^3 and the whole of A^4.
-        const Double2 row1First = p, row1Second = one;
-        const Double2 row2First = p * p + q, row2Second = p;
-        const Double2 row3First = row2First * p + row2Second * q, row3Second = row2First;
-        const Double2 power4First0 = row3First * p + row3Second * q, power4First1 = row3First;
-        // The second row of A^4 from the second rows of A to A^3: (q, 0), (q p, q), ...
-        const Double2 second2First = q * p, second2Second = q;
-        const Double2 second3First = second2First * p + second2Second * q, second3Second = second2First;
-        const Double2 power4Second0 = second3First * p + second3Second * q, power4Second1 = second3First;
-        // A^k B for k = 0 to 3.
+        // A^2, the first row of A^3 and the whole of A^4 (each row by the one before: r A = (r0 p + r1 q, r0)).
+        const Double2 a2First0 = p * p + q, a2First1 = p;
+        const Double2 a2Second0 = q * p, a2Second1 = q;
+        const Double2 a3First0 = a2First0 * p + a2First1 * q, a3First1 = a2First0;
+        const Double2 a3Second0 = a2Second0 * p + a2Second1 * q, a3Second1 = a2Second0;
+        const Double2 a4First0 = a3First0 * p + a3First1 * q, a4First1 = a3First0;
+        const Double2 a4Second0 = a3Second0 * p + a3Second1 * q, a4Second1 = a3Second0;
+        // A^k B for k = 1 to 3.
         const Double2 ab0 = p * c1 + c2, ab1 = q * c1;
         const Double2 a2b0 = p * ab0 + ab1, a2b1 = q * ab0;
         const Double2 a3b0 = p * a2b0 + a2b1, a3b1 = q * a2b0;
+
+        // Four samples a step, for the long stretches.
         for (; j + 4 <= n; j += 4)
         {
             const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
@@ -163,13 +159,13 @@ struct BandMeterPaths
             const Double2 x2 = Double2::fromLanes ((double) dry[j + 2], (double) output[j + 2]);
             const Double2 x3 = Double2::fromLanes ((double) dry[j + 3], (double) output[j + 3]);
             const Double2 y0 = b0 * x0 + z1;
-            const Double2 y1 = (row1First * z1 + row1Second * z2) + (c1 * x0 + b0 * x1);
-            const Double2 y2 = (row2First * z1 + row2Second * z2) + (ab0 * x0 + (c1 * x1 + b0 * x2));
-            const Double2 y3 = (row3First * z1 + row3Second * z2) + (a2b0 * x0 + (ab0 * x1 + (c1 * x2 + b0 * x3)));
+            const Double2 y1 = (p * z1 + z2) + (c1 * x0 + b0 * x1);
+            const Double2 y2 = (a2First0 * z1 + a2First1 * z2) + (ab0 * x0 + (c1 * x1 + b0 * x2));
+            const Double2 y3 = (a3First0 * z1 + a3First1 * z2) + (a2b0 * x0 + (ab0 * x1 + (c1 * x2 + b0 * x3)));
             const Double2 in1 = (a3b0 * x0 + a2b0 * x1) + (ab0 * x2 + c1 * x3);
             const Double2 in2 = (a3b1 * x0 + a2b1 * x1) + (ab1 * x2 + c2 * x3);
-            const Double2 next1 = power4First0 * z1 + (power4First1 * z2 + in1);
-            const Double2 next2 = power4Second0 * z1 + (power4Second1 * z2 + in2);
+            const Double2 next1 = a4First0 * z1 + (a4First1 * z2 + in1);
+            const Double2 next2 = a4Second0 * z1 + (a4Second1 * z2 + in2);
             z1 = next1;
             z2 = next2;
             // A NaN reaches every later output of the step, so the later one goes first in each pair.
@@ -185,8 +181,8 @@ struct BandMeterPaths
             const Double2 y0 = b0 * x0 + z1;
             const Double2 between = (c1 * x0 + z2) - a1 * z1; // z1(n + 1)
             const Double2 y1 = b0 * x1 + between;
-            const Double2 next1 = z1FromZ1 * z1 + (z1FromZ2 * z2 + (c1 * x1 + z1FromX0 * x0));
-            const Double2 next2 = z2FromZ1 * z1 + (z2FromZ2 * z2 + (c2 * x1 + z2FromX0 * x0));
+            const Double2 next1 = a2First0 * z1 + (a2First1 * z2 + (c1 * x1 + ab0 * x0));
+            const Double2 next2 = a2Second0 * z1 + (a2Second1 * z2 + (c2 * x1 + ab1 * x0));
             z1 = next1;
             z2 = next2;
             keepPeak (magnitudeOf (y0));
@@ -285,6 +281,26 @@ TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float
 #endif
 }
 
+// Built into both of its callers: nearly every call of a small host block is one short copy.
+TEMOLAN_INLINE_LOOP inline void BandMeter::append (const float* dry, const float* output, int n) noexcept
+{
+    // Whatever does not fit fills the wait, which is then filtered to make room.
+    while (n > pendingCapacity - pendingCount)
+    {
+        const int room = pendingCapacity - pendingCount;
+        temolan::dsp::copyShort (pendingDry + pendingCount, dry, room);
+        temolan::dsp::copyShort (pendingOutput + pendingCount, output, room);
+        pendingCount = pendingCapacity;
+        dry += room;
+        output += room;
+        n -= room;
+        filterPending();
+    }
+    temolan::dsp::copyShort (pendingDry + pendingCount, dry, n);
+    temolan::dsp::copyShort (pendingOutput + pendingCount, output, n);
+    pendingCount += n;
+}
+
 void BandMeter::process (const float* dry, const float* output, int numSamples, float frequency,
                          float gainReductionDb, float detectorDb, bool active) noexcept
 {
@@ -336,12 +352,10 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     if (dry == nullptr || output == nullptr)
         numSamples = 0;
 
-    if (numSamples < frameLength - frameSamples && numSamples <= pendingCapacity - pendingCount)
+    if (numSamples < frameLength - frameSamples)
     {
-        // Nearly every call of a small host block: no frame ends in it and it fits the wait.
-        temolan::dsp::copyShort (pendingDry + pendingCount, dry, numSamples);
-        temolan::dsp::copyShort (pendingOutput + pendingCount, output, numSamples);
-        pendingCount += numSamples;
+        // Nearly every call of a small host block: no frame ends in it.
+        append (dry, output, numSamples);
         frameSamples += numSamples;
     }
     else
@@ -373,22 +387,6 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     minGainReductionDb = juce::jmin (m, minGainReductionDb);
     maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
     frameActive = frameActive || active;
-}
-
-void BandMeter::append (const float* dry, const float* output, int n) noexcept
-{
-    while (n > 0)
-    {
-        if (pendingCount == pendingCapacity)
-            filterPending();
-        const int taken = juce::jmin (n, pendingCapacity - pendingCount);
-        temolan::dsp::copyShort (pendingDry + pendingCount, dry, taken);
-        temolan::dsp::copyShort (pendingOutput + pendingCount, output, taken);
-        pendingCount += taken;
-        dry += taken;
-        output += taken;
-        n -= taken;
-    }
 }
 
 void BandMeter::filterPending() noexcept

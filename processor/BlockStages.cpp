@@ -207,11 +207,10 @@ TEMOLAN_AVX_CLONES void scrubAndMeasure (float* const* channels, int numChannels
     const auto scrub = [] (float* x, Lanes& peak) TEMOLAN_INLINE_LOOP {
         Lanes v;
         load (v, x);
-        const Lanes magnitude = (Lanes) ((Bits) v & 0x7fffffff);
-        const Bits finite = magnitude <= std::numeric_limits<float>::max();
-        store (x, (Lanes) ((Bits) v & finite));
-        const Lanes cleanMagnitude = (Lanes) ((Bits) magnitude & finite);
-        peak = cleanMagnitude > peak ? cleanMagnitude : peak;
+        const Bits finite = (Lanes) ((Bits) v & 0x7fffffff) <= std::numeric_limits<float>::max();
+        const Lanes clean = (Lanes) ((Bits) v & finite);
+        store (x, clean);
+        keepLargestMagnitude (peak, clean);
     };
     for (; i + 8 <= numSamples; i += 8)
     {
