@@ -46,6 +46,7 @@ void BandMeter::reset() noexcept
     dryPeak = bandPeak = outputBandPeak = 0.0f;
     minGainReductionDb = 0.0f;
     frameActive = false;
+    frameListening = false;
     inEvent = false;
     eventDeepestDb = 0.0f;
 }
@@ -91,6 +92,7 @@ void BandMeter::clearFrame() noexcept
     minGainReductionDb = 0.0f;
     maxDetectorDb = -120.0f;
     frameActive = false;
+    frameListening = false;
 }
 
 void BandMeter::pushFrame() noexcept
@@ -100,10 +102,11 @@ void BandMeter::pushFrame() noexcept
     frame.bandDb = gainToDb (bandPeak);
     frame.outputBandDb = gainToDb (outputBandPeak);
     const float difference = frame.outputBandDb - frame.bandDb;
-    frame.bandReductionDb = (frame.bandDb > -80.0f && difference < 0.0f) ? difference : 0.0f;
+    frame.bandReductionDb = (frame.bandDb > -80.0f && difference < 0.0f && ! frameListening) ? difference : 0.0f;
     frame.gainReductionDb = minGainReductionDb;
     frame.detectorDb = maxDetectorDb;
     frame.active = frameActive;
+    frame.listening = frameListening;
 
     frames.push (&frame, 1);
     clearFrame();
@@ -302,7 +305,7 @@ TEMOLAN_INLINE_LOOP inline void BandMeter::append (const float* dry, const float
 }
 
 void BandMeter::process (const float* dry, const float* output, int numSamples, float frequency,
-                         float gainReductionDb, float detectorDb, bool active) noexcept
+                         float gainReductionDb, float detectorDb, bool active, bool listening) noexcept
 {
     // Look before taking: the exchange is a locked instruction, and a request is rare.
     if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
@@ -379,6 +382,7 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
                 minGainReductionDb = juce::jmin (m, minGainReductionDb);
                 maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
                 frameActive = frameActive || active;
+                frameListening = frameListening || listening;
                 pushFrame();
             }
         }
@@ -387,6 +391,7 @@ void BandMeter::process (const float* dry, const float* output, int numSamples, 
     minGainReductionDb = juce::jmin (m, minGainReductionDb);
     maxDetectorDb = juce::jmax (detectorDb, maxDetectorDb);
     frameActive = frameActive || active;
+    frameListening = frameListening || listening;
 }
 
 void BandMeter::filterPending() noexcept

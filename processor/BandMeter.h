@@ -20,8 +20,10 @@ public:
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    /** output is the processed voice; listening says that it is not (a listen mode replaced it
+        and the voice could not be recovered), so that no frame reads a cut from it. */
     void process (const float* dry, const float* output, int numSamples, float frequency,
-                  float gainReductionDb, float detectorDb, bool active) noexcept;
+                  float gainReductionDb, float detectorDb, bool active, bool listening = false) noexcept;
 
     static float gainToDb (float x) noexcept;
     float getAverageCutDb() const noexcept { return averageCutDb.load (std::memory_order_relaxed); }
@@ -84,6 +86,7 @@ private:
     float minGainReductionDb = 0.0f;
     float maxDetectorDb = -120.0f;
     bool frameActive = false;
+    bool frameListening = false;
 
     bool inEvent = false;
     float eventDeepestDb = 0.0f;

@@ -169,7 +169,7 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     setLatencySamples (latency);
 
     alignedDryBuffer.setSize (2, maxBlock);
-    analysisBuffer.setSize (2, maxBlock);
+    analysisBuffer.setSize (3, maxBlock);
 
     bandMeter.prepare (sampleRate);
 
@@ -289,9 +289,13 @@ TemolanAudioProcessor::BlockResult TemolanAudioProcessor::processPieces (float* 
         const int len = juce::jmin (N - offset, C);
         float* piece[2] = { io[0] + offset, n > 1 ? io[1] + offset : nullptr };
 
+        // Before its first update the engine's routing is not yet the settings' one.
+        const bool started = engine.getSampleCounter() > 0;
+        const ListenedSignal before = listenedSignal (engine.getRoutingFade());
         engine.process (piece, n, len, alignedDry);
         applyOutputStage (piece, n, len, result);
-        feedAnalysis (len);
+        const ListenedSignal after = listenedSignal (engine.getRoutingFade());
+        feedAnalysis (len, before == after || ! started ? after : ListenedSignal::other);
     }
     return result;
 }
@@ -334,15 +338,48 @@ void TemolanAudioProcessor::applyOutputStage (float* const* piece, int n, int le
     }
 }
 
-void TemolanAudioProcessor::feedAnalysis (int len) noexcept
+TemolanAudioProcessor::ListenedSignal TemolanAudioProcessor::listenedSignal (const RoutingFade& fade) noexcept
+{
+    bool allOff = true, allRemoved = true;
+    for (int slot = 0; slot < RoutingFade::numSlots; ++slot)
+    {
+        if (! fade.sounds (slot))
+            continue;
+        const int listen = routing::listenOf (fade.getCode (slot));
+        allOff = allOff && listen == routing::listenOff;
+        allRemoved = allRemoved && listen == routing::listenRemoved;
+    }
+    return allOff ? ListenedSignal::voice : (allRemoved ? ListenedSignal::removed : ListenedSignal::other);
+}
+
+void TemolanAudioProcessor::feedAnalysis (int len, ListenedSignal listened) noexcept
 {
     const float* dryMean = analysisBuffer.getReadPointer (0);
     const float* outMean = analysisBuffer.getReadPointer (1);
     inputFifo.push (dryMean, len);
     outputFifo.push (outMean, len);
 
-    bandMeter.process (dryMean, outMean, len, snapshotValues[pFrequency],
-                       engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive());
+    // The statistics describe what the de-esser does to the voice, not what a listen mode lets
+    // the user hear. The removed part is the aligned input less the processed voice, so the voice
+    // comes back from it; the band alone (or a fade between listen modes) hides the voice: the
+    // meter then hears the input in its place, which reads no cut and keeps its output filter
+    // close to the voice for when the voice returns.
+    const float* voice = outMean;
+    if (listened == ListenedSignal::removed)
+    {
+        float* recovered = analysisBuffer.getWritePointer (2);
+        for (int i = 0; i < len; ++i)
+            recovered[i] = dryMean[i] - outMean[i];
+        voice = recovered;
+    }
+    else if (listened == ListenedSignal::other)
+    {
+        voice = dryMean;
+    }
+
+    bandMeter.process (dryMean, voice, len, snapshotValues[pFrequency],
+                       engine.getGainReductionDb(), engine.getDetectorLevelDb(), engine.isSibilanceActive(),
+                       listened == ListenedSignal::other);
 }
 
 double TemolanAudioProcessor::getTailLengthSeconds() const

@@ -121,7 +121,10 @@ private:
     BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
     // The output stage also leaves the means of the piece that the analysis takes after it.
     void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
-    void feedAnalysis (int length) noexcept;
+    // What the engine's output holds as far as the band meter is concerned.
+    enum class ListenedSignal { voice, removed, other };
+    static ListenedSignal listenedSignal (const RoutingFade& fade) noexcept;
+    void feedAnalysis (int length, ListenedSignal listened) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };

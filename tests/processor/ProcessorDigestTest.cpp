@@ -45,6 +45,7 @@ void addReadOuts (Digest& d, TemolanAudioProcessor& p)
         d.add (frame.gainReductionDb);
         d.add (frame.detectorDb);
         d.add (frame.active);
+        d.add (frame.listening);
     }
     d.add (p.bandMeter.eventCount.load());
     d.add (p.bandMeter.averageCutDb.load());
@@ -175,5 +176,5 @@ uint64_t digestOfEverything()
 
 TEST (ProcessorDigest, EverySettingAndSignal)
 {
-    expectDigestOnEveryPath (digestOfEverything, 0xaa0ecfcd8d7e23a2ull, 0x79c0618a6f01cd9cull);
+    expectDigestOnEveryPath (digestOfEverything, 0x067589c9be7bd44full, 0xf8722bcadc070b27ull);
 }

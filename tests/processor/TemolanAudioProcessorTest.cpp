@@ -448,3 +448,129 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
         EXPECT_NEAR (c.seen (p), initial, 1.0e-4f) << c.id << " stored beside the tree";
     }
 }
+
+namespace
+{
+// Two seconds of a voice: a low tone with a quieter one below the band, and a sibilant every
+// 300 ms. The vowels carry enough band level to count as voiced sound beside the sibilants.
+juce::AudioBuffer<float> voiceWithBursts (double rate)
+{
+    const int n = (int) (2.0 * rate);
+    auto voice = makeVoice (rate, n, 220.0, 0.2f, {});
+    const auto below = makeSine (1500.0, rate, n, 0.05f);
+    for (int i = 0; i < n; ++i)
+        voice[(size_t) i] += below[(size_t) i];
+    for (int start = (int) (0.15 * rate); start + (int) (0.06 * rate) < n; start += (int) (0.3 * rate))
+    {
+        const auto burst = makeBurst (6500.0, rate, n, start, (int) (0.06 * rate), 0.3f);
+        for (int i = 0; i < n; ++i)
+            voice[(size_t) i] += burst[(size_t) i];
+    }
+    return makeStereoBuffer (voice, voice);
+}
+
+// The band meter's frames of the voice, with listen set before the first block and, when
+// switchTo is given, set to that after switchAfter samples.
+std::vector<MeterFrame> meterFrames (int listen, int switchTo = -1, int switchAfter = 0)
+{
+    TemolanAudioProcessor p { false };
+    p.prepareToPlay (48000.0, 480);
+    setParameter (p, "listen", (float) listen);
+    auto buffer = voiceWithBursts (48000.0);
+    juce::MidiBuffer midi;
+    std::vector<MeterFrame> frames;
+    for (int start = 0; start < buffer.getNumSamples(); start += 480)
+    {
+        if (switchTo >= 0 && start == switchAfter)
+            setParameter (p, "listen", (float) switchTo);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 480);
+        p.processBlock (block, midi);
+        for (MeterFrame frame; p.bandMeter.frames.pop (&frame, 1) == 1;)
+            frames.push_back (frame);
+    }
+    return frames;
+}
+
+// "Vowels touched" as the reduction panel reads it from the frames from index `from` on.
+double vowelsTouchedDb (const std::vector<MeterFrame>& frames, size_t from = 0)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (size_t i = from; i < frames.size(); ++i)
+    {
+        const auto& f = frames[i];
+        if (! f.active && ! f.listening && f.inputDb > -50.0f && f.bandDb > -70.0f)
+        {
+            sum += f.bandReductionDb;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+int vowelFrameCount (const std::vector<MeterFrame>& frames)
+{
+    int count = 0;
+    for (const auto& f : frames)
+        count += (! f.active && ! f.listening && f.inputDb > -50.0f && f.bandDb > -70.0f) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (ProcessorBandMeterWhileListening, RemovedPartMeasuresTheProcessedVoice)
+{
+    const auto off = meterFrames (0);
+    const auto removed = meterFrames (2);
+    ASSERT_EQ (off.size(), removed.size());
+    ASSERT_EQ (off.size(), 400u); // 2 s of 5 ms frames
+
+    // The voice was cut while sibilants passed, so there is something to compare.
+    int cutFrames = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+    {
+        EXPECT_FALSE (removed[i].listening) << i;
+        EXPECT_EQ (removed[i].bandDb, off[i].bandDb) << i;
+        EXPECT_NEAR (removed[i].outputBandDb, off[i].outputBandDb, 0.01f) << i;
+        EXPECT_NEAR (removed[i].bandReductionDb, off[i].bandReductionDb, 0.01f) << i;
+        cutFrames += off[i].bandReductionDb < -1.0f ? 1 : 0;
+    }
+    EXPECT_GT (cutFrames, 20);
+
+    EXPECT_GT (vowelFrameCount (off), 150);
+    EXPECT_EQ (vowelFrameCount (removed), vowelFrameCount (off));
+    EXPECT_NEAR (vowelsTouchedDb (removed), vowelsTouchedDb (off), 0.01);
+    EXPECT_GT (vowelsTouchedDb (off), -1.0);
+}
+
+TEST (ProcessorBandMeterWhileListening, BandAloneOrAFadePausesTheVoiceReading)
+{
+    const auto off = meterFrames (0);
+    const auto band = meterFrames (1);
+    ASSERT_EQ (band.size(), off.size());
+    for (size_t i = 0; i < band.size(); ++i)
+    {
+        EXPECT_TRUE (band[i].listening) << i;
+        EXPECT_EQ (band[i].bandReductionDb, 0.0f) << i;
+        // The events still come from the engine's gain, which no listen mode changes.
+        EXPECT_EQ (band[i].gainReductionDb, off[i].gainReductionDb) << i;
+        EXPECT_EQ (band[i].active, off[i].active) << i;
+    }
+    EXPECT_EQ (vowelFrameCount (band), 0);
+
+    // Band to Off after 1 s: the frames of the 10 ms fade pause, the ones after it read as
+    // with listen Off throughout, so nothing of the band stays in the statistics.
+    const auto switched = meterFrames (1, 0, 48000);
+    ASSERT_EQ (switched.size(), off.size());
+    size_t firstVoice = 0;
+    for (size_t i = 200; i < switched.size() && firstVoice == 0; ++i)
+        if (! switched[i].listening)
+            firstVoice = i;
+    ASSERT_GT (firstVoice, 200u);
+    EXPECT_LE (firstVoice, 204u); // the fade and the frame it ends in
+    for (size_t i = firstVoice; i < switched.size(); ++i)
+    {
+        EXPECT_FALSE (switched[i].listening) << i;
+        EXPECT_NEAR (switched[i].bandReductionDb, off[i].bandReductionDb, 0.01f) << i;
+    }
+    EXPECT_NEAR (vowelsTouchedDb (switched), vowelsTouchedDb (off, firstVoice), 0.01);
+}

@@ -112,8 +112,9 @@ void ReductionPanel::countVowelFrames()
     for (int age = (int) fresh - 1; age >= 0; --age)
     {
         const auto& frame = frameAtAge (history, age);
-        // Voiced sound that is not a sibilant: what the band cut should leave alone.
-        if (! frame.active && frame.inputDb > -50.0f && frame.bandDb > -70.0f && std::isfinite (frame.bandReductionDb))
+        // Voiced sound that is not a sibilant: what the band cut should leave alone. A frame in
+        // which a listen mode hid the processed voice says nothing about it.
+        if (! frame.active && ! frame.listening && frame.inputDb > -50.0f && frame.bandDb > -70.0f && std::isfinite (frame.bandReductionDb))
         {
             ++vowelFrames;
             vowelSumDb += frame.bandReductionDb;

@@ -172,6 +172,7 @@ TEST_F (ReductionPanelFixture, VowelFramesCountedByTheRule)
         bool active;
         float inputDb, bandDb;
         bool vowel;
+        bool listening = false;
     };
     const Case table[] = {
         { false, -20.0f, -30.0f, true },
@@ -180,6 +181,7 @@ TEST_F (ReductionPanelFixture, VowelFramesCountedByTheRule)
         { false, -49.9f, -69.9f, true },
         { false, -20.0f, -70.0f, false },     // band at -70 dB or below
         { false, std::numeric_limits<float>::quiet_NaN(), -30.0f, false },
+        { false, -20.0f, -30.0f, false, true }, // a listen mode hid the processed voice
     };
 
     // Frames that were already in the history when the panel was made are not counted.
@@ -196,6 +198,7 @@ TEST_F (ReductionPanelFixture, VowelFramesCountedByTheRule)
         frame.inputDb = c.inputDb;
         frame.bandDb = c.bandDb;
         frame.bandReductionDb = -0.5f;
+        frame.listening = c.listening;
         feed.add (frame, 3);
         fresh.tick();
         expected += c.vowel ? 3 : 0;
