@@ -5,6 +5,7 @@
 #include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -143,12 +144,12 @@ void DetectorPanel::paint (juce::Graphics& g)
     {
         const float y = (float) juce::roundToInt (levelToY (level, h)) + 0.5f;
         if (std::abs (y - thrY) > 10.0f)
-            g.drawText (formatNumber (level, 0), juce::Rectangle<float> (0.0f, juce::jmin (y - 6.5f, h - 13.0f), 23.0f, 13.0f),
+            drawText (g, formatNumber (level, 0), juce::Rectangle<float> (0.0f, juce::jmin (y - 6.5f, h - 13.0f), 23.0f, 13.0f),
                         juce::Justification::centredRight, false);
     }
 
     g.setColour (Palette::amber);
-    g.drawText (formatNumber (t, 0), juce::Rectangle<float> (0.0f, juce::jmax (0.0f, juce::jmin (thrY - 6.5f, h - 13.0f)), 23.0f, 13.0f),
+    drawText (g, formatNumber (t, 0), juce::Rectangle<float> (0.0f, juce::jmax (0.0f, juce::jmin (thrY - 6.5f, h - 13.0f)), 23.0f, 13.0f),
                 juce::Justification::centredRight, false);
 
     buildCurve (plotW, bottom);
@@ -179,16 +180,17 @@ void DetectorPanel::paint (juce::Graphics& g)
     g.drawDashedLine (juce::Line<float> (plotLeft, thrY, w, thrY), dashes, 2, 1.2f);
 
     const auto text = tr ("THRESHOLD");
-    const auto font = getFont (9.0f, 600, 0.0f);
+    const auto font = legibleFont (g, getFont (9.0f, 600, 0.0f));
     const float tw = measureTextWidth (font, text);
     const float tagY = thrY - 16.0f > 0.0f ? thrY - 15.0f : thrY + 3.0f;
     const float tagX = w - 10.0f - tw;
 
-    g.setColour (Palette::plotBackground.withAlpha ((juce::uint8) 0x99));
+    // Opaque: above the threshold the curve is filled in amber, the tag's own colour.
+    g.setColour (Palette::plotBackground);
     g.fillRoundedRectangle (juce::Rectangle<float> (tagX - 4.0f, tagY - 0.5f, juce::jmax (tw + 8.0f, 0.0f), 13.0f), 4.0f);
     g.setColour (Palette::amber);
     g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (tagX - 2.0f, tagY, juce::jmax (tw + 4.0f, 0.0f), 12.0f),
+    drawText (g, text, juce::Rectangle<float> (tagX - 2.0f, tagY, juce::jmax (tw + 4.0f, 0.0f), 12.0f),
                 juce::Justification::centred, false);
 }
 } // namespace temolan

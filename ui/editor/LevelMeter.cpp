@@ -3,6 +3,7 @@
 #include "processor/LevelMeterSource.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -79,7 +80,8 @@ float LevelMeter::levelToY (float dB, float height) noexcept
 
 juce::String LevelMeter::peakText (float maxPeak)
 {
-    return maxPeak > 1.0e-5f ? formatNumber (toDb (maxPeak), 1) : juce::String ("--");
+    // Minus infinity reads as "no signal"; two hyphens ran together into one short dash.
+    return maxPeak > 1.0e-5f ? formatNumber (toDb (maxPeak), 1) : juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92\xe2\x88\x9e"));
 }
 
 float LevelMeter::barsLeft() const noexcept
@@ -137,13 +139,13 @@ void LevelMeter::paintBackground (juce::Graphics& g)
         const float scaleW = juce::jmin (w, 24.0f);
         g.setColour (Palette::grid);
         for (auto v : scaleLevels)
-            g.drawText (juce::String (v), juce::Rectangle<float> (0.0f, plotTop + (float) v * plotH / 60.0f - 6.0f, scaleW, 12.0f),
+            drawText (g, juce::String (v), juce::Rectangle<float> (0.0f, plotTop + (float) v * plotH / 60.0f - 6.0f, scaleW, 12.0f),
                         juce::Justification::centred, false);
     }
 
     const float left = barsLeft();
     g.setColour (Palette::textDim);
-    g.drawText (side == 0 ? "IN" : "OUT", juce::Rectangle<float> (left, 3.0f, 42.0f, 14.0f), juce::Justification::centred, false);
+    drawText (g, side == 0 ? "IN" : "OUT", juce::Rectangle<float> (left, 3.0f, 42.0f, 14.0f), juce::Justification::centred, false);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -198,7 +200,7 @@ void LevelMeter::paint (juce::Graphics& g)
 
     g.setColour (clipped ? Palette::red : Palette::text);
     g.setFont (getFont (9.5f, 600, 0.0f));
-    g.drawText (peakText (ballistics.maxPeak), juce::Rectangle<float> (left - 4.0f, plotH + 27.0f, 50.0f, 14.0f),
+    drawText (g, peakText (ballistics.maxPeak), juce::Rectangle<float> (left - 4.0f, plotH + 27.0f, 50.0f, 14.0f),
                 juce::Justification::centred, false);
 }
 } // namespace temolan

@@ -43,7 +43,7 @@ public:
     /** y of a level in a meter of this height: 0 dB at 22, -60 dB and below at height - 22. */
     static float levelToY (float dB, float height) noexcept;
 
-    /** The number under the bars: the highest peak in dB, or "--" with nothing to show. */
+    /** The number under the bars: the highest peak in dB, or minus infinity with nothing to show. */
     static juce::String peakText (float maxPeak);
 
     const LevelMeterBallistics& getBallistics() const noexcept { return ballistics; }

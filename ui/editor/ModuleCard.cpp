@@ -1,8 +1,10 @@
 #include "ui/editor/ModuleCard.h"
 
+#include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -113,19 +115,26 @@ void ModuleCard::paint (juce::Graphics& g)
     g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi)
                         .translated ((float) w / 2.0f, (float) (h - 38)));
 
-    drawGlowDot (g, { 3.5f, 0.5f }, 7.0f, accent, 1.0f);
+    // The strip is too short for the title and the summary on one line in most languages: the
+    // title takes a line of its own, from the dot up to the collapse button, and the summary the
+    // line beside it. A title too long for its line gives up its letter spacing.
+    const float room = (float) juce::jmax (h - 91, 0);
+    const auto titleText = tr (title.toUpperCase());
+    auto titleFont = legibleFont (g, getFont (11.0f, 600, 0.22f));
+    if (measureTextWidth (titleFont, titleText) > room)
+        titleFont = legibleFont (g, getFont (11.0f, 600, 0.04f));
+
+    drawGlowDot (g, { 3.5f, -6.0f }, 7.0f, accent, 1.0f);
 
     g.setColour (Palette::text);
-    g.setFont (getFont (11.0f, 600, 0.22f));
-    g.drawText (tr (title.toUpperCase()), juce::Rectangle<float> (16.0f, -9.0f, (float) juce::jmax (h - 96, 0), 18.0f),
-                juce::Justification::centredLeft, false);
+    g.setFont (titleFont);
+    drawText (g, titleText, juce::Rectangle<float> (16.0f, -14.0f, room, 16.0f), juce::Justification::centredLeft, false);
 
     if (summary.isNotEmpty())
     {
         g.setColour (Palette::amberLight);
         g.setFont (getFont (10.0f, 600, 0.0f));
-        g.drawText (summary, juce::Rectangle<float> (0.0f, -9.0f, (float) (h - 80), 18.0f),
-                    juce::Justification::centredRight, false);
+        drawText (g, summary, juce::Rectangle<float> (16.0f, 3.0f, room, 13.0f), juce::Justification::centredLeft, false);
     }
 }
 

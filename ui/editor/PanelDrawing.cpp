@@ -1,6 +1,7 @@
 #include "ui/editor/PanelDrawing.h"
 
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/TextDrawing.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -59,7 +60,7 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
                                     juce::roundToInt (area.getY()),
                                     (int) std::max (area.getWidth() - 40.0f, 0.0f),
                                     (int) std::max (area.getHeight(), 0.0f));
-    g.drawFittedText (text, box, juce::Justification::centred, 2);
+    drawFittedText (g, text, box, juce::Justification::centred, 2);
 }
 
 void drawPill (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
@@ -76,6 +77,6 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> area, const juce::Strin
     }
     g.setColour (textColour);
     g.setFont (font);
-    g.drawText (text, area, juce::Justification::centred, false);
+    drawText (g, text, area, juce::Justification::centred, false);
 }
 } // namespace temolan

@@ -6,6 +6,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -384,12 +385,12 @@ void PresetBrowser::List::paint (juce::Graphics& g)
 
             g.setColour (Palette::text);
             g.setFont (getFont (11.5f, row.open ? 600 : 400, 0.0f));
-            g.drawText (tr (row.text), juce::Rectangle<float> (22.0f, y, juce::jmax (0.0f, w - 22.0f - 40.0f), h),
+            drawText (g, tr (row.text), juce::Rectangle<float> (22.0f, y, juce::jmax (0.0f, w - 22.0f - 40.0f), h),
                         juce::Justification::centredLeft, true);
 
             g.setColour (Palette::textDim);
             g.setFont (getFont (9.5f, 400, 0.0f));
-            g.drawText (juce::String (row.count), juce::Rectangle<float> (0.0f, y, juce::jmax (0.0f, w - 26.0f), h),
+            drawText (g, juce::String (row.count), juce::Rectangle<float> (0.0f, y, juce::jmax (0.0f, w - 26.0f), h),
                         juce::Justification::centredRight, false);
 
             const float cx = w - 11.0f;
@@ -418,7 +419,7 @@ void PresetBrowser::List::paint (juce::Graphics& g)
 
         g.setColour (selected ? Palette::amberLight : (hovered ? Palette::text : Palette::textDim));
         g.setFont (getFont (11.0f, selected ? 600 : 400, 0.0f));
-        g.drawText (name, juce::Rectangle<float> (22.0f, y, juce::jmax (0.0f, w - 22.0f - 26.0f), h),
+        drawText (g, name, juce::Rectangle<float> (22.0f, y, juce::jmax (0.0f, w - 22.0f - 26.0f), h),
                     juce::Justification::centredLeft, true);
 
         if (favourite || selected || hovered)

@@ -6,6 +6,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@ constexpr float peakReturnDbPerSecond = 8.0f;
 constexpr float peakHoldSeconds = 1.5f;
 constexpr float lampSeconds = 0.12f;
 constexpr float meterSpanDb = 12.0f;
+constexpr float meterDrawnBelowDb = 0.05f; // the bar and the peak tick show only deeper cuts
 constexpr float rowHeight = 30.0f;
 constexpr float firstRowY = 154.0f;
 
@@ -159,7 +161,11 @@ void ReductionPanel::tick()
     }
 
     const float rangeDb = currentRange();
+    // Small moves wait for the next step, but never across the line below which the bar and
+    // the peak tick are drawn, or a tick would stay on screen after the cut has ended.
+    const auto drawn = [] (float dB) { return -dB > meterDrawnBelowDb; };
     if (std::abs (ballistics.meterDb - lastMeterDb) > 0.08f || std::abs (ballistics.peakDb - lastPeakDb) > 0.08f
+        || drawn (ballistics.meterDb) != drawn (lastMeterDb) || drawn (ballistics.peakDb) != drawn (lastPeakDb)
         || rangeDb != lastRange)
     {
         lastMeterDb = ballistics.meterDb;
@@ -192,9 +198,10 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
 
     const auto caption = fittedCaption (tr ("REMOVED FROM \"S\" - NOW"));
-    g.setFont (fontThatFits (caption, w - 40.0f, getFont (9.0f, 400, 0.16f), getFont (8.5f, 400, 0.04f)));
+    g.setFont (fontThatFits (caption, w - 40.0f, legibleFont (g, getFont (9.0f, 400, 0.16f)),
+                             legibleFont (g, getFont (8.5f, 400, 0.04f))));
     g.setColour (Palette::textDim);
-    g.drawText (caption, juce::Rectangle<float> (15.0f, 112.0f, w - 32.0f, 12.0f), juce::Justification::centred, false);
+    drawText (g, caption, juce::Rectangle<float> (15.0f, 112.0f, w - 32.0f, 12.0f), juce::Justification::centred, false);
 
     const juce::Rectangle<float> track (46.0f, 158.0f, 24.0f, juce::jmax (h - 198.0f, 0.0f));
     g.setColour (juce::Colour (0xbf040814u));
@@ -208,22 +215,36 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     {
         const float y = 161.0f + (float) k * (h - 204.0f) / meterSpanDb;
         g.setColour (Palette::textDim);
-        g.drawText (formatNumber ((float) -k, 0), juce::Rectangle<float> (12.0f, y - 6.5f, 25.0f, 13.0f),
+        drawText (g, formatNumber ((float) -k, 0), juce::Rectangle<float> (12.0f, y - 6.5f, 25.0f, 13.0f),
                     juce::Justification::centredRight, false);
         g.setColour (juce::Colour (0x40a0beffu));
         g.fillRect (juce::Rectangle<float> (40.0f, (float) juce::roundToInt (y), 4.0f, 1.0f));
     }
 
     g.setColour (Palette::textDim);
-    g.drawText ("GR  dB", juce::Rectangle<float> (32.0f, h - 33.0f, 52.0f, 13.0f), juce::Justification::centred, false);
+    drawText (g, "GR  dB", juce::Rectangle<float> (32.0f, h - 33.0f, 52.0f, 13.0f), juce::Justification::centred, false);
+
+    // One font for every row: the smaller one for all when any label needs it. A label that is
+    // still too wide (at the smallest sizes, where the font is held at its legible minimum)
+    // takes two lines of its row.
+    const auto labelFont = legibleFont (g, getFont (10.5f, 400, 0.0f));
+    const auto smallLabelFont = legibleFont (g, getFont (9.0f, 400, 0.0f));
+    auto rowFont = labelFont;
+    for (const auto* rowLabel : rowLabels)
+        if (measureTextWidth (labelFont, tr (rowLabel)) > w - 172.0f)
+            rowFont = smallLabelFont;
 
     for (int i = 0; i < numStatistics; ++i)
     {
         const float y = firstRowY + rowHeight * (float) i;
         const auto label = tr (rowLabels[i]);
-        g.setFont (fontThatFits (label, w - 172.0f, getFont (10.5f, 400, 0.0f), getFont (9.0f, 400, 0.0f)));
+        g.setFont (rowFont);
         g.setColour (Palette::textDim);
-        g.drawText (label, juce::Rectangle<float> (92.0f, y, w - 166.0f, rowHeight), juce::Justification::centredLeft, true);
+        if (measureTextWidth (rowFont, label) > w - 166.0f)
+            drawFittedText (g, label, juce::Rectangle<float> (92.0f, y, w - 166.0f, rowHeight).toNearestInt(),
+                            juce::Justification::centredLeft, 2);
+        else
+            drawText (g, label, juce::Rectangle<float> (92.0f, y, w - 166.0f, rowHeight), juce::Justification::centredLeft, true);
 
         if (i < numStatistics - 1)
         {
@@ -233,9 +254,16 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
     }
 
     const auto hint = tr ("click the numbers to reset");
-    g.setFont (fontThatFits (hint, w - 110.0f, getFont (10.0f, 400, 0.0f), getFont (8.5f, 400, 0.0f)));
+    const auto hintFont = fontThatFits (hint, w - 110.0f, legibleFont (g, getFont (10.0f, 400, 0.0f)),
+                                        legibleFont (g, getFont (8.5f, 400, 0.0f)));
+    g.setFont (hintFont);
     g.setColour (Palette::grid);
-    g.drawText (hint, juce::Rectangle<float> (92.0f, 350.0f, w - 102.0f, 14.0f), juce::Justification::centredLeft, true);
+    // Held at its legible minimum a long hint takes a second line below the first.
+    if (measureTextWidth (hintFont, hint) > w - 102.0f)
+        drawFittedText (g, hint, juce::Rectangle<float> (92.0f, 350.0f, w - 102.0f, 28.0f).toNearestInt(),
+                        juce::Justification::topLeft, 2);
+    else
+        drawText (g, hint, juce::Rectangle<float> (92.0f, 350.0f, w - 102.0f, 14.0f), juce::Justification::centredLeft, true);
 }
 
 void ReductionPanel::paint (juce::Graphics& g)
@@ -256,7 +284,7 @@ void ReductionPanel::paint (juce::Graphics& g)
 void ReductionPanel::paintLamp (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
-    const auto font = getFont (9.0f, 600, 0.12f);
+    const auto font = legibleFont (g, getFont (9.0f, 600, 0.12f));
     const juce::Rectangle<float> pill (w - 73.5f, 11.5f, 57.0f, 21.0f);
 
     g.setColour (lampOn ? Palette::amber.withAlpha ((juce::uint8) 0x24) : juce::Colour (0xffffffffu).withAlpha ((juce::uint8) 0x05));
@@ -270,7 +298,7 @@ void ReductionPanel::paintLamp (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (lampOn ? Palette::amberLight : Palette::textFaint);
-    g.drawText ("ESS", juce::Rectangle<float> (x0 + 12.0f, 11.5f, tw + 12.0f, 21.0f), juce::Justification::centredLeft, false);
+    drawText (g, "ESS", juce::Rectangle<float> (x0 + 12.0f, 11.5f, tw + 12.0f, 21.0f), juce::Justification::centredLeft, false);
 }
 
 void ReductionPanel::paintReadout (juce::Graphics& g)
@@ -297,11 +325,11 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
 
     g.setFont (big);
     g.setColour (Palette::amberLight);
-    g.drawText (text, juce::Rectangle<float> (x - 4.0f, 46.0f, numW + 8.0f, big.getHeight()), juce::Justification::centred, false);
+    drawText (g, text, juce::Rectangle<float> (x - 4.0f, 46.0f, numW + 8.0f, big.getHeight()), juce::Justification::centred, false);
 
     g.setFont (unit);
     g.setColour (Palette::textDim);
-    g.drawText ("dB", juce::Rectangle<float> (x + numW + 5.0f, 46.0f + 0.76f * big.getHeight() - 0.78f * unit.getHeight(),
+    drawText (g, "dB", juce::Rectangle<float> (x + numW + 5.0f, 46.0f + 0.76f * big.getHeight() - 0.78f * unit.getHeight(),
                                               unitW + 6.0f, unit.getHeight()),
                 juce::Justification::centredLeft, false);
 }
@@ -310,7 +338,7 @@ void ReductionPanel::paintMeter (juce::Graphics& g)
 {
     const float scaleH = (float) getHeight() - 204.0f;
 
-    if (-lastMeterDb > 0.05f)
+    if (-lastMeterDb > meterDrawnBelowDb)
     {
         const float f = juce::jlimit (0.0f, 1.0f, -lastMeterDb / meterSpanDb);
         const float barH = juce::jmax (scaleH * f - 1.0f, 1.5f);
@@ -321,7 +349,7 @@ void ReductionPanel::paintMeter (juce::Graphics& g)
         g.fillRoundedRectangle (juce::Rectangle<float> (50.0f, 162.0f, 16.0f, barH), juce::jmin (barH / 2.0f, 4.0f));
     }
 
-    if (-lastPeakDb > 0.05f)
+    if (-lastPeakDb > meterDrawnBelowDb)
     {
         g.setColour (Palette::amberLight);
         g.fillRect (juce::Rectangle<float> (50.0f, 161.0f + juce::jlimit (0.0f, 1.0f, -lastPeakDb / meterSpanDb) * scaleH, 16.0f, 1.5f));
@@ -357,7 +385,7 @@ void ReductionPanel::paintStatistics (juce::Graphics& g)
     for (int i = 0; i < numStatistics; ++i)
     {
         g.setColour (colours[i]);
-        g.drawText (texts[i], juce::Rectangle<float> (w - 88.0f, firstRowY + rowHeight * (float) i, 70.0f, rowHeight),
+        drawText (g, texts[i], juce::Rectangle<float> (w - 88.0f, firstRowY + rowHeight * (float) i, 70.0f, rowHeight),
                     juce::Justification::centredRight, false);
     }
 }

@@ -4,6 +4,7 @@
 #include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -80,11 +81,11 @@ void RibbonPanel::paintBackground (juce::Graphics& g)
 
         g.setColour (Palette::grid);
         if (i == 8)
-            g.drawText (tr ("now"), juce::Rectangle<float> (geo.w - 58.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredRight, false);
+            drawText (g, tr ("now"), juce::Rectangle<float> (geo.w - 58.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredRight, false);
         else if (i == 0)
-            g.drawText (formatNumber (-8.0f, 0) + " s", juce::Rectangle<float> (8.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredLeft, false);
+            drawText (g, formatNumber (-8.0f, 0) + " s", juce::Rectangle<float> (8.0f, geo.h - 17.0f, 50.0f, 13.0f), juce::Justification::centredLeft, false);
         else
-            g.drawText (formatNumber ((float) (i - 8), 0) + " s", juce::Rectangle<float> (x - 25.0f, geo.h - 17.0f, 50.0f, 13.0f),
+            drawText (g, formatNumber ((float) (i - 8), 0) + " s", juce::Rectangle<float> (x - 25.0f, geo.h - 17.0f, 50.0f, 13.0f),
                         juce::Justification::centred, false);
     }
 
@@ -167,7 +168,7 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 
         const bool deep = SibilantEvents::isDeepCut (event.deepestDb);
         const auto text = SibilantEvents::tagText (event.deepestDb);
-        const auto font = getFont (10.0f, deep ? 600 : 400, 0.0f);
+        const auto font = legibleFont (g, getFont (10.0f, deep ? 600 : 400, 0.0f));
         const float tagW = measureTextWidth (font, text) + (deep ? 18.0f : 16.0f);
         const float tagX = juce::jmin (juce::jmax (cx - tagW / 2.0f, 3.0f), juce::jmax (geo.w - tagW - 3.0f, 3.0f));
 

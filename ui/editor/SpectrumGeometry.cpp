@@ -70,7 +70,8 @@ BandLayout computeBandLayout (const SpectrumGeometry& geometry, float frequency,
     layout.fx = juce::roundToInt (geometry.freqToX (frequency));
     layout.tx = juce::roundToInt (geometry.freqToX (bandTop));
     layout.ty = juce::roundToInt (geometry.thresholdToY (threshold));
-    const int o = geometry.width - 2;
+    // The labels stay inside the plot, clear of the dB scale at its right.
+    const int o = juce::roundToInt (geometry.right());
     const int fx = layout.fx, tx = layout.tx;
 
     int frequencyX = fx - 31 < 8 ? 8 : juce::jmin (o - 62, fx - 31);
@@ -93,10 +94,12 @@ BandLayout computeBandLayout (const SpectrumGeometry& geometry, float frequency,
     layout.frequencyHandle = { (float) fx - 5.0f, geometry.plotH - 10.0f, 10.0f, 18.0f };
     layout.bandTopHandle = { (float) tx - 5.0f, geometry.plotH - 10.0f, 10.0f, 18.0f };
 
-    const float ty = (float) layout.ty;
+    // Near 0 dB the threshold label would touch the edge labels: it stops 3 px below them, and
+    // its pointer still marks the threshold.
+    const float labelY = juce::jmax ((float) layout.ty - 8.5f, layout.bandTopLabel.getBottom() + 3.0f);
     layout.thresholdLabelOnLeft = o < tx + 63;
-    layout.thresholdLabel = layout.thresholdLabelOnLeft ? juce::Rectangle<float> ((float) fx - 63.0f, ty - 8.5f, 54.0f, 18.0f)
-                                                        : juce::Rectangle<float> ((float) tx + 9.0f, ty - 8.5f, 54.0f, 18.0f);
+    layout.thresholdLabel = layout.thresholdLabelOnLeft ? juce::Rectangle<float> ((float) fx - 63.0f, labelY, 54.0f, 18.0f)
+                                                        : juce::Rectangle<float> ((float) tx + 9.0f, labelY, 54.0f, 18.0f);
     return layout;
 }
 

@@ -44,8 +44,9 @@ struct BandLayout
     juce::Rectangle<float> thresholdLabel;
     bool thresholdLabelOnLeft = false;
 
-    /** The centre line of the threshold label, where the dashed line is drawn. */
-    float thresholdLineY() const noexcept { return thresholdLabel.getY() + 9.0f; }
+    /** Where the dashed line is drawn: the threshold's own height, which is the centre line of
+        the threshold label unless that label keeps clear of the edge labels above it. */
+    float thresholdLineY() const noexcept { return (float) ty + 0.5f; }
 };
 
 BandLayout computeBandLayout (const SpectrumGeometry& geometry, float frequency, float bandTop, float threshold);

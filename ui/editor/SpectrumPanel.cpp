@@ -6,6 +6,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/SectionHost.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -130,7 +131,7 @@ void SpectrumPanel::paintBackground (juce::Graphics& g)
             const auto text = f < 1000.0f ? juce::String (juce::roundToInt (f))
                                           : juce::String (juce::roundToInt (f / 1000.0f)) + "k";
             g.setColour (Palette::grid);
-            g.drawText (text, juce::Rectangle<float> (x - 20.0f, (float) h - 17.0f, 40.0f, 13.0f),
+            drawText (g, text, juce::Rectangle<float> (x - 20.0f, (float) h - 17.0f, 40.0f, 13.0f),
                         juce::Justification::centred, false);
         }
     }
@@ -141,7 +142,7 @@ void SpectrumPanel::paintBackground (juce::Graphics& g)
         g.setColour (gridLineColour);
         g.fillRect (SpectrumGeometry::left, y - 0.5f, geo.plotW, 1.0f);
         g.setColour (Palette::grid);
-        g.drawText (db == 0 ? juce::String ("0 dB") : formatNumber ((float) db, 0),
+        drawText (g, db == 0 ? juce::String ("0 dB") : formatNumber ((float) db, 0),
                     juce::Rectangle<float> ((float) w - 40.0f, y - 7.0f, 32.0f, 13.0f),
                     juce::Justification::centredRight, false);
     }
@@ -260,7 +261,7 @@ void SpectrumPanel::paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, 
         g.drawRoundedRectangle (label, label.getHeight() / 2.0f, 1.0f);
         g.setColour (Palette::amberLight);
         g.setFont (labelFont);
-        g.drawText (formatEdgeFrequency (bandTop()), label, juce::Justification::centred, false);
+        drawText (g, formatEdgeFrequency (bandTop()), label, juce::Justification::centred, false);
 
         const auto handle = layout.bandTopHandle;
         g.setColour (Palette::plotBackground);
@@ -282,7 +283,7 @@ void SpectrumPanel::paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, 
         g.fillRoundedRectangle (label, label.getHeight() / 2.0f);
         g.setColour (Palette::plotShade);
         g.setFont (labelFont);
-        g.drawText (formatEdgeFrequency (frequency()), label, juce::Justification::centred, false);
+        drawText (g, formatEdgeFrequency (frequency()), label, juce::Justification::centred, false);
 
         const auto handle = layout.frequencyHandle;
         g.setColour (Palette::amber);
@@ -303,19 +304,33 @@ void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry
     float y = geo.dbToY (outputCurve[i]) + 8.0f;
     if (! (geo.bottom() - 24.0f > y + 28.0f))
         y = geo.dbToY (inputCurve[i]) - 36.0f;
-    if (y < lineY + 6.0f && y + 28.0f > lineY - 4.0f)
+    const auto onThresholdLine = [lineY] (float top) { return top < lineY + 6.0f && top + 28.0f > lineY - 4.0f; };
+    if (onThresholdLine (y))
         y = lineY - 34.0f;
     y = juce::jmax (y, 40.0f);
+    // No room above the line under the edge labels: below it, where the backing keeps the tag
+    // readable over the curves.
+    if (onThresholdLine (y))
+        y = lineY + 6.0f;
+
+    const auto value = formatNumber (shownReduction, 1) + " dB";
+    const auto caption = withMiddleDots (tr ("S - SH BAND"));
+    const auto valueFont = legibleFont (g, getFont (11.0f, 600, 0.0f));
+    const auto captionFont = legibleFont (g, getFont (8.5f, 400, 0.0f));
+
+    // The curves and the removed area run under the tag wherever the band is: a backing of the
+    // plot's colour keeps it readable over them.
+    const float backingW = juce::jmax (measureTextWidth (valueFont, value), measureTextWidth (captionFont, caption)) + 12.0f;
+    g.setColour (Palette::plotBackground.withAlpha ((juce::uint8) 0xe6));
+    g.fillRoundedRectangle (juce::Rectangle<float> (c - backingW / 2.0f, y - 1.0f, backingW, 28.0f), 6.0f);
 
     g.setColour (Palette::amberLight);
-    g.setFont (getFont (11.0f, 600, 0.0f));
-    g.drawText (formatNumber (shownReduction, 1) + " dB", juce::Rectangle<float> (c - 50.0f, y, 100.0f, 15.0f),
-                juce::Justification::centred, false);
+    g.setFont (valueFont);
+    drawText (g, value, juce::Rectangle<float> (c - 50.0f, y, 100.0f, 15.0f), juce::Justification::centred, false);
 
     g.setColour (Palette::amberLight.withAlpha (0.7f));
-    g.setFont (getFont (8.5f, 400, 0.0f));
-    g.drawText (withMiddleDots (tr ("S - SH BAND")), juce::Rectangle<float> (c - 60.0f, y + 14.0f, 120.0f, 12.0f),
-                juce::Justification::centred, false);
+    g.setFont (captionFont);
+    drawText (g, caption, juce::Rectangle<float> (c - 60.0f, y + 14.0f, 120.0f, 12.0f), juce::Justification::centred, false);
 }
 
 void SpectrumPanel::paintRateNotice (juce::Graphics& g, const SpectrumGeometry& geo, int fx)

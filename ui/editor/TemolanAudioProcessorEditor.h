@@ -163,6 +163,7 @@ private:
     void rebuildInterface();
     void configureUpdateOverlay();
     void layoutInterface();
+    void fitRibbonCaption();
     void updateStatusLine (bool bypassOn);
 
     RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,

@@ -3,6 +3,7 @@
 #include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -69,13 +70,13 @@ void TemolanAudioProcessorEditor::layoutInterface()
         section (1166, B, 250, 134, "Output", Palette::amber, "", 130),
     };
 
-    // The ribbon's caption is measured in the current language, so its note follows it.
-    const int W = (int) std::ceil (measureTextWidth (getFont (9.5f, 600, 0.14f), tr ("SIBILANCE RIBBON")));
+    // With W = 0 here: fitRibbonCaption measures it.
     canvas.labels = {
-        { L + 20, S + 146, W + 4, 13, "SIBILANCE RIBBON", true, false },
-        { L + W + 32, S + 146, 1150 - L - W - 222, 13,
+        { L + 20, S + 146, 4, 13, "SIBILANCE RIBBON", true, false },
+        { L + 32, S + 146, 1150 - L - 222, 13,
           "your voice in time - every s / sh is lit with the dB it lost", false, true },
     };
+    fitRibbonCaption();
 
     canvas.legends = {
         { 1130, 107, { { "input", Palette::focusRing.withAlpha (0.45f), true },
@@ -103,6 +104,25 @@ void TemolanAudioProcessorEditor::layoutInterface()
     placeControl ("output", { 1173, B + 32, 110, 100 });
     inputMeter->setBounds (1286, B + 8, 46, 118);
     outputMeter->setBounds (1332, B + 8, 70, 118);
+}
+
+void TemolanAudioProcessorEditor::fitRibbonCaption()
+{
+    // The ribbon's caption is measured in the current language and at the height it is drawn at
+    // this size (held at the legible minimum on small windows), so its note follows it.
+    if (canvas.labels.size() < 2)
+        return;
+
+    auto& caption = canvas.labels[0];
+    auto& note = canvas.labels[1];
+    const int noteRight = note.x + note.width;
+    const float pixelScale = getWidth() > 0 ? (float) getWidth() / (float) canvasWidth : 1.0f;
+    const int W = (int) std::ceil (measureTextWidth (legibleFont (getFont (9.5f, 600, 0.14f), pixelScale),
+                                                     tr ("SIBILANCE RIBBON")));
+    caption.width = W + 4;
+    note.x = caption.x + W + 12;
+    note.width = noteRight - note.x;
+    canvas.repaint();
 }
 
 void TemolanAudioProcessorEditor::togglePresetPanel()
@@ -140,6 +160,8 @@ void TemolanAudioProcessorEditor::resized()
         const float scale = (float) getWidth() / (float) canvasWidth;
         canvas.setTransform (juce::AffineTransform::scale (scale));
     }
+    // A caption held at its smallest legible height measures differently at another size.
+    fitRibbonCaption();
     scaleRecheckCountdown = backgroundSettleTicks;
 }
 

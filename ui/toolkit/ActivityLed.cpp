@@ -3,6 +3,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 
 namespace temolan
 {
@@ -31,7 +32,7 @@ void ActivityLed::paint (juce::Graphics& g)
 
     g.setColour (Palette::textDim);
     g.setFont (getFont (9.0f, 400, 0.06f));
-    g.drawText (label, juce::Rectangle<float> (13.0f, 0.0f, std::max ((float) getWidth() - 13.0f, 0.0f), h),
+    drawText (g, label, juce::Rectangle<float> (13.0f, 0.0f, std::max ((float) getWidth() - 13.0f, 0.0f), h),
                 juce::Justification::centredLeft, false);
 }
 } // namespace temolan

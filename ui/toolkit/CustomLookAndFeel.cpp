@@ -3,6 +3,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -216,7 +217,7 @@ void CustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     if (lamp == nullptr)
     {
         g.setColour (colour);
-        g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, width, height), juce::Justification::centred, false);
+        drawText (g, text, juce::Rectangle<float> (0.0f, 0.0f, width, height), juce::Justification::centred, false);
         return;
     }
 
@@ -225,7 +226,7 @@ void CustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
     drawGlowDot (g, { groupLeft + 3.5f, height / 2.0f + 0.5f }, 7.0f, argb (*lamp), 1.0f);
 
     g.setColour (colour);
-    g.drawText (text, juce::Rectangle<float> (groupLeft + 14.0f, 0.0f, textWidth + 2.0f, height),
+    drawText (g, text, juce::Rectangle<float> (groupLeft + 14.0f, 0.0f, textWidth + 2.0f, height),
                 juce::Justification::centred, false);
 }
 
@@ -245,7 +246,7 @@ void CustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
 
     g.setColour (! button.isEnabled() ? Palette::textFaint : (on ? accentTextColour (accent) : Palette::textDim));
     g.setFont (getFont (11.5f, on ? 600 : 400, 0.0f));
-    g.drawText (button.getButtonText(),
+    drawText (g, button.getButtonText(),
                 juce::Rectangle<float> (5.0f, 1.0f, std::max (w - 10.0f, 0.0f), std::max (h - 2.0f, 0.0f)),
                 juce::Justification::centred, false);
 

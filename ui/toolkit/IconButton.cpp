@@ -4,6 +4,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <array>
@@ -135,7 +136,7 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     if (glyph == help)
     {
         g.setFont (getFont (17.0f, 400, 0.0f));
-        g.drawText ("?", juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, false);
+        drawText (g, "?", juce::Rectangle<float> (0.0f, 0.0f, w, h), juce::Justification::centred, false);
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "ui/toolkit/Logo.h"
 
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/TextDrawing.h"
 
 #include "ImageData.h"
 
@@ -63,15 +64,15 @@ void Logo::paint (juce::Graphics& g)
     const float h = mark.getHeight();
     g.setFont (mark);
     g.setColour (juce::Colour (0xffeef2f8u));
-    g.drawText ("TE", juce::Rectangle<float> (69.0f, 9.0f, 80.0f, h), juce::Justification::centredLeft, false);
+    drawText (g, "TE", juce::Rectangle<float> (69.0f, 9.0f, 80.0f, h), juce::Justification::centredLeft, false);
     g.setColour (juce::Colour (0xffeea24au));
-    g.drawText ("MOLAN", juce::Rectangle<float> (69.0f + mark.getStringWidthFloat ("TE"), 9.0f, 160.0f, h),
+    drawText (g, "MOLAN", juce::Rectangle<float> (69.0f + mark.getStringWidthFloat ("TE"), 9.0f, 160.0f, h),
                 juce::Justification::centredLeft, false);
 
     const auto tag = getFont (8.6f, 400, 0.27f);
     g.setFont (tag);
     g.setColour (juce::Colour (0xff9fb0ccu));
-    g.drawText ("SMART SIBILANCE CONTROL",
+    drawText (g, "SMART SIBILANCE CONTROL",
                 juce::Rectangle<float> (70.0f, 39.0f, std::max ((float) getWidth() - 69.0f, 0.0f), tag.getHeight()),
                 juce::Justification::centredLeft, false);
 }

@@ -1,6 +1,7 @@
 #include "ui/toolkit/PaintingPrimitives.h"
 
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 
 namespace temolan
 {
@@ -92,6 +93,6 @@ void drawTextLine (juce::Graphics& g, const juce::String& text, const juce::Font
                    float x, float y, float width, juce::Justification justification)
 {
     g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (x, y, juce::jmax (0.0f, width), font.getHeight()), justification, false);
+    drawText (g, text, juce::Rectangle<float> (x, y, juce::jmax (0.0f, width), font.getHeight()), justification, false);
 }
 } // namespace temolan

@@ -3,6 +3,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -14,7 +15,7 @@ juce::String withMiddleDots (const juce::String& text)
 
 void SectionHost::paint (juce::Graphics& g)
 {
-    const auto captionFont = getFont (11.0f, 600, 0.22f);
+    const auto captionFont = legibleFont (g, getFont (11.0f, 600, 0.22f));
     const float hF = captionFont.getHeight();
 
     for (auto& section : sections)
@@ -28,7 +29,7 @@ void SectionHost::paint (juce::Graphics& g)
             const auto title = tr (section.title.toUpperCase());
             g.setColour (Palette::text);
             g.setFont (captionFont);
-            g.drawText (title,
+            drawText (g, title,
                         juce::Rectangle<float> (cx + 16.0f, (float) section.y + 16.0f,
                                                 (float) (section.x + section.width) - cx - 16.0f, hF),
                         juce::Justification::centredLeft, false);
@@ -46,13 +47,13 @@ void SectionHost::paint (juce::Graphics& g)
     {
         g.setFont (getFont (9.5f, label.bold ? 600 : 400, label.tight ? 0.04f : 0.14f));
         g.setColour (label.bold ? juce::Colour (0xffaebcd6u) : Palette::textDim);
-        g.drawText (withMiddleDots (tr (label.text)),
+        drawText (g, withMiddleDots (tr (label.text)),
                     juce::Rectangle<int> (label.x, label.y, label.width, label.height),
                     juce::Justification::centredLeft, true);
     }
 
-    const auto noteFont = getFont (10.0f, 400, 0.0f);
-    const auto smallNoteFont = getFont (9.0f, 400, 0.0f);
+    const auto noteFont = legibleFont (g, getFont (10.0f, 400, 0.0f));
+    const auto smallNoteFont = legibleFont (g, getFont (9.0f, 400, 0.0f));
     for (const auto& note : notes)
     {
         float lineTop = (float) note.y;
@@ -61,13 +62,13 @@ void SectionHost::paint (juce::Graphics& g)
             const auto& font = noteFont.getStringWidthFloat (line) > (float) note.width ? smallNoteFont : noteFont;
             g.setFont (font);
             g.setColour (Palette::textDim);
-            g.drawText (line, juce::Rectangle<float> ((float) note.x, lineTop, (float) note.width, font.getHeight()),
+            drawText (g, line, juce::Rectangle<float> ((float) note.x, lineTop, (float) note.width, font.getHeight()),
                         juce::Justification::centredLeft, false);
             lineTop += 14.0f;
         }
     }
 
-    const auto legendFont = getFont (9.5f, 400, 0.0f);
+    const auto legendFont = legibleFont (g, getFont (9.5f, 400, 0.0f));
     const float hG = legendFont.getHeight();
     for (const auto& legend : legends)
     {
@@ -81,7 +82,7 @@ void SectionHost::paint (juce::Graphics& g)
             u -= w;
             g.setFont (legendFont);
             g.setColour (Palette::textDim);
-            g.drawText (text, juce::Rectangle<float> (u, (float) legend.y, w + 2.0f, hG),
+            drawText (g, text, juce::Rectangle<float> (u, (float) legend.y, w + 2.0f, hG),
                         juce::Justification::centredLeft, false);
 
             g.setColour (item->colour);
@@ -114,10 +115,12 @@ void SectionHost::paint (juce::Graphics& g)
         const int weight = isStatus ? 600 : 400;
         const float room = (float) (section.x + section.width - section.rightInset) - section.textStart - 8.0f;
 
-        if (text != section.measuredText)
+        const auto wide = legibleFont (g, getFont (9.0f, weight, 0.14f));
+        if (text != section.measuredText || wide.getHeight() != section.measuredHeight)
         {
             section.measuredText = text;
-            section.narrow = room < getFont (9.0f, weight, 0.14f).getStringWidthFloat (text);
+            section.measuredHeight = wide.getHeight();
+            section.narrow = room < wide.getStringWidthFloat (text);
         }
 
         if (isStatus)
@@ -126,7 +129,7 @@ void SectionHost::paint (juce::Graphics& g)
             g.setColour (section.hintColour.getAlpha() == 0 ? Palette::textDim : section.hintColour);
 
         g.setFont (getFont (9.0f, weight, section.narrow ? 0.02f : 0.14f));
-        g.drawText (text,
+        drawText (g, text,
                     juce::Rectangle<float> (section.textStart, (float) section.y + 16.5f, std::max (room, 0.0f), hF),
                     juce::Justification::centredLeft, true);
     }

@@ -27,6 +27,7 @@ public:
         float textStart = 0.0f;
         juce::String shownHint;
         juce::String measuredText;
+        float measuredHeight = 0.0f; // of the font the text was measured in
         bool narrow = false;
     };
 

@@ -4,6 +4,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -166,7 +167,7 @@ void SegmentedControl::paint (juce::Graphics& g)
 
         g.setFont (font);
         g.setColour (! enabled ? Palette::textFaint : (isSelected ? accentTextColour (accent) : Palette::textDim));
-        g.drawText (labels[i], r, juce::Justification::centred, false);
+        drawText (g, labels[i], r, juce::Justification::centred, false);
     }
 
     if (focusFramesVisible && hasKeyboardFocus (false))

@@ -75,8 +75,10 @@ TEST_F (LevelMeterFixture, BarAndPeakDecay)
 
 TEST (LevelMeterTexts, Number)
 {
+    // Minus infinity, not two hyphens, which run together into one short dash.
+    const auto noSignal = trueMinus + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
     const std::pair<float, juce::String> table[] = {
-        { 0.0f, "--" }, { 1.0e-5f, "--" }, { 1.2e-5f, trueMinus + "98.4" }, { 0.5f, trueMinus + "6.0" },
+        { 0.0f, noSignal }, { 1.0e-5f, noSignal }, { 1.2e-5f, trueMinus + "98.4" }, { 0.5f, trueMinus + "6.0" },
         { 1.0f, "0.0" }, { 2.0f, "6.0" },
     };
     for (const auto& [peak, text] : table)

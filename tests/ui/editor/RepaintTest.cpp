@@ -8,6 +8,8 @@
 #include "ui/editor/ReductionPanel.h"
 #include "ui/editor/RibbonPanel.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace temolan;
@@ -118,6 +120,36 @@ TEST_F (Repaints, ReductionPanelRegionByRegion)
     repaints.clear();
     panel.tick();
     EXPECT_TRUE (repaints.areas.empty()) << "a range taken up is not repainted again";
+}
+
+TEST_F (Repaints, ReductionMeterTakesItsTickAwayWhenTheCutEnds)
+{
+    processor.prepareToPlay (48000.0, 480);
+    ReductionPanel panel (processor, *feed.history);
+    ManualTickClock counter;
+    panel.setBounds (0, 0, 250, 454);
+    auto& repaints = watchRepaints (panel);
+    panel.tick();
+
+    // A cut of 0.07 dB: too small a step for the meter's 0.08 dB rule, yet drawn (beyond 0.05 dB).
+    const auto meterRepaintsAfter = [&] (float gainDb) {
+        processor.gainReductionDb = gainDb;
+        counter.advance (62.5);
+        repaints.clear();
+        panel.tick();
+        return (int) std::count (repaints.areas.begin(), repaints.areas.end(), panel.meterRegion());
+    };
+    EXPECT_EQ (meterRepaintsAfter (-0.07f), 1) << "the bar and the tick appear";
+    EXPECT_EQ (meterRepaintsAfter (0.0f), 1) << "the bar goes, the held tick stays";
+    EXPECT_LT (panel.getBallistics().peakDb, -0.05f);
+
+    int ticks = 0, lastRepaint = -1;
+    for (; ticks < 40; ++ticks)
+        if (meterRepaintsAfter (0.0f) > 0)
+            lastRepaint = ticks;
+    EXPECT_EQ (panel.getBallistics().peakDb, 0.0f);
+    // Held 1.5 s (24 ticks, one already gone), then 8 dB/s: back to 0 on the next tick.
+    EXPECT_EQ (lastRepaint, 23) << "the tick is taken away when the held peak returns";
 }
 
 TEST (LevelMeterRepaints, OnlyWhenTheDisplayMoves)

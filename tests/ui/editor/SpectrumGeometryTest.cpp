@@ -138,8 +138,8 @@ TEST (SpectrumGeometry, BandLayout)
 {
     const LayoutCase cases[] = {
         { 3000.0f, 11000.0f, -12.0f, 596, 748, 75, 565.0f, 723.0f, 757.0f, false },   // the defaults
-        { 3000.0f, 20000.0f, -12.0f, 596, 818, 75, 565.0f, 793.0f, 533.0f, true },    // label flips left
-        { 12000.0f, 13800.0f, 0.0f, 758, 774, 43, 727.0f, 792.0f, 783.0f, false },    // labels kept apart
+        { 3000.0f, 20000.0f, -12.0f, 596, 818, 75, 565.0f, 768.0f, 533.0f, true },    // label flips left
+        { 12000.0f, 13800.0f, 0.0f, 758, 774, 43, 703.0f, 768.0f, 695.0f, true },     // labels kept apart
         { 8000.0f, 6000.0f, -30.0f, 711, 677, 124, 680.0f, 745.0f, 686.0f, false },   // host set them reversed
         { 2000.0f, 6000.0f, -30.0f, 548, 677, 124, 517.0f, 652.0f, 686.0f, false },
     };
@@ -153,19 +153,25 @@ TEST (SpectrumGeometry, BandLayout)
         EXPECT_EQ (layout.ty, c.ty);
         EXPECT_EQ (layout.frequencyLabel, juce::Rectangle<float> (c.frequencyLabelX, 17.0f, 62.0f, 19.0f));
         EXPECT_EQ (layout.bandTopLabel, juce::Rectangle<float> (c.bandTopLabelX, 17.0f, 50.0f, 19.0f));
-        EXPECT_EQ (layout.thresholdLabel, juce::Rectangle<float> (c.thresholdLabelX, (float) c.ty - 8.5f, 54.0f, 18.0f));
+        // Near 0 dB the threshold label keeps 3 px below the edge labels; the line stays at the threshold.
+        const float labelY = juce::jmax ((float) c.ty - 8.5f, 39.0f);
+        EXPECT_EQ (layout.thresholdLabel, juce::Rectangle<float> (c.thresholdLabelX, labelY, 54.0f, 18.0f));
+        EXPECT_EQ (layout.thresholdLineY(), (float) c.ty + 0.5f);
         EXPECT_EQ (layout.thresholdLabelOnLeft, c.thresholdOnLeft);
         EXPECT_EQ (layout.frequencyHandle, juce::Rectangle<float> ((float) c.fx - 5.0f, 124.0f, 10.0f, 18.0f));
         EXPECT_EQ (layout.bandTopHandle, juce::Rectangle<float> ((float) c.tx - 5.0f, 124.0f, 10.0f, 18.0f));
         // The band-top label never overlaps the frequency label and stays on the panel.
         EXPECT_GE (layout.bandTopLabel.getX(), layout.frequencyLabel.getRight());
         EXPECT_LE (layout.bandTopLabel.getRight(), 850.0f);
+        // The labels stay inside the plot, clear of the dB scale at its right.
+        EXPECT_LE (layout.bandTopLabel.getRight(), narrow.right());
+        EXPECT_LE (layout.thresholdLabel.getRight(), narrow.right());
     }
 
     // At the right edge both labels shift left together.
     const auto squeezed = computeBandLayout (SpectrumGeometry (200, 166), 20000.0f, 20000.0f, -12.0f);
-    EXPECT_FLOAT_EQ (squeezed.bandTopLabel.getX(), 148.0f);
-    EXPECT_FLOAT_EQ (squeezed.frequencyLabel.getX(), 83.0f);
+    EXPECT_FLOAT_EQ (squeezed.bandTopLabel.getX(), 116.0f);
+    EXPECT_FLOAT_EQ (squeezed.frequencyLabel.getX(), 51.0f);
 }
 
 struct ZoneCase
@@ -198,7 +204,7 @@ TEST (SpectrumGeometry, HitZones)
         { "left threshold label beats the frequency line", 3000, 20000, -12, 589.9f, 75, thresholdZone },
         { "frequency wins where both lines are near", 8000, 7500, -12, 707, 100, frequencyZone },
         { "shifted band-top label", 12000, 13800, 0, 793, 26, bandTopZone },
-        { "frequency label grown by 2 first", 12000, 13800, 0, 790, 26, frequencyZone },
+        { "frequency label grown by 2 first", 12000, 13800, 0, 766, 26, frequencyZone },
         { "reversed band: band-top label", 8000, 6000, -30, 770, 26, bandTopZone },
         { "reversed band: frequency label", 8000, 6000, -30, 700, 26, frequencyZone },
         { "reversed band: band-top handle", 8000, 6000, -30, 674, 130, bandTopZone },

@@ -128,8 +128,10 @@ TEST (RackPictures, BothOrdersAndACollapsedCard)
             const auto b = inCanvas (*card, *rig.editor);
             if (card->collapsed)
             {
-                // The accent dot at the foot of the strip and the title above it.
-                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 21, b.getBottom() - 44, 5, 5), card->accent), 40) << card->title;
+                // The accent dot at the foot of the strip and the title above it, in the left
+                // half of the strip; the summary beside it in the right half.
+                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 15, b.getBottom() - 44, 5, 5), card->accent), 40) << card->title;
+                EXPECT_LE (nearestColourDistance (image, Rect (b.getX() + 27, b.getBottom() - 100, 10, 70), Palette::amberLight), 60) << card->title;
                 const auto base = image.getPixelAt (b.getX() + 4, b.getCentreY());
                 EXPECT_TRUE (test::hasInkIn (image, Rect (b.getX() + 14, b.getY() + 60, 18, 60), base, 60)) << card->title;
                 EXPECT_FALSE (card->content.isVisible());
