@@ -5,6 +5,7 @@
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
@@ -362,7 +363,7 @@ void SourceBar::paint (juce::Graphics& g)
 
     g.setColour (Palette::textDim);
     g.setFont (getFont (10.0f, 400, 0.0f));
-    g.drawText (deviceStatus, statusBounds, juce::Justification::centredRight, true);
+    drawText (g, deviceStatus, statusBounds, juce::Justification::centredRight, true);
 
     if (processor.inputSource.load() != liveInput)
         showFileOverview (g, overviewBounds);
@@ -388,7 +389,7 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     {
         g.setColour (Palette::text);
         g.setFont (makeFont (12.5f, false));
-        g.drawText (tr ("Drop a voice track here, or click to open one (WAV, MP3, FLAC, OGG, AIFF, WMA)"),
+        drawText (g, tr ("Drop a voice track here, or click to open one (WAV, MP3, FLAC, OGG, AIFF, WMA)"),
                     area.reduced (12, 0), juce::Justification::centredLeft, true);
         return;
     }
@@ -426,10 +427,10 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
     g.setFont (makeFont (11.0f, false));
     g.setColour (Palette::text);
-    g.drawText (filePlayer->getFile().getFileNameWithoutExtension(), column.removeFromTop (column.getHeight() / 2),
+    drawText (g, filePlayer->getFile().getFileNameWithoutExtension(), column.removeFromTop (column.getHeight() / 2),
                 juce::Justification::centredRight, true);
     g.setColour (Palette::textDim);
-    g.drawText (formatMinutesSeconds (position) + " / " + formatMinutesSeconds (length), column,
+    drawText (g, formatMinutesSeconds (position) + " / " + formatMinutesSeconds (length), column,
                 juce::Justification::centredRight, false);
 }
 
@@ -455,7 +456,7 @@ void SourceBar::showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area)
     {
         g.setColour (Palette::notice);
         g.setFont (makeFont (12.5f, true));
-        g.drawText (hasInputs ? tr ("The microphone is off: click the microphone button")
+        drawText (g, hasInputs ? tr ("The microphone is off: click the microphone button")
                               : tr ("No input is active: open Audio Settings and turn one on"),
                     area.reduced (12, 0), juce::Justification::centredLeft, true);
     }
@@ -478,7 +479,7 @@ void SourceBar::showNotice (juce::Graphics& g)
     g.fillRoundedRectangle (box.toFloat(), 8.0f);
     g.setColour (Palette::notice);
     g.setFont (makeFont (12.0f, true));
-    g.drawText (text, box.reduced (10, 0), juce::Justification::centredLeft, true);
+    drawText (g, text, box.reduced (10, 0), juce::Justification::centredLeft, true);
 }
 
 void SourceBar::showRecordingBadge (juce::Graphics& g)
@@ -497,7 +498,7 @@ void SourceBar::showRecordingBadge (juce::Graphics& g)
     g.fillEllipse (box.getX() + 13.0f - 4.0f, box.getY() + 11.0f - 4.0f, 8.0f, 8.0f);
     g.setColour (Palette::text);
     g.setFont (makeFont (12.0f, true));
-    g.drawText ("REC " + formatMinutesSeconds (elapsed), box.withTrimmedLeft (22.0f),
+    drawText (g, "REC " + formatMinutesSeconds (elapsed), box.withTrimmedLeft (22.0f),
                 juce::Justification::centredLeft, false);
 }
 

@@ -307,6 +307,31 @@ juce::Font CustomLookAndFeel::getLabelFont (juce::Label& label)
     return makeFont (std::min (0.7f * (float) label.getHeight(), 13.0f), false);
 }
 
+void CustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // JUCE's label drawing, through the interface's own text call (so the text is held at its
+    // legible height and wraps rather than squeezes).
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (! label.isBeingEdited())
+    {
+        const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+        const auto font = getLabelFont (label);
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setFont (font);
+        const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        drawFittedText (g, label.getText(), textArea, label.getJustificationType(),
+                        juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())));
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
+
 //==============================================================================
 void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                           float p, float startAngle, float endAngle, juce::Slider& slider)

@@ -263,6 +263,7 @@ void checkLanguageAtSize (const char* language, int width)
         const auto under = render (*rig.editor, false, false);
         EXPECT_GT (withText.texts.size(), 60u);
         EXPECT_EQ (check (name, withText, under.image), 0);
+
     }
 }
 

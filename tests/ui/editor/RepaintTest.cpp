@@ -9,6 +9,7 @@
 #include "ui/editor/RibbonPanel.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -21,6 +22,21 @@ protected:
     LookScope look;
     TemolanAudioProcessor processor { false };
     HistoryFeed feed;
+};
+
+// A reduction panel on a prepared processor, with the panels' clock in hand.
+class ReductionRepaints : public Repaints
+{
+protected:
+    ReductionRepaints()
+    {
+        processor.prepareToPlay (48000.0, 480);
+        reduction = std::make_unique<ReductionPanel> (processor, *feed.history);
+        reduction->setBounds (0, 0, 250, 454);
+    }
+
+    std::unique_ptr<ReductionPanel> reduction;
+    ManualTickClock counter;
 };
 
 TEST_F (Repaints, HistoryPanelsOnlyOnNewFramesOrThreshold)
@@ -69,12 +85,9 @@ TEST_F (Repaints, HistoryPanelsOnlyOnNewFramesOrThreshold)
     }
 }
 
-TEST_F (Repaints, ReductionPanelRegionByRegion)
+TEST_F (ReductionRepaints, ReductionPanelRegionByRegion)
 {
-    processor.prepareToPlay (48000.0, 480);
-    ReductionPanel panel (processor, *feed.history);
-    ManualTickClock counter;
-    panel.setBounds (0, 0, 250, 454);
+    auto& panel = *reduction;
     auto& repaints = watchRepaints (panel);
 
     panel.tick();   // the first tick shows the statistics and the range marker
@@ -122,12 +135,9 @@ TEST_F (Repaints, ReductionPanelRegionByRegion)
     EXPECT_TRUE (repaints.areas.empty()) << "a range taken up is not repainted again";
 }
 
-TEST_F (Repaints, ReductionMeterTakesItsTickAwayWhenTheCutEnds)
+TEST_F (ReductionRepaints, ReductionMeterTakesItsTickAwayWhenTheCutEnds)
 {
-    processor.prepareToPlay (48000.0, 480);
-    ReductionPanel panel (processor, *feed.history);
-    ManualTickClock counter;
-    panel.setBounds (0, 0, 250, 454);
+    auto& panel = *reduction;
     auto& repaints = watchRepaints (panel);
     panel.tick();
 
