@@ -20,6 +20,7 @@
 #include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumPanel.h"
 #include "ui/editor/UpdateOverlay.h"
+#include "ui/editor/WindowStateWatch.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/RotaryControl.h"
@@ -67,10 +68,6 @@ public:
     /** The pixel density of the background for an editor width and the main display's
         scale factor (none when the display list has no main display), within 0.7 .. 3. */
     static float backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale);
-
-    /** Whether the panels may tick: with no window peer (offscreen) always; with one, only
-        while it is not minimised and the editor is showing. */
-    static bool panelsMayTick (const juce::ComponentPeer* peer, bool editorShowing);
 
     juce::Component* findControl (const juce::String& parameterID) const;
 
@@ -230,6 +227,7 @@ private:
     int lastPaletteVersion = 0;
     int lastLanguageChangeCount = 0;
     int scaleRecheckCountdown = 0;
+    WindowStateWatch windowState { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessorEditor)
 };

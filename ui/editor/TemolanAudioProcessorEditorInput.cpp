@@ -81,6 +81,9 @@ void TemolanAudioProcessorEditor::parentHierarchyChanged()
         keyTarget->removeKeyListener (&windowKeys);
     keyTarget = top;
     top->addKeyListener (&windowKeys);
+
+    // Without it X's auto-repeat sends a release before every repeated press of a held R.
+    bmc::platform::requestDetectableKeyRepeat();
 }
 
 bool TemolanAudioProcessorEditor::acceptsDroppedFile (const juce::String& path) const

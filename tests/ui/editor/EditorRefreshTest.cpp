@@ -181,8 +181,14 @@ TEST (EditorRefresh, BackgroundIsRenderedOnceAfterTheSizeSettles)
 
 TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
 {
-    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, false));
-    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, true));
+    {
+        // Without a window peer the gate is open, shown or not.
+        juce::Component offscreen;
+        WindowStateWatch watch (offscreen);
+        EXPECT_TRUE (watch.panelsMayTick());
+        offscreen.setVisible (true);
+        EXPECT_TRUE (watch.panelsMayTick());
+    }
 
     test::EditorRig rig;
     auto& editor = *rig.editor;
@@ -208,6 +214,59 @@ TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
     EXPECT_EQ (display.ticks, 2);
     EXPECT_EQ (bar.ticks, 2);
 
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, SteadyTicksAskTheWindowSystemNothing)
+{
+    // Asking X whether the window is minimised is a round trip that strands input events in
+    // Xlib's queue: the gate asks on the first tick, after something happened to the window,
+    // and once a second, never on a steady tick.
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& watch = EditorTestAccess::windowState (editor);
+    int asked = 0;
+    bool minimised = false;
+    watch.askMinimised = [&] (juce::ComponentPeer&) { ++asked; return minimised; };
+    TickCounter display;
+    EditorTestAccess::displays (editor).push_back (&display);
+
+    rig.tick (5);
+    EXPECT_EQ (asked, 0) << "no window, nothing to ask";
+
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    rig.tick();
+    EXPECT_EQ (asked, 1) << "a new window is asked about once";
+    rig.tick (WindowStateWatch::ticksBetweenChecks - 1);
+    EXPECT_EQ (asked, 1) << "steady ticks ask nothing";
+    EXPECT_EQ (display.ticks, 5 + WindowStateWatch::ticksBetweenChecks);
+    rig.tick();
+    EXPECT_EQ (asked, 2) << "once a second, for a window manager that iconifies silently";
+
+    // The window manager iconifies it: the next check closes the gate, and the window coming
+    // back (raised, moved, resized) opens it on the next tick.
+    minimised = true;
+    rig.tick (WindowStateWatch::ticksBetweenChecks);
+    const int ticksBefore = display.ticks;
+    rig.tick (3);
+    EXPECT_EQ (display.ticks, ticksBefore) << "minimised: the panels rest";
+    minimised = false;
+    const int askedBefore = asked;
+    editor.toFront (false);
+    editor.setTopLeftPosition (editor.getX() + 1, editor.getY());
+    rig.tick();
+    EXPECT_EQ (asked, askedBefore + 1);
+    EXPECT_EQ (display.ticks, ticksBefore + 1) << "back on screen: the panels tick again";
+
+    // Hiding the window answers from the component's own state, without asking.
+    editor.setVisible (false);
+    rig.tick();
+    const int askedHidden = asked;
+    rig.tick (3);
+    EXPECT_EQ (asked, askedHidden);
+    EXPECT_EQ (display.ticks, ticksBefore + 1);
     editor.removeFromDesktop();
 }
 
