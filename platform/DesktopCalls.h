@@ -26,4 +26,9 @@ void dispatchQueuedWindowEvents();
 // Asks the window system to send a held key's auto-repeat as presses alone, without the
 // release before each; false where it cannot (no X connection, or a server without it).
 bool requestDetectableKeyRepeat();
+
+// Makes a dialog window a transient of the top-level window that holds `ownerWindow` (both
+// native window handles), so that a window manager stacks it above that window and never
+// lets a click on the window sink it. False when there is no window system connection.
+bool keepWindowAbove (void* dialogWindow, void* ownerWindow);
 } // namespace bmc::platform

@@ -120,4 +120,58 @@ bool requestDetectableKeyRepeat()
     dlclose (xlib);
     return supported == True;
 }
+
+bool keepWindowAbove (void* dialogWindow, void* ownerWindow)
+{
+    auto* display = openDisplay();
+    if (display == nullptr || dialogWindow == nullptr || ownerWindow == nullptr)
+        return false;
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return false;
+    using SetTransientFor = int (*) (::Display*, ::Window, ::Window);
+    auto setTransientFor = reinterpret_cast<SetTransientFor> (dlsym (xlib, "XSetTransientForHint"));
+
+    auto* x = juce::X11Symbols::getInstance();
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // The owner may be a window embedded in a host's window: the window manager knows
+        // only the top-level one, the first ancestor that carries WM_STATE.
+        const auto wmState = x->xInternAtom (display, "WM_STATE", True);
+        auto owner = (::Window) (juce::pointer_sized_uint) ownerWindow;
+        for (auto window = owner; window != 0 && wmState != None;)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (x->xGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success)
+            {
+                if (data != nullptr)
+                    x->xFree (data);
+                if (type != None)
+                {
+                    owner = window;
+                    break;
+                }
+            }
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (x->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                x->xFree (children);
+            window = parent != root ? parent : 0;
+        }
+
+        if (setTransientFor != nullptr)
+            setTransientFor (display, (::Window) (juce::pointer_sized_uint) dialogWindow, owner);
+        x->xFlush (display);
+    }
+    dlclose (xlib);
+
+    if (windowEventsAreQueued())
+        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+    return setTransientFor != nullptr;
+}
 } // namespace bmc::platform

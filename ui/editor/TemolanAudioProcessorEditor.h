@@ -6,6 +6,7 @@
 #include "ui/editor/AboutOverlay.h"
 #include "ui/editor/Animated.h"
 #include "ui/editor/DetectorPanel.h"
+#include "ui/editor/DialogKeeper.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpOverlay.h"
 #include "ui/editor/LevelHistory.h"
@@ -64,6 +65,14 @@ public:
     void togglePresetPanel();
     void setInterfaceScale (float scale);
     float backgroundRenderScale() const;
+
+    /** Whether a window of the editor at this scale, with what its window adds around it
+        (frame), fits a display's user area. */
+    static bool scaleFits (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame);
+
+    /** The scale itself when it fits; otherwise the largest that fits, but never below the
+        smallest window size. */
+    static float fittedScale (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame);
 
     /** The pixel density of the background for an editor width and the main display's
         scale factor (none when the display list has no main display), within 0.7 .. 3. */
@@ -162,6 +171,17 @@ private:
     void layoutInterface();
     void updateStatusLine (bool bypassOn);
 
+    struct ScreenRoom
+    {
+        juce::Rectangle<int> userArea;
+        juce::Point<int> frame;
+    };
+    /** The user area of the display the window is on and what the window adds around the
+        editor; nothing while the editor has no window. */
+    std::optional<ScreenRoom> screenRoom() const;
+    /** Shrinks a window that outgrew its display (restored, resized, moved). */
+    void fitToDisplay();
+
     RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,
                             const juce::String& tooltip, std::function<juce::String (double)> valueText);
     void addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control);
@@ -227,7 +247,9 @@ private:
     int lastPaletteVersion = 0;
     int lastLanguageChangeCount = 0;
     int scaleRecheckCountdown = 0;
+    bool displayFitPending = true;
     WindowStateWatch windowState { *this };
+    DialogKeeper dialogKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessorEditor)
 };

@@ -17,6 +17,9 @@ void TemolanAudioProcessorEditor::timerCallback()
     // until the window shows again.
     if (refresh())
         showPendingUpdateOffer();
+    dialogKeeper.tick();
+    if (displayFitPending)
+        fitToDisplay();
 
     // A reply read during this tick (ours, or JUCE's own pointer queries) may have pulled
     // input events into Xlib's queue, where they would wait for the next X traffic: a hover

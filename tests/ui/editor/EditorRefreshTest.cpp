@@ -270,6 +270,56 @@ TEST (EditorRefresh, SteadyTicksAskTheWindowSystemNothing)
     editor.removeFromDesktop();
 }
 
+TEST (EditorRefresh, DialogsBelongToTheWindowOfTheEditorUsedLast)
+{
+    // A window manager stacks a dialog above the window it is a transient of; JUCE ties its
+    // dialogs to nothing, so the tick ties every new one to the editor's window, once.
+    test::ignoreXErrors();
+    test::EditorRig rig, other;
+    auto& editor = *rig.editor;
+    std::vector<std::pair<juce::Component*, juce::Component*>> tied;
+    auto& keeper = EditorTestAccess::dialogKeeper (editor);
+    keeper.keepAbove = [&] (juce::Component& dialog, juce::Component& owner) { tied.emplace_back (&dialog, &owner); };
+    EditorTestAccess::dialogKeeper (*other.editor).keepAbove = [&] (juce::Component& dialog, juce::Component&) { tied.emplace_back (&dialog, nullptr); };
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    other.editor->addToDesktop (0);
+    other.editor->setVisible (true);
+    keeper.noteUse();
+
+    juce::Component dialog, menu;
+    dialog.setSize (300, 120);
+    dialog.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    dialog.setVisible (true);
+    menu.setSize (100, 100);
+    menu.addToDesktop (juce::ComponentPeer::windowIsTemporary);   // menus and tooltips
+    menu.setVisible (true);
+
+    rig.tick();
+    other.tick();
+    rig.tick (3);
+    ASSERT_EQ (tied.size(), 1u) << "one dialog, tied once; not the menu, not the other editor";
+    EXPECT_EQ (tied[0].first, &dialog);
+    EXPECT_EQ (tied[0].second, &editor);
+
+    // The person turns to the other editor: its window owns the next dialog.
+    EditorTestAccess::dialogKeeper (*other.editor).noteUse();
+    juce::Component second;
+    second.setSize (300, 120);
+    second.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    second.setVisible (true);
+    rig.tick();
+    other.tick();
+    ASSERT_EQ (tied.size(), 2u);
+    EXPECT_EQ (tied[1].first, &second);
+    EXPECT_EQ (tied[1].second, nullptr);
+
+    for (auto* c : { &second, &menu, &dialog })
+        c->removeFromDesktop();
+    other.editor->removeFromDesktop();
+    editor.removeFromDesktop();
+}
+
 TEST (EditorRefresh, PendingUpdateOfferWaitsForAWindowThatCanTakeIt)
 {
     test::EditorRig rig;
