@@ -138,9 +138,12 @@ std::optional<TemolanAudioProcessorEditor::ScreenRoom> TemolanAudioProcessorEdit
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
     if (display == nullptr)
         return std::nullopt;
-    // What the window around the editor adds: its title bar and borders, or a host's notice.
+    // What the window around the editor adds: its own title bar and borders (or a host's
+    // notice), and the window manager's frame around that.
     const auto* window = getTopLevelComponent();
-    const juce::Point<int> frame { std::max (0, window->getWidth() - getWidth()), std::max (0, window->getHeight() - getHeight()) };
+    const auto native = window->getPeer() != nullptr ? window->getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const juce::Point<int> frame { std::max (0, window->getWidth() - getWidth()) + native.getLeftAndRight(),
+                                   std::max (0, window->getHeight() - getHeight()) + native.getTopAndBottom() };
     return ScreenRoom { display->userArea, frame };
 }
 
@@ -160,6 +163,17 @@ void TemolanAudioProcessorEditor::fitToDisplay()
     const float scale = (float) getWidth() / (float) canvasWidth;
     if (! scaleFits (scale, room->userArea, room->frame))
         setInterfaceScale (scale);
+
+    // A window of our own (the standalone program's) that hangs over the display's edge is
+    // moved onto it, its frame included; a host places the window it gives the editor.
+    auto* window = getTopLevelComponent();
+    if (window == this || window->getPeer() == nullptr)
+        return;
+    const auto native = window->getPeer()->getFrameSize();
+    const auto outer = native.addedTo (window->getBounds());
+    const auto inside = outer.constrainedWithin (room->userArea);
+    if (inside != outer)
+        window->setTopLeftPosition (inside.getX() + native.getLeft(), inside.getY() + native.getTop());
 }
 
 float TemolanAudioProcessorEditor::backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale)
