@@ -9,15 +9,28 @@ set -euo pipefail
 binary="$1"
 probe="$2"
 rounds="${3:-10}"
+. "$(dirname "$0")/../tests/deliverables/desktop_session.sh"
 
+# SLOW_X=1 runs the X server at the lowest priority, as on a machine busy with other work:
+# its replies come late, and events that arrive meanwhile land in Xlib's queue.
+if [ -n "${SLOW_X:-}" ] && [ -z "${BENCH_X_STARTED:-}" ]; then
+    displayfile="$(mktemp)"
+    exec 5> "$displayfile"
+    nice -n 19 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+    DISPLAY=":$(head -n 1 "$displayfile")" BENCH_X_STARTED=1 "$0" "$@" || true
+    kill "$xvfb_pid"
+    rm -f "$displayfile"
+    exit 0
+fi
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN"
-chmod 700 "$XDG_RUNTIME_DIR"
+need_tools openbox pulseaudio pactl xdotool xwininfo bc
+make_private_home
+output="$home"
 wm_pid=""
 app_pid=""
 pulse_pid=""
@@ -32,30 +45,10 @@ cleanup()
 }
 trap cleanup EXIT
 
-cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="updateAutoCheck" val="0"/>
-  <VALUE name="microphoneHintShown" val="1"/>
-</PROPERTIES>
-XML
+write_interface_settings microphoneHintShown=1
 
 # The audio callback runs into a PulseAudio null sink, as on a desktop with a sound card.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-cat > "$home/.config/TEMOLAN.settings" << 'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+start_null_sink
 
 # A voice-like sound on the live input (the null sink's monitor): the panels animate as they
 # do while someone speaks.
@@ -73,16 +66,11 @@ sleep 1
 app_pid=$!
 
 window=""
-for _ in $(seq 200); do
-    window="$(xdotool search --onlyvisible --name '^TEMOLAN$' 2> /dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no TEMOLAN window"; cat "$home/app.log"; exit 1; }
+find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
+wait_for 20 find_window || fail "no TEMOLAN window"
 sleep 3
 
-read -r win_x win_y win_w win_h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                                                  /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+read -r win_x win_y win_w win_h < <(geometry_of "$window")
 # The editor starts at 1296 x 810 inside the window's resize border, at the window's bottom.
 border=$(((win_w - 1296) / 2))
 scale="$(echo "($win_w - 2 * $border) / 1440" | bc -l)"

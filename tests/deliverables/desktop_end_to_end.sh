@@ -10,21 +10,17 @@ set -euo pipefail
 binary="$1"
 probe="$2"
 output="$3"
+. "$(dirname "$0")/desktop_session.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-for tool in openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-ng import; do
-    command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
-done
+need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-ng import
 
 rm -rf "$output"
 mkdir -p "$output"
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN" "$home/Music" "$home/voice"
-chmod 700 "$XDG_RUNTIME_DIR"
+make_private_home
 
 pids=()
 cleanup()
@@ -34,31 +30,6 @@ cleanup()
     rm -rf "$home"
 }
 trap cleanup EXIT
-
-fail()
-{
-    echo "FAILED: $*"
-    shot failure || true
-    echo "--- program output"; cat "$home/app.log" 2> /dev/null || true
-    exit 1
-}
-
-step=0
-shot()
-{
-    step=$((step + 1))
-    import -window root "$output/$(printf '%02d' "$step")-$1.png"
-}
-
-wait_for()
-{
-    local seconds="$1"; shift
-    for _ in $(seq $((seconds * 10))); do
-        "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # Milliseconds from the probe, checked against the one-second bound.
 latency()
@@ -72,31 +43,12 @@ latency()
 }
 
 # --- sound: a null sink behind ALSA's "pulse" device; a 22050 Hz voice file
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pids+=($!)
-wait_for 10 pactl info || fail "PulseAudio did not start"
+start_null_sink
+pids+=("$pulse_pid")
 espeak-ng -w "$home/voice/voice22.wav" "She sells sea shells by the sea shore."
 [ "$(soxi -r "$home/voice/voice22.wav")" = "22050" ] || fail "the voice file is not 22050 Hz"
 
-cat > "$home/.config/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
-cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="updateAutoCheck" val="0"/>
-  <VALUE name="microphoneHintShown" val="1"/>
-</PROPERTIES>
-EOF
+write_interface_settings microphoneHintShown=1
 
 # Starts openbox and the program on the current display; sets window.
 window=""
@@ -116,12 +68,7 @@ start_desktop()
 
 # The client window's geometry, and the editor inside it: a resize border around it, at the
 # window's bottom, at width / 1440.
-geometry()
-{
-    read -r win_x win_y win_w win_h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                                                      /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-}
-geometry_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+geometry() { read -r win_x win_y win_w win_h < <(geometry_of "$window"); }
 at()
 {
     printf '%.0f %.0f\n' "$(echo "$left + $1 * $scale" | bc -l)" "$(echo "$canvas_top + $2 * $scale" | bc -l)"
