@@ -138,9 +138,16 @@ bool keepWindowAbove (void* dialogWindow, void* ownerWindow)
         // The owner may be a window embedded in a host's window: the window manager knows
         // only the top-level one, the first ancestor that carries WM_STATE.
         const auto wmState = x->xInternAtom (display, "WM_STATE", True);
+        const auto dialog = (::Window) (juce::pointer_sized_uint) dialogWindow;
         auto owner = (::Window) (juce::pointer_sized_uint) ownerWindow;
         for (auto window = owner; window != 0 && wmState != None;)
         {
+            // A window that holds the owner (a host's window around a plug-in) is no dialog.
+            if (window == dialog)
+            {
+                dlclose (xlib);
+                return false;
+            }
             Atom type = None;
             int format = 0;
             unsigned long items = 0, after = 0;
@@ -165,7 +172,7 @@ bool keepWindowAbove (void* dialogWindow, void* ownerWindow)
         }
 
         if (setTransientFor != nullptr)
-            setTransientFor (display, (::Window) (juce::pointer_sized_uint) dialogWindow, owner);
+            setTransientFor (display, dialog, owner);
         x->xFlush (display);
     }
     dlclose (xlib);
