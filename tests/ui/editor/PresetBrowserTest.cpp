@@ -1,4 +1,5 @@
 #include "PresetUiTestSupport.h"
+#include "support/RepaintSpy.h"
 
 #include "processor/FactoryPresets.h"
 #include "ui/editor/PresetBrowser.h"
@@ -356,43 +357,25 @@ TEST_F (PresetBrowserTest, AFavouriteChangedElsewhereRepaintsTheHearts)
 {
     // The header bar's heart writes the same favourites; the rows show them at paint time,
     // so the list must be repainted when they change, not only when it is next hovered.
-    struct PaintCounter : juce::Component
-    {
-        void paint (juce::Graphics&) override { ++paints; }
-        int paints = 0;
-    };
-
-    test::ignoreXErrors();
-    juce::SharedResourcePointer<UiSettings> settings;
-    browser->addToDesktop (0);
     browser->setVisible (true);
-    PaintCounter counter;
-    counter.setInterceptsMouseClicks (false, false);
-    browser->list.addAndMakeVisible (counter);
-    counter.setBounds (browser->list.getLocalBounds());
-
+    ASSERT_TRUE (browser->list.isVisible());
+    auto& spy = test::spyOnRepaints (browser->list);
+    juce::SharedResourcePointer<UiSettings> settings;
     const auto current = presets().getCurrentPresetName();
-    auto settle = [&]
-    {
-        browser->tick();
-        for (int i = 0; i < 5; ++i)
-            pump();
-    };
-    settle();
+    browser->tick();
 
     for (const char* change : { "favourite set", "favourite cleared" })
     {
         SCOPED_TRACE (change);
-        counter.paints = 0;
-        settle();
-        EXPECT_EQ (counter.paints, 0) << "a steady tick repaints nothing";
+        spy.repaints = 0;
+        browser->tick();
+        EXPECT_EQ (spy.repaints, 0) << "a steady tick repaints nothing";
 
         settings->toggleFavourite (current);   // what the header bar's heart does
-        settle();
-        EXPECT_GT (counter.paints, 0);
+        browser->tick();
+        EXPECT_GT (spy.repaints, 0);
     }
-    browser->list.removeChildComponent (&counter);
-    browser->removeFromDesktop();
+    browser->list.setCachedComponentImage (nullptr);
 }
 } // namespace
 } // namespace temolan

@@ -1,5 +1,5 @@
 #include "SourceBarFixture.h"
-#include "support/XErrors.h"
+#include "support/RepaintSpy.h"
 
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/Palette.h"
@@ -299,43 +299,29 @@ TEST_F (SourceBarTest, TheTickThatEndsANoticePaintsItAway)
 {
     // On quiet live input the overview rests; the notice (the first-start microphone hint,
     // "Saved to ...") must still disappear on screen when its countdown ends.
-    struct PaintCounter : juce::Component
-    {
-        void paint (juce::Graphics&) override { ++paints; }
-        int paints = 0;
-    };
-    auto settle = [] { for (int i = 0; i < 5; ++i) pumpMessagesUntil ([] { return false; }, 20); };
-
-    test::ignoreXErrors();
     bar->setInputSource (0);
     bar->message.clear();
     tickTimes (300);
     ASSERT_TRUE (bar->overviewIsAtRest());
-    bar->addToDesktop (0);
     bar->setVisible (true);
-    PaintCounter counter;
-    counter.setInterceptsMouseClicks (false, false);
-    bar->addAndMakeVisible (counter);
-    counter.setBounds (bar->getOverviewBounds());
+    auto& spy = test::spyOnRepaints (*bar);
 
     bar->message = "Saved to Music/TEMOLAN: take.wav";
     bar->messageTicks = 3;
     tickTimes (2);
-    settle();
-    counter.paints = 0;
+    spy.repaints = 0;
+    spy.areas.clear();
 
     bar->tick();
     EXPECT_TRUE (bar->message.isEmpty());
     EXPECT_TRUE (bar->overviewIsAtRest());
-    settle();
-    EXPECT_GT (counter.paints, 0) << "the notice stays on screen";
+    EXPECT_GT (spy.repaints, 0) << "the notice stays on screen";
+    EXPECT_TRUE (spy.areas.containsRectangle (bar->getOverviewBounds()));
 
-    counter.paints = 0;
+    spy.repaints = 0;
     tickTimes (3);
-    settle();
-    EXPECT_EQ (counter.paints, 0) << "and the rest after it paints nothing";
-    bar->removeChildComponent (&counter);
-    bar->removeFromDesktop();
+    EXPECT_EQ (spy.repaints, 0) << "and the rest after it paints nothing";
+    bar->setCachedComponentImage (nullptr);
 }
 
 TEST_F (SourceBarTest, TheDeviceIsPolledOnTheFirstTickAndEvery15)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dlfcn.h>
+#include <vector>
 
 // Xlib's macros (None, Status, Bool) clash with the headers above, so Xlib comes last.
 #include <X11/Xlib.h>
@@ -46,7 +48,16 @@ TEST (EditorXEvents, AnEventLeftInXlibsQueueIsHandledAfterTheNextTick)
     // The pointer arrives over the band's lower edge, as a motion event that came in while
     // some call waited for its reply: it sits in Xlib's queue, the socket is empty.
     auto& panel = EditorTestAccess::spectrumPanel (editor);
-    ASSERT_EQ (panel.hoverZone, (int) noZone);
+    // What reached the panel; the zone itself may be reset by a later leave when other
+    // programs move the real pointer on the same display.
+    struct MoveRecorder : juce::MouseListener
+    {
+        void mouseMove (const juce::MouseEvent& e) override { zones.push_back (panel.zoneAt (e.position)); }
+        explicit MoveRecorder (SpectrumPanel& p) : panel (p) {}
+        SpectrumPanel& panel;
+        std::vector<int> zones;
+    } moves (panel);
+    panel.addMouseListener (&moves, false);
     const auto at = editor.getLocalPoint (&panel, panel.currentBandLayout().frequencyHandle.getCentre()).roundToInt();
     XEvent motion {};
     motion.xmotion.type = MotionNotify;
@@ -66,7 +77,9 @@ TEST (EditorXEvents, AnEventLeftInXlibsQueueIsHandledAfterTheNextTick)
     rig.tick();
     pumpFor (60);
     EXPECT_FALSE (bmc::platform::windowEventsAreQueued()) << "the event still waits in Xlib's queue";
-    EXPECT_EQ (panel.hoverZone, (int) frequencyZone) << "the hover did not reach the band";
+    EXPECT_TRUE (std::find (moves.zones.begin(), moves.zones.end(), (int) frequencyZone) != moves.zones.end())
+        << "the hover did not reach the band";
+    panel.removeMouseListener (&moves);
     editor.removeFromDesktop();
 }
 } // namespace temolan
