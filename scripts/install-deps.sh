@@ -12,7 +12,7 @@ packages=(
     fonts-open-sans
     dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick xdotool
+    xvfb xauth x11-utils imagemagick xdotool openbox libxfixes-dev libxtst-dev
     valgrind
     pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox bc
     clang libclang-rt-14-dev llvm-14

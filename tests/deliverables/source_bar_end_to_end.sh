@@ -7,21 +7,17 @@
 set -euo pipefail
 binary="$1"
 output="$2"
+. "$(dirname "$0")/desktop_session.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-for tool in pulseaudio pactl xdotool sox soxi espeak-ng import xwininfo; do
-    command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
-done
+need_tools pulseaudio pactl xdotool sox soxi espeak-ng import xwininfo
 
 rm -rf "$output"
 mkdir -p "$output"
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$home/Music" "$home/voice"
-chmod 700 "$XDG_RUNTIME_DIR"
+make_private_home
 
 pulse_pid=""
 app_pid=""
@@ -34,33 +30,6 @@ cleanup()
 }
 trap cleanup EXIT
 
-fail()
-{
-    echo "FAILED: $*"
-    shot failure || true
-    echo "--- program output"; cat "$home/app.log" 2> /dev/null || true
-    echo "--- pulseaudio output"; tail -n 20 "$home/pulse.log" 2> /dev/null || true
-    exit 1
-}
-
-step=0
-shot()
-{
-    step=$((step + 1))
-    import -window root "$output/$(printf '%02d' "$step")-$1.png"
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for()
-{
-    local seconds="$1"; shift
-    for _ in $(seq $((seconds * 10))); do
-        "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # --- the voice: espeak-ng at 48 kHz, with 150 ms bursts of 6 kHz twice as loud as sibilants get
 voice="$home/voice/voice.wav"
 espeak-ng -w "$home/voice22.wav" "Sixty six sisters sell seashells by the seashore. She sees cheese, so she says yes."
@@ -70,36 +39,12 @@ sox "$home/burst.wav" "$home/bursts.wav" repeat 8
 sox -m "$home/voice48.wav" "$home/bursts.wav" -b 16 "$voice"
 source_samples="$(soxi -s "$voice")"
 
-# --- the sound path: a null sink that the ALSA "pulse" device plays into
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pulse_pid=$!
-wait_for 10 pactl info || fail "PulseAudio did not start"
-
-# The shell's own settings file (~/.config/TEMOLAN.settings) picks the device: output and
-# input on ALSA's "pulse" device (JUCE names ALSA devices by their description).
-cat > "$home/.config/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
+# --- the sound path
+start_null_sink
 
 # The user chose FLAC for recordings earlier (the interface's own settings file); no update
 # check from a test.
-mkdir -p "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN"
-cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="recordFormat" val="1"/>
-  <VALUE name="updateAutoCheck" val="0"/>
-</PROPERTIES>
-EOF
+write_interface_settings recordFormat=1
 
 "$binary" > "$home/app.log" 2>&1 &
 app_pid=$!
@@ -137,10 +82,8 @@ type_text() { xdotool type --delay 20 "$1"; }
 # dialog 63 px above its bottom edge. Clicking it gives it the keyboard focus.
 click_file_name_box()
 {
-    local geometry dx dy dw dh
-    geometry="$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
-    read -r dx dy dw dh <<< "$geometry"
+    local dx dy dw dh
+    read -r dx dy dw dh < <(geometry_of "$1")
     xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
     sleep 0.3
 }

@@ -49,6 +49,8 @@ struct EditorTestAccess
     static void chooseSettingsItem (Editor& e, int id) { e.handleSettingsMenuResult (id); }
     static void setKeyQuery (Editor& e, std::function<std::optional<bool> (juce::juce_wchar)> query) { e.keyForCharacterDown = std::move (query); }
     static bool recordKeyHeld (Editor& e) { return e.recordKeyHeld; }
+    static WindowStateWatch& windowState (Editor& e) { return e.windowState; }
+    static DialogKeeper& dialogKeeper (Editor& e) { return e.dialogKeeper; }
     static bool fileDragOver (Editor& e) { return e.fileDragOver; }
     static void setFileDragOver (Editor& e, bool over) { if (over) e.fileDragEnter ({}, 0, 0); else e.fileDragExit ({}); }
 };

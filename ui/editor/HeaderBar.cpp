@@ -238,6 +238,15 @@ void HeaderBar::savePreset()
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Save Preset"),
                                                     saveFailureMessage(), {}, safeThis.getComponent());
     }), true);
+
+    // Typing right away names the preset: the field has the keyboard, its proposal selected
+    // so the first letter replaces it. Kept when the window itself gets the focus later.
+    if (auto* field = dialog->getTextEditor ("name"))
+    {
+        field->setSelectAllWhenFocused (true);
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
 }
 
 //==============================================================================

@@ -117,6 +117,13 @@ void PresetBrowser::setFilter (int newFilter)
 
 void PresetBrowser::tick()
 {
+    // A heart toggled anywhere (the header bar's included) shows here at once.
+    if (settings->favourites != shownFavourites)
+    {
+        shownFavourites = settings->favourites;
+        list.repaint();
+    }
+
     const int index = presetManager.getCurrentIndex();
     const int count = presetManager.getNumPresets();
 

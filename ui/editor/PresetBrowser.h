@@ -102,6 +102,8 @@ private:
     int filter = all;
     int shownIndex = -2;
     int shownCount = -1;
+    // The favourites the hearts last showed: the header bar changes them too.
+    juce::StringArray shownFavourites;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

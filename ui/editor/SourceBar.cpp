@@ -548,8 +548,13 @@ void SourceBar::tick()
         recordButton.setActive (false);
     }
 
+    // The notice leaves with a repaint of its own: on quiet live input the overview may be
+    // at rest now, and nothing else would paint it away.
     if (messageTicks > 0 && --messageTicks == 0)
+    {
         message.clear();
+        repaint (overviewBounds);
+    }
 
     if (--statusCountdown < 1)
     {

@@ -102,6 +102,7 @@ void SourceBar::exportFile()
         return;
 
     const auto source = filePlayer->getFile();
+    juce::String rateNotice;
 
     {
         juce::AudioFormatManager formats;
@@ -109,9 +110,8 @@ void SourceBar::exportFile()
 
         if (auto reader = createAudioFileReader (formats, source))
             if (reader->sampleRate < lowestEngineRate || reader->sampleRate > highestEngineRate)
-                showMessage (tr ("Export"),
-                             tr ("TEMOLAN works from 44.1 to 192 kHz. This file is {rate} Hz, so it would be exported unchanged.",
-                                 { { "rate", juce::String (juce::roundToInt (reader->sampleRate)) } }));
+                rateNotice = tr ("TEMOLAN works from 44.1 to 192 kHz. This file is {rate} Hz, so it would be exported unchanged.",
+                                 { { "rate", juce::String (juce::roundToInt (reader->sampleRate)) } });
     }
 
     FileRequest request;
@@ -126,6 +126,11 @@ void SourceBar::exportFile()
         if (safe != nullptr && chosen != juce::File())
             safe->exportChosenFile (chosen, source);
     });
+
+    // Opened after the save dialog, so it is the one on top: only the newest modal window
+    // takes clicks, and a notice beneath the dialog could not be answered.
+    if (rateNotice.isNotEmpty())
+        showMessage (tr ("Export"), rateNotice);
 }
 
 void SourceBar::exportChosenFile (const juce::File& chosen, const juce::File& source)

@@ -77,7 +77,12 @@ void SpectrumPanel::mouseMove (const juce::MouseEvent& e)
 
 void SpectrumPanel::mouseExit (const juce::MouseEvent&)
 {
-    if (hoverZone != noZone && dragZone == noZone)
+    if (dragZone != noZone)
+        return;
+    // The cursor goes with the zone: an arrow kept here would show over empty spectrum when
+    // the mouse comes back in zone 0, where a move changes no zone and sets no cursor.
+    setMouseCursor (cursorFor (noZone));
+    if (hoverZone != noZone)
     {
         hoverZone = noZone;
         repaint();
@@ -166,6 +171,7 @@ void SpectrumPanel::mouseUp (const juce::MouseEvent& e)
     endGestures();
     dragZone = noZone;
     hoverZone = zoneAt (e.position);
+    setMouseCursor (cursorFor (hoverZone));
     repaint();
 }
 

@@ -34,6 +34,7 @@ TemolanAudioProcessorEditor::DefaultLook::~DefaultLook()
 
 void TemolanAudioProcessorEditor::MouseEndsFocusFrames::mouseDown (const juce::MouseEvent&)
 {
+    editor.dialogKeeper.noteUse();
     if (! focusFramesVisible)
         return;
     focusFramesVisible = false;

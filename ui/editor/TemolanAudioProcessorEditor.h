@@ -6,6 +6,7 @@
 #include "ui/editor/AboutOverlay.h"
 #include "ui/editor/Animated.h"
 #include "ui/editor/DetectorPanel.h"
+#include "ui/editor/DialogKeeper.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpOverlay.h"
 #include "ui/editor/LevelHistory.h"
@@ -20,6 +21,7 @@
 #include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumPanel.h"
 #include "ui/editor/UpdateOverlay.h"
+#include "ui/editor/WindowStateWatch.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/RotaryControl.h"
@@ -64,13 +66,17 @@ public:
     void setInterfaceScale (float scale);
     float backgroundRenderScale() const;
 
+    /** Whether a window of the editor at this scale, with what its window adds around it
+        (frame), fits a display's user area. */
+    static bool scaleFits (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame);
+
+    /** The scale itself when it fits; otherwise the largest that fits, but never below the
+        smallest window size. */
+    static float fittedScale (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame);
+
     /** The pixel density of the background for an editor width and the main display's
         scale factor (none when the display list has no main display), within 0.7 .. 3. */
     static float backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale);
-
-    /** Whether the panels may tick: with no window peer (offscreen) always; with one, only
-        while it is not minimised and the editor is showing. */
-    static bool panelsMayTick (const juce::ComponentPeer* peer, bool editorShowing);
 
     juce::Component* findControl (const juce::String& parameterID) const;
 
@@ -166,6 +172,17 @@ private:
     void fitRibbonCaption();
     void updateStatusLine (bool bypassOn);
 
+    struct ScreenRoom
+    {
+        juce::Rectangle<int> userArea;
+        juce::Point<int> frame;
+    };
+    /** The user area of the display the window is on and what the window adds around the
+        editor; nothing while the editor has no window. */
+    std::optional<ScreenRoom> screenRoom() const;
+    /** Shrinks a window that outgrew its display (restored, resized, moved). */
+    void fitToDisplay();
+
     RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,
                             const juce::String& tooltip, std::function<juce::String (double)> valueText);
     void addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control);
@@ -231,6 +248,9 @@ private:
     int lastPaletteVersion = 0;
     int lastLanguageChangeCount = 0;
     int scaleRecheckCountdown = 0;
+    bool displayFitPending = true;
+    WindowStateWatch windowState { *this };
+    DialogKeeper dialogKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessorEditor)
 };

@@ -8,6 +8,8 @@ namespace temolan
 {
 bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    dialogKeeper.noteUse();
+
     if (key.getKeyCode() == juce::KeyPress::tabKey && ! focusFramesVisible)
     {
         focusFramesVisible = true;
@@ -70,6 +72,9 @@ bool TemolanAudioProcessorEditor::keyStateChanged (bool isKeyDown)
 
 void TemolanAudioProcessorEditor::parentHierarchyChanged()
 {
+    // A new window (or a window restored at its old size) may be larger than its display.
+    displayFitPending = true;
+
     if (! isStandalone() || getParentComponent() == nullptr)
         return;
 
@@ -81,6 +86,9 @@ void TemolanAudioProcessorEditor::parentHierarchyChanged()
         keyTarget->removeKeyListener (&windowKeys);
     keyTarget = top;
     top->addKeyListener (&windowKeys);
+
+    // Without it X's auto-repeat sends a release before every repeated press of a held R.
+    bmc::platform::requestDetectableKeyRepeat();
 }
 
 bool TemolanAudioProcessorEditor::acceptsDroppedFile (const juce::String& path) const
@@ -138,9 +146,13 @@ juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
 
     juce::PopupMenu sizes;
     const float widthScale = (float) getWidth() / (float) canvasWidth;
+    // On screen, only the sizes whose window fits the display (the smallest always).
+    const auto room = screenRoom();
     for (int i = 0; i < (int) interfaceScales.size(); ++i)
     {
         const float scale = interfaceScales[(size_t) i];
+        if (i > 0 && room.has_value() && ! scaleFits (scale, room->userArea, room->frame))
+            continue;
         sizes.addItem (firstScaleItem + i, juce::String (juce::roundToInt (scale * 100.0f)) + " %", true,
                        std::abs (widthScale - scale) < 0.01f);
     }

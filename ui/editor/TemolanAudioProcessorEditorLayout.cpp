@@ -133,9 +133,67 @@ void TemolanAudioProcessorEditor::togglePresetPanel()
     canvas.renderBackground (backgroundRenderScale());
 }
 
+bool TemolanAudioProcessorEditor::scaleFits (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame)
+{
+    return juce::roundToInt (canvasWidth * scale) + frame.x <= userArea.getWidth()
+        && juce::roundToInt (canvasHeight * scale) + frame.y <= userArea.getHeight();
+}
+
+float TemolanAudioProcessorEditor::fittedScale (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame)
+{
+    // The largest whole-pixel width whose window fits, never below the smallest size.
+    const double largest = std::min ((double) (userArea.getWidth() - frame.x) / canvasWidth,
+                                     (double) (userArea.getHeight() - frame.y) / canvasHeight);
+    const float smallest = (float) minWidth / (float) canvasWidth;
+    if (scaleFits (scale, userArea, frame))
+        return scale;
+    return std::max (smallest, (float) (std::floor (largest * canvasWidth) / canvasWidth));
+}
+
+std::optional<TemolanAudioProcessorEditor::ScreenRoom> TemolanAudioProcessorEditor::screenRoom() const
+{
+    // Offscreen (no window yet, or a test) there is no display to fit.
+    if (getPeer() == nullptr)
+        return std::nullopt;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        return std::nullopt;
+    // What the window around the editor adds: its own title bar and borders (or a host's
+    // notice), and the window manager's frame around that.
+    const auto* window = getTopLevelComponent();
+    const auto native = window->getPeer() != nullptr ? window->getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const juce::Point<int> frame { std::max (0, window->getWidth() - getWidth()) + native.getLeftAndRight(),
+                                   std::max (0, window->getHeight() - getHeight()) + native.getTopAndBottom() };
+    return ScreenRoom { display->userArea, frame };
+}
+
 void TemolanAudioProcessorEditor::setInterfaceScale (float scale)
 {
+    if (const auto room = screenRoom())
+        scale = fittedScale (scale, room->userArea, room->frame);
     setSize (juce::roundToInt (canvasWidth * scale), juce::roundToInt (canvasHeight * scale));
+}
+
+void TemolanAudioProcessorEditor::fitToDisplay()
+{
+    const auto room = screenRoom();
+    if (! room.has_value())
+        return;
+    displayFitPending = false;
+    const float scale = (float) getWidth() / (float) canvasWidth;
+    if (! scaleFits (scale, room->userArea, room->frame))
+        setInterfaceScale (scale);
+
+    // A window of our own (the standalone program's) that hangs over the display's edge is
+    // moved onto it, its frame included; a host places the window it gives the editor.
+    auto* window = getTopLevelComponent();
+    if (window == this || window->getPeer() == nullptr)
+        return;
+    const auto native = window->getPeer()->getFrameSize();
+    const auto outer = native.addedTo (window->getBounds());
+    const auto inside = outer.constrainedWithin (room->userArea);
+    if (inside != outer)
+        window->setTopLeftPosition (inside.getX() + native.getLeft(), inside.getY() + native.getTop());
 }
 
 float TemolanAudioProcessorEditor::backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale)
@@ -163,6 +221,7 @@ void TemolanAudioProcessorEditor::resized()
     // A caption held at its smallest legible height measures differently at another size.
     fitRibbonCaption();
     scaleRecheckCountdown = backgroundSettleTicks;
+    displayFitPending = true;
 }
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)

@@ -17,13 +17,15 @@ void TemolanAudioProcessorEditor::timerCallback()
     // until the window shows again.
     if (refresh())
         showPendingUpdateOffer();
-}
+    dialogKeeper.tick();
+    if (displayFitPending)
+        fitToDisplay();
 
-bool TemolanAudioProcessorEditor::panelsMayTick (const juce::ComponentPeer* peer, bool editorShowing)
-{
-    if (peer == nullptr)
-        return true;
-    return ! peer->isMinimised() && editorShowing;
+    // A reply read during this tick (ours, or JUCE's own pointer queries) may have pulled
+    // input events into Xlib's queue, where they would wait for the next X traffic: a hover
+    // or click seconds late. They are handed on from the message loop, outside any component.
+    if (bmc::platform::windowEventsAreQueued())
+        juce::MessageManager::callAsync (bmc::platform::dispatchQueuedWindowEvents);
 }
 
 bool TemolanAudioProcessorEditor::refresh()
@@ -46,7 +48,7 @@ bool TemolanAudioProcessorEditor::refresh()
     analyser.pull (audioProcessor.inputFifo, audioProcessor.outputFifo, audioProcessor.getSampleRate());
     levelHistory.pull (audioProcessor.bandMeter.frames);
 
-    if (! panelsMayTick (getPeer(), isShowing()))
+    if (! windowState.panelsMayTick())
         return false;
 
     for (auto* display : displays)

@@ -146,6 +146,36 @@ TEST (EditorKeys, OneRecordingTogglePerPhysicalPress)
     }
 }
 
+TEST (EditorKeys, RepeatReleasesOfAHeldRToggleNothing)
+{
+    // X's auto-repeat without detectable repeat: before every repeated press comes a release,
+    // while the key itself stays down. Only letting go of the key ends the press.
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+    auto& component = static_cast<juce::Component&> (editor);
+    auto& recorder = *rig.processor->recorder;
+    bool physicallyDown = true;
+    Access::setKeyQuery (editor, [&] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
+    const juce::KeyPress r ('r', {}, 'r');
+
+    EXPECT_TRUE (component.keyPressed (r));
+    EXPECT_TRUE (recorder.isRecording());
+    for (int repeat = 0; repeat < 75; ++repeat)   // three seconds at 25 repeats a second
+    {
+        editor.keyStateChanged (false);
+        editor.keyStateChanged (true);
+        EXPECT_TRUE (component.keyPressed (r));
+        ASSERT_TRUE (recorder.isRecording()) << "repeat " << repeat;
+    }
+
+    physicallyDown = false;
+    editor.keyStateChanged (false);
+    EXPECT_FALSE (Access::recordKeyHeld (editor));
+    physicallyDown = true;
+    EXPECT_TRUE (component.keyPressed (r));
+    EXPECT_FALSE (recorder.isRecording()) << "the next press stops it";
+}
+
 TEST (EditorKeys, TheWindowKeysFollowTheTopLevelWindow)
 {
     ignoreXErrors();

@@ -181,8 +181,14 @@ TEST (EditorRefresh, BackgroundIsRenderedOnceAfterTheSizeSettles)
 
 TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
 {
-    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, false));
-    EXPECT_TRUE (TemolanAudioProcessorEditor::panelsMayTick (nullptr, true));
+    {
+        // Without a window peer the gate is open, shown or not.
+        juce::Component offscreen;
+        WindowStateWatch watch (offscreen);
+        EXPECT_TRUE (watch.panelsMayTick());
+        offscreen.setVisible (true);
+        EXPECT_TRUE (watch.panelsMayTick());
+    }
 
     test::EditorRig rig;
     auto& editor = *rig.editor;
@@ -208,6 +214,109 @@ TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
     EXPECT_EQ (display.ticks, 2);
     EXPECT_EQ (bar.ticks, 2);
 
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, SteadyTicksAskTheWindowSystemNothing)
+{
+    // Asking X whether the window is minimised is a round trip that strands input events in
+    // Xlib's queue: the gate asks on the first tick, after something happened to the window,
+    // and once a second, never on a steady tick.
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& watch = EditorTestAccess::windowState (editor);
+    int asked = 0;
+    bool minimised = false;
+    watch.askMinimised = [&] (juce::ComponentPeer&) { ++asked; return minimised; };
+    TickCounter display;
+    EditorTestAccess::displays (editor).push_back (&display);
+
+    rig.tick (5);
+    EXPECT_EQ (asked, 0) << "no window, nothing to ask";
+
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    rig.tick();
+    EXPECT_EQ (asked, 1) << "a new window is asked about once";
+    rig.tick (WindowStateWatch::ticksBetweenChecks - 1);
+    EXPECT_EQ (asked, 1) << "steady ticks ask nothing";
+    EXPECT_EQ (display.ticks, 5 + WindowStateWatch::ticksBetweenChecks);
+    rig.tick();
+    EXPECT_EQ (asked, 2) << "once a second, for a window manager that iconifies silently";
+
+    // The window manager iconifies it: the next check closes the gate, and the window coming
+    // back (raised, moved, resized) opens it on the next tick.
+    minimised = true;
+    rig.tick (WindowStateWatch::ticksBetweenChecks);
+    const int ticksBefore = display.ticks;
+    rig.tick (3);
+    EXPECT_EQ (display.ticks, ticksBefore) << "minimised: the panels rest";
+    minimised = false;
+    const int askedBefore = asked;
+    editor.toFront (false);
+    editor.setTopLeftPosition (editor.getX() + 1, editor.getY());
+    rig.tick();
+    EXPECT_EQ (asked, askedBefore + 1);
+    EXPECT_EQ (display.ticks, ticksBefore + 1) << "back on screen: the panels tick again";
+
+    // Hiding the window answers from the component's own state, without asking.
+    editor.setVisible (false);
+    rig.tick();
+    const int askedHidden = asked;
+    rig.tick (3);
+    EXPECT_EQ (asked, askedHidden);
+    EXPECT_EQ (display.ticks, ticksBefore + 1);
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, DialogsBelongToTheWindowOfTheEditorUsedLast)
+{
+    // A window manager stacks a dialog above the window it is a transient of; JUCE ties its
+    // dialogs to nothing, so the tick ties every new one to the editor's window, once.
+    test::ignoreXErrors();
+    test::EditorRig rig, other;
+    auto& editor = *rig.editor;
+    std::vector<std::pair<juce::Component*, juce::Component*>> tied;
+    auto& keeper = EditorTestAccess::dialogKeeper (editor);
+    keeper.keepAbove = [&] (juce::Component& dialog, juce::Component& owner) { tied.emplace_back (&dialog, &owner); };
+    EditorTestAccess::dialogKeeper (*other.editor).keepAbove = [&] (juce::Component& dialog, juce::Component&) { tied.emplace_back (&dialog, nullptr); };
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    other.editor->addToDesktop (0);
+    other.editor->setVisible (true);
+    keeper.noteUse();
+
+    juce::Component dialog, menu;
+    dialog.setSize (300, 120);
+    dialog.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    dialog.setVisible (true);
+    menu.setSize (100, 100);
+    menu.addToDesktop (juce::ComponentPeer::windowIsTemporary);   // menus and tooltips
+    menu.setVisible (true);
+
+    rig.tick();
+    other.tick();
+    rig.tick (3);
+    ASSERT_EQ (tied.size(), 1u) << "one dialog, tied once; not the menu, not the other editor";
+    EXPECT_EQ (tied[0].first, &dialog);
+    EXPECT_EQ (tied[0].second, &editor);
+
+    // The person turns to the other editor: its window owns the next dialog.
+    EditorTestAccess::dialogKeeper (*other.editor).noteUse();
+    juce::Component second;
+    second.setSize (300, 120);
+    second.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    second.setVisible (true);
+    rig.tick();
+    other.tick();
+    ASSERT_EQ (tied.size(), 2u);
+    EXPECT_EQ (tied[1].first, &second);
+    EXPECT_EQ (tied[1].second, nullptr);
+
+    for (auto* c : { &second, &menu, &dialog })
+        c->removeFromDesktop();
+    other.editor->removeFromDesktop();
     editor.removeFromDesktop();
 }
 

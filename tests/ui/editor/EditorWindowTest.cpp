@@ -1,4 +1,6 @@
 #include "support/EditorTestSupport.h"
+#include "support/MenuWalk.h"
+#include "support/XErrors.h"
 #include "ui/editor/TickClock.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,62 @@ TEST (EditorWindow, InterfaceScaleSizesTheWindowAndScalesTheCanvas)
         EXPECT_EQ (canvas.getBoundsInParent(), editor.getLocalBounds()) << c.scale;
         EXPECT_EQ (EditorTestAccess::scaleRecheckCountdown (editor), 10);
     }
+}
+
+TEST (EditorWindow, SizesFitTheDisplaysUserArea)
+{
+    // User areas of common screens (a 24 px panel taken off) and a window frame of 0 (a host)
+    // or 8 x 31 (title bar and borders).
+    struct Case { const char* screen; int width, height; juce::Point<int> frame; float requested; int grantedWidth; };
+    const Case cases[] = {
+        { "1920 x 1200", 1920, 1176, { 8, 31 }, 1.5f, 1832 },    // 2160 x 1350 would not fit: the largest that does
+        { "1920 x 1200", 1920, 1176, { 8, 31 }, 1.25f, 1800 },
+        { "1920 x 1080", 1920, 1056, { 8, 31 }, 1.25f, 1640 },
+        { "1920 x 1080", 1920, 1056, { 0, 0 }, 1.0f, 1440 },
+        { "1280 x 800", 1280, 776, { 8, 31 }, 0.9f, 1192 },
+        { "1280 x 800", 1280, 776, { 8, 31 }, 0.75f, 1080 },
+        { "1024 x 600", 1024, 576, { 8, 31 }, 0.75f, 1008 },     // never below the smallest size
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Rectangle<int> area (0, 24, c.width, c.height);
+        const float granted = TemolanAudioProcessorEditor::fittedScale (c.requested, area, c.frame);
+        EXPECT_EQ (juce::roundToInt (1440.0f * granted), c.grantedWidth) << c.screen << " asked " << c.requested;
+        if (c.grantedWidth > 1008)
+            EXPECT_TRUE (TemolanAudioProcessorEditor::scaleFits (granted, area, c.frame)) << c.screen;
+    }
+}
+
+TEST (EditorWindow, OnScreenTheSizeMenuOffersOnlyWhatFitsAndTheWindowNeverOutgrowsIt)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+
+    juce::StringArray offered;
+    for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
+        if (line.text == "Interface Size")
+            for (const auto& item : line.subMenu)
+                if (TemolanAudioProcessorEditor::scaleFits (TemolanAudioProcessorEditor::interfaceScales[(size_t) (item.id - 100)], area, {}))
+                    offered.add (item.text);
+                else
+                    ADD_FAILURE() << item.text.toStdString() << " does not fit " << area.toString().toStdString();
+    EXPECT_TRUE (offered.contains ("75 %"));
+    EXPECT_EQ (offered.contains ("150 %"), TemolanAudioProcessorEditor::scaleFits (1.5f, area, {}));
+
+    // Asked for more than the display holds, directly or by a restored size.
+    editor.setInterfaceScale (1.5f);
+    EXPECT_LE (editor.getWidth(), area.getWidth());
+    EXPECT_LE (editor.getHeight(), area.getHeight());
+    editor.setSize (2880, 1800);
+    rig.tick();
+    EXPECT_LE (editor.getWidth(), area.getWidth()) << "a window that outgrew its display shrinks on the next tick";
+    EXPECT_LE (editor.getHeight(), area.getHeight());
+    EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 1.6, 0.01);
+    editor.removeFromDesktop();
 }
 
 TEST (EditorWindow, BackgroundRenderScaleFollowsWindowAndDisplayWithinLimits)

@@ -1,4 +1,5 @@
 #include "PresetUiTestSupport.h"
+#include "support/RepaintSpy.h"
 
 #include "processor/FactoryPresets.h"
 #include "ui/editor/PresetBrowser.h"
@@ -350,6 +351,31 @@ TEST_F (PresetBrowserTest, VanishedUserPresetStillLoadsFromTheList)
     presets().rescanUserPresets();
     browser->tick();
     EXPECT_TRUE (browser->getRows().empty()) << "gone after the next scan";
+}
+
+TEST_F (PresetBrowserTest, AFavouriteChangedElsewhereRepaintsTheHearts)
+{
+    // The header bar's heart writes the same favourites; the rows show them at paint time,
+    // so the list must be repainted when they change, not only when it is next hovered.
+    browser->setVisible (true);
+    ASSERT_TRUE (browser->list.isVisible());
+    auto& spy = test::spyOnRepaints (browser->list);
+    juce::SharedResourcePointer<UiSettings> settings;
+    const auto current = presets().getCurrentPresetName();
+    browser->tick();
+
+    for (const char* change : { "favourite set", "favourite cleared" })
+    {
+        SCOPED_TRACE (change);
+        spy.repaints = 0;
+        browser->tick();
+        EXPECT_EQ (spy.repaints, 0) << "a steady tick repaints nothing";
+
+        settings->toggleFavourite (current);   // what the header bar's heart does
+        browser->tick();
+        EXPECT_GT (spy.repaints, 0);
+    }
+    browser->list.setCachedComponentImage (nullptr);
 }
 } // namespace
 } // namespace temolan

@@ -65,6 +65,22 @@ protected:
     std::unique_ptr<HeaderBar> bar { std::make_unique<HeaderBar> (*processor) };
 };
 
+TEST_F (SaveDialogTest, TheNameFieldHasTheKeyboardWithItsProposalSelected)
+{
+    presets().setCurrentPreset (0, "Init");
+    bar->savePreset();
+    auto* dialog = openWindow();
+    ASSERT_NE (dialog, nullptr);
+    auto* field = dialog->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), field);
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+
+    // What a person types right away replaces the proposal.
+    field->insertTextAtCaret ("Booth");
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Booth");
+}
+
 TEST_F (SaveDialogTest, ProposesACopyOfAFactoryPresetAndAUserPresetItself)
 {
     addUserPresets ({ "Desk Voice" });

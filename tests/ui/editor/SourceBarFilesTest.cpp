@@ -357,6 +357,18 @@ TEST_F (SourceBarExportTest, ASourceOutsideTheEngineRatesIsAnnouncedAndStillExpo
         EXPECT_NEAR (exported.samples.getSample (0, i), source.samples.getSample (0, i), 1e-4f) << i;
 }
 
+TEST_F (SourceBarExportTest, TheRateNoticeOpensAfterTheSaveDialogSoItIsOnTop)
+{
+    // Only the newest modal window takes clicks: a notice opened before the save dialog
+    // would sit under it, and its OK could not be clicked.
+    ASSERT_TRUE (bar->openFile (makeAudioFile ("old.wav", 0.5, 22050.0)));
+    std::vector<juce::String> opened;
+    bar->chooseFile = [&] (const SourceBar::FileRequest& r, SourceBar::FileAnswer) { opened.push_back ("dialog: " + r.title); };
+    bar->showBox = [&] (const juce::MessageBoxOptions& o, SourceBar::BoxAnswer) { opened.push_back ("box: " + o.getTitle()); };
+    bar->exportFile();
+    EXPECT_EQ (opened, (std::vector<juce::String> { "dialog: Export processed audio", "box: Export" }));
+}
+
 TEST_F (SourceBarExportTest, TheCompletionFindsNoBarOnceItIsGone)
 {
     ASSERT_TRUE (bar->openFile (makeAudioFile ("voice.wav", 2.0)));

@@ -1,4 +1,5 @@
 #include "SourceBarFixture.h"
+#include "support/RepaintSpy.h"
 
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/Palette.h"
@@ -292,6 +293,35 @@ TEST_F (SourceBarTest, LiveSilenceStopsTheOverviewRepaintsAfter241QuietTicks)
     bar->message.clear();
     bar->setInputSource (1);
     EXPECT_FALSE (bar->overviewIsAtRest());
+}
+
+TEST_F (SourceBarTest, TheTickThatEndsANoticePaintsItAway)
+{
+    // On quiet live input the overview rests; the notice (the first-start microphone hint,
+    // "Saved to ...") must still disappear on screen when its countdown ends.
+    bar->setInputSource (0);
+    bar->message.clear();
+    tickTimes (300);
+    ASSERT_TRUE (bar->overviewIsAtRest());
+    bar->setVisible (true);
+    auto& spy = test::spyOnRepaints (*bar);
+
+    bar->message = "Saved to Music/TEMOLAN: take.wav";
+    bar->messageTicks = 3;
+    tickTimes (2);
+    spy.repaints = 0;
+    spy.areas.clear();
+
+    bar->tick();
+    EXPECT_TRUE (bar->message.isEmpty());
+    EXPECT_TRUE (bar->overviewIsAtRest());
+    EXPECT_GT (spy.repaints, 0) << "the notice stays on screen";
+    EXPECT_TRUE (spy.areas.containsRectangle (bar->getOverviewBounds()));
+
+    spy.repaints = 0;
+    tickTimes (3);
+    EXPECT_EQ (spy.repaints, 0) << "and the rest after it paints nothing";
+    bar->setCachedComponentImage (nullptr);
 }
 
 TEST_F (SourceBarTest, TheDeviceIsPolledOnTheFirstTickAndEvery15)

@@ -474,4 +474,28 @@ TEST_F (SpectrumPanelTest, HoverCursorsHighlightsAndTooltips)
     EXPECT_EQ (panel->hoverZone, (int) noZone);
     EXPECT_TRUE (panel->getTooltip().isNotEmpty());
 }
+
+TEST_F (SpectrumPanelTest, LeavingThePanelResetsTheCursorWithTheZone)
+{
+    // Hover each zone, leave the panel, come back over empty spectrum: the normal cursor.
+    // A drag that ends over another zone shows that zone's cursor.
+    const auto layout = panel->currentBandLayout();
+    const juce::Point<float> empty { 100.0f, 100.0f }, outside { -50.0f, -50.0f };
+    const juce::Point<float> zones[] = { layout.frequencyHandle.getCentre(), layout.bandTopHandle.getCentre(),
+                                         layout.thresholdLabel.getCentre(), { (float) (layout.fx + layout.tx) / 2.0f, 110.0f } };
+    for (const auto& at : zones)
+    {
+        panel->mouseMove (mouseEventAt (*panel, at, at, {}));
+        ASSERT_FALSE (panel->getMouseCursor() == juce::MouseCursor::NormalCursor) << at.toString();
+        panel->mouseExit (mouseEventAt (*panel, outside, outside, {}));
+        EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor::NormalCursor) << "after leaving " << at.toString();
+        panel->mouseMove (mouseEventAt (*panel, empty, empty, {}));
+        EXPECT_EQ (panel->hoverZone, (int) noZone);
+        EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor::NormalCursor) << "back in zone 0 after " << at.toString();
+    }
+
+    press (layout.thresholdLabel.getCentre());
+    release (0.0f, 0.0f);
+    EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor::UpDownResizeCursor);
+}
 } // namespace

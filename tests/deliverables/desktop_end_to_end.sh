@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The standalone program on a desktop with a window manager (openbox), driven as a person
+# would: the cursor over a band handle and a click on a header button answer at once (the
+# latencies are printed; the test only asks for under a second), a held R records one take,
+# the rate notice of a 22050 Hz export stays above the window and answers a click, and on a
+# 1280 x 800 screen the window and every size the menu offers fit the screen.
+#
+# usage: desktop_end_to_end.sh STANDALONE_BINARY XPROBE_BINARY OUTPUT_FOLDER
+set -euo pipefail
+binary="$1"
+probe="$2"
+output="$3"
+. "$(dirname "$0")/desktop_session.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-ng import
+
+rm -rf "$output"
+mkdir -p "$output"
+make_private_home
+
+pids=()
+cleanup()
+{
+    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+# Milliseconds from the probe, checked against the one-second bound.
+latency()
+{
+    local what="$1"; shift
+    local ms
+    ms="$("$probe" "$@" 5000)" || fail "$what: no change within 5 s"
+    echo "$what: $ms ms" >&2
+    awk -v ms="$ms" 'BEGIN { exit !(ms < 1000) }' || fail "$what took $ms ms"
+    echo "$ms"
+}
+
+# --- sound: a null sink behind ALSA's "pulse" device; a 22050 Hz voice file
+start_null_sink
+pids+=("$pulse_pid")
+espeak-ng -w "$home/voice/voice22.wav" "She sells sea shells by the sea shore."
+[ "$(soxi -r "$home/voice/voice22.wav")" = "22050" ] || fail "the voice file is not 22050 Hz"
+
+write_interface_settings microphoneHintShown=1
+
+# Starts openbox and the program on the current display; sets window.
+window=""
+start_desktop()
+{
+    openbox > "$home/openbox-$1.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+    "$binary" > "$home/app.log" 2>&1 &
+    pids+=($!)
+    app_pid=$!
+    find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
+    wait_for 20 find_window || fail "no TEMOLAN window"
+    sleep 2
+    kill -0 "$app_pid" || fail "the program ended"
+}
+
+# The client window's geometry, and the editor inside it: a resize border around it, at the
+# window's bottom, at width / 1440.
+geometry() { read -r win_x win_y win_w win_h < <(geometry_of "$window"); }
+at()
+{
+    printf '%.0f %.0f\n' "$(echo "$left + $1 * $scale" | bc -l)" "$(echo "$canvas_top + $2 * $scale" | bc -l)"
+}
+
+# Whether window $1 is stacked above window $2 (both clients of the window manager).
+stacked_above()
+{
+    xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk -v a="$(printf '0x%x' "$1")" -v b="$(printf '0x%x' "$2")" '
+        { for (i = 5; i <= NF; ++i) { if ($i == a) ia = i; if ($i == b) ib = i } }
+        END { exit !(ia > ib && ib > 0) }'
+}
+
+# ================= 1920 x 1080 with openbox
+start_desktop wide
+geometry
+border=$(((win_w - 1296) / 2))
+scale="$(echo "($win_w - 2 * $border) / 1440" | bc -l)"
+left=$((win_x + border))
+canvas_top="$(echo "$win_y + $win_h - $border - 900 * $scale" | bc -l)"
+shot started
+
+# --- hover: empty spectrum, then the band's lower edge (3 kHz, 595 units into the well at 281)
+read -r empty_x empty_y < <(at 581 214)
+read -r edge_x edge_y < <(at 877 214)
+"$probe" hover "$empty_x" "$empty_y" 2000 > /dev/null || true
+sleep 0.5
+hover=()
+for _ in 1 2 3; do
+    hover+=("$(latency "hover onto the band edge" hover "$edge_x" "$edge_y")")
+    wait_for 2 bash -c "[ \"\$('$probe' cursor)\" = sb_h_double_arrow ]" || fail "the cursor over the band edge is $("$probe" cursor)"
+    sleep 0.3
+    hover+=("$(latency "hover off the band edge" hover "$empty_x" "$empty_y")")
+    sleep 0.3
+done
+
+# --- click: the settings button opens its menu
+read -r settings_x settings_y < <(at 1314 47)
+click=()
+for _ in 1 2 3; do
+    click+=("$(latency "click on the settings button" click "$settings_x" "$settings_y")")
+    sleep 0.3
+    xdotool key Escape
+    sleep 0.5
+done
+echo "hover latencies (ms): ${hover[*]}"
+echo "click latencies (ms): ${click[*]}"
+
+# --- hold R for three seconds with the server's auto-repeat: one take
+read -r logo_x logo_y < <(at 200 47)
+xdotool mousemove --sync "$logo_x" "$logo_y" click 1
+sleep 0.5
+xset r on 2> /dev/null || true
+xdotool keydown r
+sleep 3
+xdotool keyup r
+sleep 1
+shot held-r
+takes="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *' 2> /dev/null | wc -l)"
+[ "$takes" = 1 ] || fail "holding R for 3 s made $takes takes"
+xdotool key r
+sleep 1
+takes="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *' | wc -l)"
+[ "$takes" = 1 ] || fail "the press that stops it made $takes takes in all"
+take="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *')"
+duration="$(soxi -D "$take")"
+echo "held R: one take of $duration s"
+echo "$duration" | awk '{ exit !($1 >= 3.0) }' || fail "the take lasts $duration s, not the 4 s between the presses"
+
+# --- open the 22050 Hz file through the bar's open button (canvas 24 + 246, 840 + 23)
+read -r open_x open_y < <(at 270 863)
+xdotool mousemove --sync "$open_x" "$open_y" click 1
+dialog=""
+find_dialog() { dialog="$(xdotool search --onlyvisible --name "$1" | head -n 1)"; [ -n "$dialog" ]; }
+wait_for 10 find_dialog 'Open an audio file' || fail "the open dialog did not appear"
+sleep 0.5
+read -r dx dy dw dh < <(geometry_of "$dialog")
+xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 20 "$home/voice/voice22.wav"
+xdotool key Return
+sleep 0.5
+xdotool key Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+sleep 1
+
+# --- export: the rate notice and the save dialog open together
+read -r export_x export_y < <(at 1000 863)
+xdotool mousemove --sync "$export_x" "$export_y" click 1
+notice=""
+find_notice() { notice="$(xdotool search --onlyvisible --name '^Export$' | head -n 1)"; [ -n "$notice" ]; }
+wait_for 10 find_notice || fail "no rate notice"
+wait_for 10 find_dialog 'Export processed audio' || fail "no save dialog"
+save="$dialog"
+sleep 1
+shot rate-notice
+stacked_above "$notice" "$window" || fail "the rate notice is stacked below the window"
+stacked_above "$save" "$window" || fail "the save dialog is stacked below the window"
+
+# A click on the window while they are open sinks neither.
+read -r empty_x empty_y < <(at 700 300)
+xdotool mousemove --sync "$empty_x" "$empty_y" click 1
+sleep 1
+shot clicked-window
+stacked_above "$notice" "$window" || fail "a click on the window sank the rate notice"
+stacked_above "$save" "$window" || fail "a click on the window sank the save dialog"
+
+# OK: the notice's one button, centred at its bottom.
+xdotool windowraise "$notice" 2> /dev/null || true
+read -r nx ny nw nh < <(geometry_of "$notice")
+xdotool mousemove --sync "$((nx + nw / 2))" "$((ny + nh - 26))" click 1
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Export\$' | grep -q ." || fail "the rate notice did not answer the click on OK"
+
+read -r dx dy dw dh < <(geometry_of "$save")
+xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
+sleep 0.3
+xdotool key Return
+exported="$home/voice/voice22 (TEMOLAN).wav"
+wait_for 30 test -f "$exported" || fail "no exported file"
+sleep 1
+shot exported
+[ "$(soxi -r "$exported")" = "22050" ] || fail "the export is not at the file's own rate"
+kill "$app_pid" 2> /dev/null || true
+wait "$app_pid" 2> /dev/null || true
+
+# ================= 1280 x 800 with openbox
+exec 5> "$home/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp > "$home/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$home/display" || fail "no second X server"
+export DISPLAY=":$(head -n 1 "$home/display")"
+rm -rf "$home/Music/TEMOLAN"
+start_desktop small
+geometry
+echo "1280 x 800: window $win_w x $win_h at $win_x, $win_y"
+# The window with the window manager's frame around it lies on the screen.
+fits()
+{
+    geometry
+    local l r t b
+    read -r l r t b < <(xprop -id "$window" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }')
+    frame="${l:-0} ${r:-0} ${t:-0} ${b:-0}"
+    [ $((win_x - ${l:-0})) -ge 0 ] && [ $((win_y - ${t:-0})) -ge 0 ] \
+        && [ $((win_x + win_w + ${r:-0})) -le 1280 ] && [ $((win_y + win_h + ${b:-0})) -le 800 ]
+}
+wait_for 5 fits || fail "the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit the 1280 x 800 screen"
+
+# The same resize border as on the wide screen.
+scale="$(echo "($win_w - 2 * $border) / 1440" | bc -l)"
+left=$((win_x + border))
+canvas_top="$(echo "$win_y + $win_h - $border - 900 * $scale" | bc -l)"
+read -r settings_x settings_y < <(at 1314 47)
+xdotool mousemove --sync "$settings_x" "$settings_y" click 1
+sleep 0.8
+xdotool key Down Down Right
+sleep 0.5
+shot size-menu
+xdotool key Up Return
+sleep 1.5
+shot largest-size
+wait_for 5 fits || fail "after the largest offered size the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit"
+echo "1280 x 800 after the largest offered size: window $win_w x $win_h at $win_x, $win_y"
+echo "the desktop answered, kept its dialogs above the window and fitted the screen"

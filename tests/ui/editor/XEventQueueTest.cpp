@@ -1,0 +1,85 @@
+// The X side of the editor's tick, with Xlib's own declarations: an input event that a
+// reply-reading call left in Xlib's queue reaches the editor's components after the next
+// tick, though no more data arrives on the connection.
+#include "support/EditorTestSupport.h"
+#include "support/XErrors.h"
+#include "platform/DesktopCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <vector>
+
+// Xlib's macros (None, Status, Bool) clash with the headers above, so Xlib comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef KeyPress
+#undef SIZEOF
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+namespace temolan
+{
+namespace
+{
+void pumpFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace
+
+TEST (EditorXEvents, AnEventLeftInXlibsQueueIsHandledAfterTheNextTick)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    for (int i = 0; i < 10; ++i)
+        pumpFor (30);
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE (xlib, nullptr);
+    using PutBack = int (*) (::Display*, XEvent*);
+    auto putBack = reinterpret_cast<PutBack> (dlsym (xlib, "XPutBackEvent"));
+    ASSERT_NE (putBack, nullptr);
+
+    // The pointer arrives over the band's lower edge, as a motion event that came in while
+    // some call waited for its reply: it sits in Xlib's queue, the socket is empty.
+    auto& panel = EditorTestAccess::spectrumPanel (editor);
+    // What reached the panel; the zone itself may be reset by a later leave when other
+    // programs move the real pointer on the same display.
+    struct MoveRecorder : juce::MouseListener
+    {
+        void mouseMove (const juce::MouseEvent& e) override { zones.push_back (panel.zoneAt (e.position)); }
+        explicit MoveRecorder (SpectrumPanel& p) : panel (p) {}
+        SpectrumPanel& panel;
+        std::vector<int> zones;
+    } moves (panel);
+    panel.addMouseListener (&moves, false);
+    const auto at = editor.getLocalPoint (&panel, panel.currentBandLayout().frequencyHandle.getCentre()).roundToInt();
+    XEvent motion {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display;
+    motion.xmotion.window = (::Window) (juce::pointer_sized_uint) editor.getPeer()->getNativeHandle();
+    motion.xmotion.x = at.x;
+    motion.xmotion.y = at.y;
+    motion.xmotion.same_screen = True;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        putBack (display, &motion);
+    }
+    dlclose (xlib);
+    ASSERT_TRUE (bmc::platform::windowEventsAreQueued());
+
+    pumpFor (60);   // the loop alone waits on the socket and does not see it
+    rig.tick();
+    pumpFor (60);
+    EXPECT_FALSE (bmc::platform::windowEventsAreQueued()) << "the event still waits in Xlib's queue";
+    EXPECT_TRUE (std::find (moves.zones.begin(), moves.zones.end(), (int) frequencyZone) != moves.zones.end())
+        << "the hover did not reach the band";
+    panel.removeMouseListener (&moves);
+    editor.removeFromDesktop();
+}
+} // namespace temolan

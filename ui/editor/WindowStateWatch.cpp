@@ -1,0 +1,58 @@
+#include "ui/editor/WindowStateWatch.h"
+
+namespace temolan
+{
+WindowStateWatch::WindowStateWatch (juce::Component& editorToWatch) : editor (editorToWatch)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+WindowStateWatch::~WindowStateWatch()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    follow (nullptr);
+}
+
+void WindowStateWatch::follow (juce::Component* newWindow)
+{
+    if (window.getComponent() == newWindow)
+        return;
+    if (window != nullptr)
+        window->removeComponentListener (this);
+    window = newWindow;
+    if (newWindow != nullptr)
+        newWindow->addComponentListener (this);
+    stale = true;
+}
+
+bool WindowStateWatch::visibleUpToWindow() const
+{
+    // Component::isShowing would ask the window system as well.
+    for (auto* c = &editor; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
+
+bool WindowStateWatch::panelsMayTick()
+{
+    auto* peer = editor.getPeer();
+    if (peer == nullptr)
+    {
+        askedPeer = nullptr;
+        return true;
+    }
+
+    follow (&peer->getComponent());
+
+    if (peer != askedPeer || stale || ++ticksSinceAsked >= ticksBetweenChecks)
+    {
+        minimised = askMinimised (*peer);
+        askedPeer = peer;
+        stale = false;
+        ticksSinceAsked = 0;
+    }
+
+    return ! minimised && visibleUpToWindow();
+}
+} // namespace temolan
