@@ -138,7 +138,6 @@ TEMOLAN_INLINE_LOOP inline void store16 (float* x, const Float16& v) noexcept
 // would go to memory and back at every tap, one store-to-load wait after another.
 static_assert (LinearPhaseSplit::maxChunk == 32, "a chunk is two vectors of sixteen");
 
-template <int unused = 0>
 TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
 {
     if (n == LinearPhaseSplit::maxChunk)
@@ -172,7 +171,6 @@ TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const floa
 
 // Both channels in one pass: their sums are independent, so each one's additions wait less for
 // the one before. Every sum still runs in tap order.
-template <int unused = 0>
 TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
                                   float* band0, float* band1) noexcept
 {
@@ -217,51 +215,14 @@ TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const
         band1[i] = acc1[i];
     }
 }
-
-#if TEMOLAN_FUSED_PATHS
-// The same loops for processors with FMA, where each product and its addition fuse.
-TEMOLAN_TARGET_FUSED_AVX2 void convolvePairFusedAvx2 (const float* input0, const float* input1, const float* taps, int length,
-                                                      int n, float* band0, float* band1) noexcept
-{
-    convolvePairTapOuter<1> (input0, input1, taps, length, n, band0, band1);
-}
-
-TEMOLAN_TARGET_FUSED_AVX512 void convolvePairFusedAvx512 (const float* input0, const float* input1, const float* taps,
-                                                          int length, int n, float* band0, float* band1) noexcept
-{
-    convolvePairTapOuter<2> (input0, input1, taps, length, n, band0, band1);
-}
-
-TEMOLAN_TARGET_FUSED_AVX2 void convolveFusedAvx2 (const float* input, const float* taps, int length, int n, float* band) noexcept
-{
-    convolveTapOuter<1> (input, taps, length, n, band);
-}
-
-TEMOLAN_TARGET_FUSED_AVX512 void convolveFusedAvx512 (const float* input, const float* taps, int length, int n, float* band) noexcept
-{
-    convolveTapOuter<2> (input, taps, length, n, band);
-}
-#endif
 } // namespace
 
 void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 {
     const float* input = history[channel].data() + historyStart[channel] + (length - 1);
     const float* t = taps[activeBank].data();
-#if TEMOLAN_FUSED_PATHS
-    switch (temolan::dsp::currentInstructionPath())
-    {
-        case temolan::dsp::InstructionPath::fusedAvx512:
-            convolveFusedAvx512 (input, t, length, n, band);
-            return;
-        case temolan::dsp::InstructionPath::fusedAvx2:
-            convolveFusedAvx2 (input, t, length, n, band);
-            return;
-        case temolan::dsp::InstructionPath::plain:
-            break;
-    }
-#endif
-    convolveTapOuter (input, t, length, n, band);
+    // Each path's build fuses each product and its addition where its instructions can.
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP { convolveTapOuter (input, t, length, n, band); });
 }
 
 void LinearPhaseSplit::advance (int channel, int n) noexcept
@@ -283,18 +244,7 @@ void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const no
     const float* input0 = history[0].data() + historyStart[0] + (length - 1);
     const float* input1 = history[1].data() + historyStart[1] + (length - 1);
     const float* t = taps[activeBank].data();
-#if TEMOLAN_FUSED_PATHS
-    switch (temolan::dsp::currentInstructionPath())
-    {
-        case temolan::dsp::InstructionPath::fusedAvx512:
-            convolvePairFusedAvx512 (input0, input1, t, length, n, band0, band1);
-            return;
-        case temolan::dsp::InstructionPath::fusedAvx2:
-            convolvePairFusedAvx2 (input0, input1, t, length, n, band0, band1);
-            return;
-        case temolan::dsp::InstructionPath::plain:
-            break;
-    }
-#endif
-    convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
+        convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
+    });
 }

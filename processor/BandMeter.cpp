@@ -114,7 +114,7 @@ void BandMeter::pushFrame() noexcept
 // (c1 = b1 - a1 b0, c2 = b2 - a2 b0); steps of several samples reach z(n + 4) or z(n + 2) through a
 // chain two multiply-adds long, where the sample-by-sample form waits on four operations a sample.
 // The meter reads the same within rounding.
-// This file is compiled with fusion allowed; the plain loop below uses intrinsics that never fuse.
+// This file is compiled with fusion allowed; the plain build below has no FMA in its target.
 struct BandMeterPaths
 {
     static TEMOLAN_INLINE_LOOP inline void filter (BandMeter& m, const float* dry, const float* output, int n) noexcept
@@ -204,81 +204,70 @@ struct BandMeterPaths
         m.bandPeak = juce::jmax (m.bandPeak, (float) peak.lane0());
         m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak.lane1());
     }
-
-#if TEMOLAN_FUSED_PATHS
-    TEMOLAN_TARGET_FUSED_AVX2 static void fusedAvx2 (BandMeter& m, const float* dry, const float* output, int n) noexcept
-    {
-        filter (m, dry, output, n);
-    }
-
-    TEMOLAN_TARGET_FUSED_AVX512 static void fusedAvx512 (BandMeter& m, const float* dry, const float* output, int n) noexcept
-    {
-        filter (m, dry, output, n);
-    }
-#endif
 };
 
-TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
+void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
 {
-    float peak = dryPeak;
-    int i = 0;
+    temolan::dsp::onCurrentPath ([=] (auto path) TEMOLAN_INLINE_LOOP {
+        float peak = dryPeak;
+        int i = 0;
 #if TEMOLAN_BAND_METER_SSE2
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    {
-        // A running maximum of magnitudes does not depend on the order it is taken in.
-        __m128 lanes = _mm_set1_ps (peak);
-        for (; i + 4 <= n; i += 4)
-            lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (dry + i), absMask), lanes);
-        float lane[4];
-        _mm_storeu_ps (lane, lanes);
-        for (const float x : lane)
-            peak = juce::jmax (peak, x);
-    }
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        {
+            // A running maximum of magnitudes does not depend on the order it is taken in.
+            __m128 lanes = _mm_set1_ps (peak);
+            for (; i + 4 <= n; i += 4)
+                lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (dry + i), absMask), lanes);
+            float lane[4];
+            _mm_storeu_ps (lane, lanes);
+            for (const float x : lane)
+                peak = juce::jmax (peak, x);
+        }
 #endif
-    for (; i < n; ++i)
-        peak = juce::jmax (peak, std::abs (dry[i]));
-    dryPeak = peak;
+        for (; i < n; ++i)
+            peak = juce::jmax (peak, std::abs (dry[i]));
+        dryPeak = peak;
 
-#if TEMOLAN_FUSED_PATHS
-    const auto path = temolan::dsp::currentInstructionPath();
-    if (path == temolan::dsp::InstructionPath::fusedAvx512)
-        return BandMeterPaths::fusedAvx512 (*this, dry, output, n);
-    if (path == temolan::dsp::InstructionPath::fusedAvx2)
-        return BandMeterPaths::fusedAvx2 (*this, dry, output, n);
-#endif
-
+        if constexpr (decltype (path)::value != temolan::dsp::InstructionPath::plain)
+        {
+            BandMeterPaths::filter (*this, dry, output, n);
+        }
+        else
+        {
 #if TEMOLAN_BAND_METER_SSE2
-    const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);
-    const __m128d b1 = _mm_set_pd (outputHighPass.b1, dryHighPass.b1);
-    const __m128d b2 = _mm_set_pd (outputHighPass.b2, dryHighPass.b2);
-    const __m128d a1 = _mm_set_pd (outputHighPass.a1, dryHighPass.a1);
-    const __m128d a2 = _mm_set_pd (outputHighPass.a2, dryHighPass.a2);
-    __m128d z1 = _mm_set_pd (outputHighPass.z1, dryHighPass.z1);
-    __m128d z2 = _mm_set_pd (outputHighPass.z2, dryHighPass.z2);
-    __m128 peaks = _mm_set_ps (0.0f, 0.0f, outputBandPeak, bandPeak);
-    for (int j = 0; j < n; ++j)
-    {
-        const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (dry + j), _mm_load_ss (output + j)));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-        z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-        z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-        peaks = _mm_max_ps (_mm_and_ps (_mm_cvtpd_ps (y), absMask), peaks);
-    }
-    dryHighPass.z1 = _mm_cvtsd_f64 (z1);
-    outputHighPass.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
-    dryHighPass.z2 = _mm_cvtsd_f64 (z2);
-    outputHighPass.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
-    bandPeak = _mm_cvtss_f32 (peaks);
-    outputBandPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
+            const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);
+            const __m128d b1 = _mm_set_pd (outputHighPass.b1, dryHighPass.b1);
+            const __m128d b2 = _mm_set_pd (outputHighPass.b2, dryHighPass.b2);
+            const __m128d a1 = _mm_set_pd (outputHighPass.a1, dryHighPass.a1);
+            const __m128d a2 = _mm_set_pd (outputHighPass.a2, dryHighPass.a2);
+            __m128d z1 = _mm_set_pd (outputHighPass.z1, dryHighPass.z1);
+            __m128d z2 = _mm_set_pd (outputHighPass.z2, dryHighPass.z2);
+            __m128 peaks = _mm_set_ps (0.0f, 0.0f, outputBandPeak, bandPeak);
+            for (int j = 0; j < n; ++j)
+            {
+                const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (dry + j), _mm_load_ss (output + j)));
+                const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+                z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+                z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+                peaks = _mm_max_ps (_mm_and_ps (_mm_cvtpd_ps (y), absMask), peaks);
+            }
+            dryHighPass.z1 = _mm_cvtsd_f64 (z1);
+            outputHighPass.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
+            dryHighPass.z2 = _mm_cvtsd_f64 (z2);
+            outputHighPass.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
+            bandPeak = _mm_cvtss_f32 (peaks);
+            outputBandPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
 #else
-    for (int j = 0; j < n; ++j)
-    {
-        const double y = dryHighPass.processSample (dry[j]);
-        bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
-        const double y2 = outputHighPass.processSample (output[j]);
-        outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
-    }
+            for (int j = 0; j < n; ++j)
+            {
+                const double y = dryHighPass.processSample (dry[j]);
+                bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
+                const double y2 = outputHighPass.processSample (output[j]);
+                outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
+            }
 #endif
+        }
+    });
 }
 
 // Built into both of its callers: nearly every call of a small host block is one short copy.

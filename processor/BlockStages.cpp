@@ -1,6 +1,7 @@
 #include "processor/BlockStages.h"
 
 #include "engine/DspMath.h"
+#include "engine/InstructionPath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -193,44 +194,46 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
 }
 
-TEMOLAN_AVX_CLONES void scrubAndMeasure (float* const* channels, int numChannels, int numSamples, float* peaks) noexcept
+void scrubAndMeasure (float* const* channels, int numChannels, int numSamples, float* peaks) noexcept
 {
-    float* const x0 = channels[0];
-    float* const x1 = channels[numChannels > 1 ? 1 : 0];
-    peaks[0] = peaks[1] = 0.0f;
-    int i = 0;
-#if defined(__GNUC__)
-    // Both channels side by side, folded together at the end.
-    Lanes peak0 {}, peak1 {};
-    // Finite is |x| <= the largest float, a test in floating point as AVX without AVX2 has it; a
-    // NaN fails it as an infinity does.
-    const auto scrub = [] (float* x, Lanes& peak) TEMOLAN_INLINE_LOOP {
-        Lanes v;
-        load (v, x);
-        const Bits finite = (Lanes) ((Bits) v & 0x7fffffff) <= std::numeric_limits<float>::max();
-        const Lanes clean = (Lanes) ((Bits) v & finite);
-        store (x, clean);
-        keepLargestMagnitude (peak, clean);
-    };
-    for (; i + 8 <= numSamples; i += 8)
-    {
-        scrub (x0 + i, peak0);
-        if (numChannels > 1)
-            scrub (x1 + i, peak1);
-    }
-    largestOfEach (peak0, peak1, peaks[0], peaks[1]);
-#endif
-    // The few samples past the last group of eight, in place rather than through more calls.
-    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
-    {
-        float* const x = channels[c];
-        for (int j = i; j < numSamples; ++j)
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
+        float* const x0 = channels[0];
+        float* const x1 = channels[numChannels > 1 ? 1 : 0];
+        peaks[0] = peaks[1] = 0.0f;
+        int i = 0;
+    #if defined(__GNUC__)
+        // Both channels side by side, folded together at the end.
+        Lanes peak0 {}, peak1 {};
+        // Finite is |x| <= the largest float, a test in floating point as AVX without AVX2 has it; a
+        // NaN fails it as an infinity does.
+        const auto scrub = [] (float* x, Lanes& peak) TEMOLAN_INLINE_LOOP {
+            Lanes v;
+            load (v, x);
+            const Bits finite = (Lanes) ((Bits) v & 0x7fffffff) <= std::numeric_limits<float>::max();
+            const Lanes clean = (Lanes) ((Bits) v & finite);
+            store (x, clean);
+            keepLargestMagnitude (peak, clean);
+        };
+        for (; i + 8 <= numSamples; i += 8)
         {
-            if (temolan::dsp::isNonFinite (x[j]))
-                x[j] = 0.0f;
-            peaks[c] = juce::jmax (peaks[c], std::abs (x[j]));
+            scrub (x0 + i, peak0);
+            if (numChannels > 1)
+                scrub (x1 + i, peak1);
         }
-    }
+        largestOfEach (peak0, peak1, peaks[0], peaks[1]);
+    #endif
+        // The few samples past the last group of eight, in place rather than through more calls.
+        for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
+        {
+            float* const x = channels[c];
+            for (int j = i; j < numSamples; ++j)
+            {
+                if (temolan::dsp::isNonFinite (x[j]))
+                    x[j] = 0.0f;
+                peaks[c] = juce::jmax (peaks[c], std::abs (x[j]));
+            }
+        }
+    });
 }
 
 void takeMeans (const float* const* output, const float* const* aligned, int numChannels, int numSamples,
@@ -252,14 +255,16 @@ void takeMeans (const float* const* output, const float* const* aligned, int num
 
 // Built for AVX and AVX-512 beside the plain build: it reads the samples the engine has only just
 // written, in vectors as wide as the engine wrote them.
-TEMOLAN_AVX_CLONES OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
+OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
                                                         int numSamples, float g, bool bypassed, float* dryMean,
                                                         float* outMean) noexcept
 {
-    if (numChannels == 2)
-        return bypassed ? steadyPiece<2, true> (samples, aligned, numSamples, g, dryMean, outMean)
-                        : steadyPiece<2, false> (samples, aligned, numSamples, g, dryMean, outMean);
-    return bypassed ? steadyPiece<1, true> (samples, aligned, numSamples, g, dryMean, outMean)
-                    : steadyPiece<1, false> (samples, aligned, numSamples, g, dryMean, outMean);
+    return temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
+        if (numChannels == 2)
+            return bypassed ? steadyPiece<2, true> (samples, aligned, numSamples, g, dryMean, outMean)
+                            : steadyPiece<2, false> (samples, aligned, numSamples, g, dryMean, outMean);
+        return bypassed ? steadyPiece<1, true> (samples, aligned, numSamples, g, dryMean, outMean)
+                        : steadyPiece<1, false> (samples, aligned, numSamples, g, dryMean, outMean);
+    });
 }
 } // namespace temolan::block
