@@ -3,6 +3,7 @@
 #include "engine/DelayRing.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
+#include "engine/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,20 +119,13 @@ namespace
 // Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while letting
 // the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form
 // does (or fuses the two, in the fused builds).
-typedef float Float16 __attribute__ ((vector_size (64)));
+using Float16 = temolan::dsp::Lanes<float, 16>;
 
 // Sixteen sums, each taking its product with one tap. (By reference: a vector this wide passed by
 // value would change the calling convention between the builds.)
 TEMOLAN_INLINE_LOOP inline void addProducts (Float16& sums, float tap, const float* x) noexcept
 {
-    Float16 v;
-    std::memcpy (&v, x, sizeof (v));
-    sums += tap * v;
-}
-
-TEMOLAN_INLINE_LOOP inline void store16 (float* x, const Float16& v) noexcept
-{
-    std::memcpy (x, &v, sizeof (v));
+    sums = sums + tap * Float16::load (x);
 }
 
 // A whole chunk keeps its sums in registers from the first tap to the last: sums in an array
@@ -150,8 +144,8 @@ TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const floa
             addProducts (low, tap, x);
             addProducts (high, tap, x + 16);
         }
-        store16 (band, low);
-        store16 (band + 16, high);
+        low.store (band);
+        high.store (band + 16);
         return;
     }
 
@@ -187,10 +181,10 @@ TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const
             addProducts (low1, tap, x1);
             addProducts (high1, tap, x1 + 16);
         }
-        store16 (band0, low0);
-        store16 (band0 + 16, high0);
-        store16 (band1, low1);
-        store16 (band1 + 16, high1);
+        low0.store (band0);
+        high0.store (band0 + 16);
+        low1.store (band1);
+        high1.store (band1 + 16);
         return;
     }
 

@@ -1,6 +1,6 @@
 #include "processor/BandMeter.h"
 
-#include "engine/Double2.h"
+#include "engine/Lanes.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
 #include "engine/SampleCopy.h"
@@ -121,11 +121,11 @@ struct BandMeterPaths
     {
         const auto& d = m.dryHighPass;
         const auto& o = m.outputHighPass;
-        const Double2 b0 = Double2::fromLanes (d.b0, o.b0), a1 = Double2::fromLanes (d.a1, o.a1);
-        const Double2 a2 = Double2::fromLanes (d.a2, o.a2);
-        const Double2 c1 = Double2::fromLanes (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
-        const Double2 c2 = Double2::fromLanes (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
-        Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
+        const Double2 b0 = Double2::of (d.b0, o.b0), a1 = Double2::of (d.a1, o.a1);
+        const Double2 a2 = Double2::of (d.a2, o.a2);
+        const Double2 c1 = Double2::of (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
+        const Double2 c2 = Double2::of (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
+        Double2 z1 = Double2::of (d.z1, o.z1), z2 = Double2::of (d.z2, o.z2);
         // The peaks stay in double and are rounded once: rounding to float keeps the order of
         // magnitudes, so the largest rounded |y| is the rounded largest |y|. A NaN never takes a
         // peak's place.
@@ -154,10 +154,10 @@ struct BandMeterPaths
         // Four samples a step, for the long stretches.
         for (; j + 4 <= n; j += 4)
         {
-            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
-            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
-            const Double2 x2 = Double2::fromLanes ((double) dry[j + 2], (double) output[j + 2]);
-            const Double2 x3 = Double2::fromLanes ((double) dry[j + 3], (double) output[j + 3]);
+            const Double2 x0 = Double2::of ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::of ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 x2 = Double2::of ((double) dry[j + 2], (double) output[j + 2]);
+            const Double2 x3 = Double2::of ((double) dry[j + 3], (double) output[j + 3]);
             const Double2 y0 = b0 * x0 + z1;
             const Double2 y1 = (p * z1 + z2) + (c1 * x0 + b0 * x1);
             const Double2 y2 = (a2First0 * z1 + a2First1 * z2) + (ab0 * x0 + (c1 * x1 + b0 * x2));
@@ -176,8 +176,8 @@ struct BandMeterPaths
 
         for (; j + 2 <= n; j += 2)
         {
-            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
-            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 x0 = Double2::of ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::of ((double) dry[j + 1], (double) output[j + 1]);
             const Double2 y0 = b0 * x0 + z1;
             const Double2 between = (c1 * x0 + z2) - a1 * z1; // z1(n + 1)
             const Double2 y1 = b0 * x1 + between;
@@ -190,19 +190,19 @@ struct BandMeterPaths
         }
         for (; j < n; ++j)
         {
-            const Double2 x = Double2::fromLanes ((double) dry[j], (double) output[j]);
+            const Double2 x = Double2::of ((double) dry[j], (double) output[j]);
             const Double2 y = b0 * x + z1;
             const Double2 next1 = (c1 * x + z2) - a1 * z1;
             z2 = c2 * x - a2 * z1;
             z1 = next1;
             keepPeak (magnitudeOf (y));
         }
-        m.dryHighPass.z1 = z1.lane0();
-        m.outputHighPass.z1 = z1.lane1();
-        m.dryHighPass.z2 = z2.lane0();
-        m.outputHighPass.z2 = z2.lane1();
-        m.bandPeak = juce::jmax (m.bandPeak, (float) peak.lane0());
-        m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak.lane1());
+        m.dryHighPass.z1 = z1[0];
+        m.outputHighPass.z1 = z1[1];
+        m.dryHighPass.z2 = z2[0];
+        m.outputHighPass.z2 = z2[1];
+        m.bandPeak = juce::jmax (m.bandPeak, (float) peak[0]);
+        m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak[1]);
     }
 };
 
