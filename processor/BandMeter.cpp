@@ -9,11 +9,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TEMOLAN_BAND_METER_SSE2 1
-#endif
-
 namespace
 {
 // A frame of 5 ms; beyond this rate the frame length would leave the int range.
@@ -209,21 +204,18 @@ struct BandMeterPaths
 void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
 {
     temolan::dsp::onCurrentPath ([=] (auto path) TEMOLAN_INLINE_LOOP {
+        using Float2 = temolan::dsp::Lanes<float, 2>;
+        using Float4 = temolan::dsp::Lanes<float, 4>;
         float peak = dryPeak;
         int i = 0;
-#if TEMOLAN_BAND_METER_SSE2
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         {
             // A running maximum of magnitudes does not depend on the order it is taken in.
-            __m128 lanes = _mm_set1_ps (peak);
+            Float4 lanes = Float4::broadcast (peak);
             for (; i + 4 <= n; i += 4)
-                lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (dry + i), absMask), lanes);
-            float lane[4];
-            _mm_storeu_ps (lane, lanes);
-            for (const float x : lane)
-                peak = juce::jmax (peak, x);
+                lanes = greaterOf (magnitudeOf (Float4::load (dry + i)), lanes);
+            for (int lane = 0; lane < Float4::size; ++lane)
+                peak = juce::jmax (peak, lanes[lane]);
         }
-#endif
         for (; i < n; ++i)
             peak = juce::jmax (peak, std::abs (dry[i]));
         dryPeak = peak;
@@ -234,38 +226,28 @@ void BandMeter::processStretch (const float* dry, const float* output, int n) no
         }
         else
         {
-#if TEMOLAN_BAND_METER_SSE2
-            const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);
-            const __m128d b1 = _mm_set_pd (outputHighPass.b1, dryHighPass.b1);
-            const __m128d b2 = _mm_set_pd (outputHighPass.b2, dryHighPass.b2);
-            const __m128d a1 = _mm_set_pd (outputHighPass.a1, dryHighPass.a1);
-            const __m128d a2 = _mm_set_pd (outputHighPass.a2, dryHighPass.a2);
-            __m128d z1 = _mm_set_pd (outputHighPass.z1, dryHighPass.z1);
-            __m128d z2 = _mm_set_pd (outputHighPass.z2, dryHighPass.z2);
-            __m128 peaks = _mm_set_ps (0.0f, 0.0f, outputBandPeak, bandPeak);
+            // The two filters sample by sample in the lanes of one pair, each lane the arithmetic of
+            // Biquad::processSample; each peak lane keeps |(float) y| > peak ? |(float) y| : peak.
+            const auto& d = dryHighPass;
+            const auto& o = outputHighPass;
+            const Double2 b0 = Double2::of (d.b0, o.b0), b1 = Double2::of (d.b1, o.b1), b2 = Double2::of (d.b2, o.b2);
+            const Double2 a1 = Double2::of (d.a1, o.a1), a2 = Double2::of (d.a2, o.a2);
+            Double2 z1 = Double2::of (d.z1, o.z1), z2 = Double2::of (d.z2, o.z2);
+            Float2 peaks = Float2::of (bandPeak, outputBandPeak);
             for (int j = 0; j < n; ++j)
             {
-                const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (dry + j), _mm_load_ss (output + j)));
-                const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-                z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-                z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-                peaks = _mm_max_ps (_mm_and_ps (_mm_cvtpd_ps (y), absMask), peaks);
+                const Double2 x = Double2::of ((double) dry[j], (double) output[j]);
+                const Double2 y = b0 * x + z1;
+                z1 = (b1 * x - a1 * y) + z2;
+                z2 = b2 * x - a2 * y;
+                peaks = greaterOf (magnitudeOf (Float2 { __builtin_convertvector (y.v, Float2::Vector) }), peaks);
             }
-            dryHighPass.z1 = _mm_cvtsd_f64 (z1);
-            outputHighPass.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
-            dryHighPass.z2 = _mm_cvtsd_f64 (z2);
-            outputHighPass.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
-            bandPeak = _mm_cvtss_f32 (peaks);
-            outputBandPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-            for (int j = 0; j < n; ++j)
-            {
-                const double y = dryHighPass.processSample (dry[j]);
-                bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
-                const double y2 = outputHighPass.processSample (output[j]);
-                outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
-            }
-#endif
+            dryHighPass.z1 = z1[0];
+            outputHighPass.z1 = z1[1];
+            dryHighPass.z2 = z2[0];
+            outputHighPass.z2 = z2[1];
+            bandPeak = peaks[0];
+            outputBandPeak = peaks[1];
         }
     });
 }
