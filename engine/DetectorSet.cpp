@@ -1,12 +1,9 @@
 #include "engine/DetectorSet.h"
 
 #include "engine/DspMath.h"
+#include "engine/Lanes.h"
 
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void DetectorSet::prepare (double sampleRate) noexcept
 {
@@ -46,35 +43,34 @@ void DetectorSet::flushDenormals() noexcept
     referenceEnvelope.flushDenormals();
 }
 
-#if defined(__SSE2__)
 namespace
 {
+using Float4 = temolan::dsp::Lanes<float, 4>;
+
 /** fastLog2 in four lanes: the same float operations, with the mantissa fold as a lane select. */
-inline __m128 fastLog2Lanes (__m128 x) noexcept
+inline Float4 fastLog2Lanes (Float4 x) noexcept
 {
-    const __m128i bits = _mm_castps_si128 (x);
-    const __m128i exponent = _mm_sub_epi32 (_mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff)), _mm_set1_epi32 (127));
-    const __m128 mantissa = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
-    const __m128 fold = _mm_cmpgt_ps (mantissa, _mm_set1_ps (1.4142135f));
-    const __m128 m = _mm_or_ps (_mm_and_ps (fold, _mm_div_ps (mantissa, _mm_set1_ps (2.0f))), _mm_andnot_ps (fold, mantissa));
-    const __m128i e = _mm_sub_epi32 (exponent, _mm_castps_si128 (fold)); // a set lane is -1
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 s = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
-    const __m128 s2 = _mm_mul_ps (s, s);
-    __m128 series = _mm_add_ps (_mm_set1_ps (0.4f), _mm_mul_ps (s2, _mm_set1_ps (0.2857143f)));
-    series = _mm_add_ps (_mm_set1_ps (0.6666667f), _mm_mul_ps (s2, series));
-    series = _mm_add_ps (_mm_set1_ps (2.0f), _mm_mul_ps (s2, series));
-    return _mm_add_ps (_mm_mul_ps (_mm_mul_ps (series, s), _mm_set1_ps (1.442695f)), _mm_cvtepi32_ps (e));
+    using Bits = Float4::Bits;
+    const Bits bits = (Bits) x.v;
+    const Bits exponent = ((bits >> 23) & 0xff) - 127;
+    const Float4::Vector mantissa = (Float4::Vector) ((bits & 0x007fffff) | 0x3f800000);
+    const Bits fold = mantissa > 1.4142135f;
+    const Float4::Vector m = fold ? mantissa / 2.0f : mantissa;
+    const Bits e = exponent - fold; // a set lane is -1
+    const Float4::Vector s = (m - 1.0f) / (m + 1.0f);
+    const Float4::Vector s2 = s * s;
+    Float4::Vector series = 0.4f + s2 * 0.2857143f;
+    series = 0.6666667f + s2 * series;
+    series = 2.0f + s2 * series;
+    return { series * s * 1.442695f + __builtin_convertvector (e, Float4::Vector) };
 }
 } // namespace
-#endif
 
 void DetectorSet::computeLevels (int numSteps) noexcept
 {
-#if defined(__SSE2__)
     // The band and reference peaks of up to four steps go through the log side by side; the
     // branch of the scalar form is a coin toss for noise-like material.
-    static_assert (maxStepsPerChunk == 4, "one vector per kind of peak");
+    static_assert (maxStepsPerChunk == Float4::size, "one vector per kind of peak");
     float band[maxStepsPerChunk] {}, reference[maxStepsPerChunk] {};
     for (int m = 0; m < numSteps; ++m)
     {
@@ -82,19 +78,11 @@ void DetectorSet::computeLevels (int numSteps) noexcept
         reference[m] = (float) (referencePeaks[m] + 1.0e-20);
     }
     float bandLog[maxStepsPerChunk], referenceLog[maxStepsPerChunk];
-    _mm_storeu_ps (bandLog, fastLog2Lanes (_mm_loadu_ps (band)));
-    _mm_storeu_ps (referenceLog, fastLog2Lanes (_mm_loadu_ps (reference)));
+    fastLog2Lanes (Float4::load (band)).store (bandLog);
+    fastLog2Lanes (Float4::load (reference)).store (referenceLog);
     for (int m = 0; m < numSteps; ++m)
     {
         bandDb[m] = 3.010299956639812 * (double) bandLog[m];
         referenceDb[m] = 3.010299956639812 * (double) referenceLog[m];
     }
-#else
-    using temolan::dsp::fastLog2;
-    for (int m = 0; m < numSteps; ++m)
-    {
-        bandDb[m] = 3.010299956639812 * (double) fastLog2 ((float) (bandPeaks[m] + 1.0e-20));
-        referenceDb[m] = 3.010299956639812 * (double) fastLog2 ((float) (referencePeaks[m] + 1.0e-20));
-    }
-#endif
 }

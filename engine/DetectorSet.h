@@ -38,16 +38,16 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const Double2 highPassed = front.processHighPass (Double2::broadcast (input[i]));
-            const double band = lowPass.processLowPass (secondHighPass.processHighPass (highPassed.lane0()));
-            envelopes.processSample (Double2::fromLanes (band, highPassed.lane1()));
+            const double band = lowPass.processLowPass (secondHighPass.processHighPass (highPassed[0]));
+            envelopes.processSample (Double2::of (band, highPassed[1]));
             if (bandOut != nullptr)
                 bandOut[i] = (float) band;
             perSample (i);
             if (step < numSteps && stepPositions[step] == i)
             {
                 const Double2 peaks = envelopes.getPeak();
-                bandPeaks[step] = peaks.lane0();
-                referencePeaks[step] = peaks.lane1();
+                bandPeaks[step] = peaks[0];
+                referencePeaks[step] = peaks[1];
                 ++step;
             }
         }
@@ -76,23 +76,23 @@ public:
         int step = 0;
         for (int i = 0; i < n; ++i)
         {
-            const Double2 x = Double2::fromLanes (input[i], otherInput[i]);
+            const Double2 x = Double2::of (input[i], otherInput[i]);
             const Double2 band = lowPass.processLowPass (highPass2.processHighPass (highPass1.processHighPass (x)));
             bandEnvelopes.processSample (band);
             referenceEnvelopes.processSample (reference.processHighPass (x));
             if (bandOut != nullptr)
-                bandOut[i] = (float) band.lane0();
+                bandOut[i] = (float) band[0];
             if (otherBandOut != nullptr)
-                otherBandOut[i] = (float) band.lane1();
+                otherBandOut[i] = (float) band[1];
             perSample (i);
             if (step < numSteps && stepPositions[step] == i)
             {
                 const Double2 bandPeak = bandEnvelopes.getPeak();
                 const Double2 referencePeak = referenceEnvelopes.getPeak();
-                bandPeaks[step] = bandPeak.lane0();
-                other.bandPeaks[step] = bandPeak.lane1();
-                referencePeaks[step] = referencePeak.lane0();
-                other.referencePeaks[step] = referencePeak.lane1();
+                bandPeaks[step] = bandPeak[0];
+                other.bandPeaks[step] = bandPeak[1];
+                referencePeaks[step] = referencePeak[0];
+                other.referencePeaks[step] = referencePeak[1];
                 ++step;
             }
         }

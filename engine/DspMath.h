@@ -135,19 +135,8 @@ inline float dbToGain (double cutDb) noexcept
 }
 } // namespace temolan::dsp
 
-// The hottest per-sample loops are built again for processors with AVX and AVX-512 and chosen when
-// the program loads; the build itself never requires either.
-// The AVX-512 build is there for its 32 vector registers: the detector's loop holds more filter
-// states and coefficients than 16 registers take. Multiply-adds are never formed (the engine is
-// built with -ffp-contract=off), so every build gives the same bits.
-// TEMOLAN_PLAIN_DSP builds only the plain path, for the test run that checks it on any processor.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(TEMOLAN_PLAIN_DSP)
-#define TEMOLAN_AVX_CLONES __attribute__ ((target_clones ("avx512f", "avx", "default")))
-#else
-#define TEMOLAN_AVX_CLONES
-#endif
-
-// A loop body that must be built into each clone of its caller rather than called once for all.
+// A loop body that must be built into each path's build of its caller (engine/InstructionPath.h)
+// rather than called once for all.
 #if defined(__GNUC__)
 #define TEMOLAN_INLINE_LOOP __attribute__ ((always_inline))
 #else

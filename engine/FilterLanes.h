@@ -2,6 +2,7 @@
 
 #include "engine/Envelope.h"
 #include "engine/FilterCore.h"
+#include "engine/Lanes.h"
 #include "engine/TptFilter.h"
 
 #include <cstddef>
@@ -12,68 +13,7 @@
 // to filters for one loop: attaching loads the filter's coefficients and states, detaching (or the
 // end of the loop) hands the states back. A lane left free steps zeros and touches no filter.
 template <int N>
-struct VectorOfDoubles;
-template <>
-struct VectorOfDoubles<4>
-{
-    typedef double Type __attribute__ ((vector_size (32)));
-};
-template <>
-struct VectorOfDoubles<8>
-{
-    typedef double Type __attribute__ ((vector_size (64)));
-};
-
-template <int N>
-struct DoubleLanes
-{
-    using Vector = typename VectorOfDoubles<N>::Type;
-    Vector v;
-
-    static DoubleLanes broadcast (double x) noexcept
-    {
-        DoubleLanes r;
-        for (int i = 0; i < N; ++i)
-            r.v[(size_t) i] = x;
-        return r;
-    }
-
-    template <typename... Values>
-    static DoubleLanes of (Values... values) noexcept
-    {
-        static_assert (sizeof...(Values) == N, "one value a lane");
-        return { Vector { values... } };
-    }
-
-    /** Lanes below `first` from a, the others from b. */
-    template <int first>
-    static DoubleLanes blend (DoubleLanes a, DoubleLanes b) noexcept;
-
-    double operator[] (int lane) const noexcept { return v[(size_t) lane]; }
-
-    friend DoubleLanes operator+ (DoubleLanes a, DoubleLanes b) noexcept { return { a.v + b.v }; }
-    friend DoubleLanes operator- (DoubleLanes a, DoubleLanes b) noexcept { return { a.v - b.v }; }
-    friend DoubleLanes operator* (DoubleLanes a, DoubleLanes b) noexcept { return { a.v * b.v }; }
-
-    /** Per lane: a > b ? a : b. */
-    friend DoubleLanes greaterOf (DoubleLanes a, DoubleLanes b) noexcept { return { a.v > b.v ? a.v : b.v }; }
-};
-
-template <>
-template <int first>
-inline DoubleLanes<4> DoubleLanes<4>::blend (DoubleLanes<4> a, DoubleLanes<4> b) noexcept
-{
-    static_assert (first == 2, "the blend the detector uses");
-    return { __builtin_shufflevector (a.v, b.v, 0, 1, 6, 7) };
-}
-
-template <>
-template <int first>
-inline DoubleLanes<8> DoubleLanes<8>::blend (DoubleLanes<8> a, DoubleLanes<8> b) noexcept
-{
-    static_assert (first == 5, "the blend the detector uses");
-    return { __builtin_shufflevector (a.v, b.v, 0, 1, 2, 3, 4, 13, 14, 15) };
-}
+using DoubleLanes = temolan::dsp::Lanes<double, N>;
 
 template <int N>
 class TptFilterLanes : public temolan::dsp::TptSteps<DoubleLanes<N>>

@@ -3,6 +3,7 @@
 #include "engine/DelayRing.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
+#include "engine/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,27 +119,19 @@ namespace
 // Tap-outer order keeps every output's sum in tap order (the plain form's rounding) while letting
 // the compiler run the outputs side by side. Each lane multiplies and then adds, as the plain form
 // does (or fuses the two, in the fused builds).
-typedef float Float16 __attribute__ ((vector_size (64)));
+using Float16 = temolan::dsp::Lanes<float, 16>;
 
 // Sixteen sums, each taking its product with one tap. (By reference: a vector this wide passed by
 // value would change the calling convention between the builds.)
 TEMOLAN_INLINE_LOOP inline void addProducts (Float16& sums, float tap, const float* x) noexcept
 {
-    Float16 v;
-    std::memcpy (&v, x, sizeof (v));
-    sums += tap * v;
-}
-
-TEMOLAN_INLINE_LOOP inline void store16 (float* x, const Float16& v) noexcept
-{
-    std::memcpy (x, &v, sizeof (v));
+    sums = sums + tap * Float16::load (x);
 }
 
 // A whole chunk keeps its sums in registers from the first tap to the last: sums in an array
 // would go to memory and back at every tap, one store-to-load wait after another.
 static_assert (LinearPhaseSplit::maxChunk == 32, "a chunk is two vectors of sixteen");
 
-template <int unused = 0>
 TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const float* taps, int length, int n, float* band) noexcept
 {
     if (n == LinearPhaseSplit::maxChunk)
@@ -151,8 +144,8 @@ TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const floa
             addProducts (low, tap, x);
             addProducts (high, tap, x + 16);
         }
-        store16 (band, low);
-        store16 (band + 16, high);
+        low.store (band);
+        high.store (band + 16);
         return;
     }
 
@@ -172,7 +165,6 @@ TEMOLAN_INLINE_LOOP inline void convolveTapOuter (const float* input, const floa
 
 // Both channels in one pass: their sums are independent, so each one's additions wait less for
 // the one before. Every sum still runs in tap order.
-template <int unused = 0>
 TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const float* input1, const float* taps, int length, int n,
                                   float* band0, float* band1) noexcept
 {
@@ -189,10 +181,10 @@ TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const
             addProducts (low1, tap, x1);
             addProducts (high1, tap, x1 + 16);
         }
-        store16 (band0, low0);
-        store16 (band0 + 16, high0);
-        store16 (band1, low1);
-        store16 (band1 + 16, high1);
+        low0.store (band0);
+        high0.store (band0 + 16);
+        low1.store (band1);
+        high1.store (band1 + 16);
         return;
     }
 
@@ -217,51 +209,14 @@ TEMOLAN_INLINE_LOOP inline void convolvePairTapOuter (const float* input0, const
         band1[i] = acc1[i];
     }
 }
-
-#if TEMOLAN_FUSED_PATHS
-// The same loops for processors with FMA, where each product and its addition fuse.
-TEMOLAN_TARGET_FUSED_AVX2 void convolvePairFusedAvx2 (const float* input0, const float* input1, const float* taps, int length,
-                                                      int n, float* band0, float* band1) noexcept
-{
-    convolvePairTapOuter<1> (input0, input1, taps, length, n, band0, band1);
-}
-
-TEMOLAN_TARGET_FUSED_AVX512 void convolvePairFusedAvx512 (const float* input0, const float* input1, const float* taps,
-                                                          int length, int n, float* band0, float* band1) noexcept
-{
-    convolvePairTapOuter<2> (input0, input1, taps, length, n, band0, band1);
-}
-
-TEMOLAN_TARGET_FUSED_AVX2 void convolveFusedAvx2 (const float* input, const float* taps, int length, int n, float* band) noexcept
-{
-    convolveTapOuter<1> (input, taps, length, n, band);
-}
-
-TEMOLAN_TARGET_FUSED_AVX512 void convolveFusedAvx512 (const float* input, const float* taps, int length, int n, float* band) noexcept
-{
-    convolveTapOuter<2> (input, taps, length, n, band);
-}
-#endif
 } // namespace
 
 void LinearPhaseSplit::convolve (int channel, int n, float* band) const noexcept
 {
     const float* input = history[channel].data() + historyStart[channel] + (length - 1);
     const float* t = taps[activeBank].data();
-#if TEMOLAN_FUSED_PATHS
-    switch (temolan::dsp::currentInstructionPath())
-    {
-        case temolan::dsp::InstructionPath::fusedAvx512:
-            convolveFusedAvx512 (input, t, length, n, band);
-            return;
-        case temolan::dsp::InstructionPath::fusedAvx2:
-            convolveFusedAvx2 (input, t, length, n, band);
-            return;
-        case temolan::dsp::InstructionPath::plain:
-            break;
-    }
-#endif
-    convolveTapOuter (input, t, length, n, band);
+    // Each path's build fuses each product and its addition where its instructions can.
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP { convolveTapOuter (input, t, length, n, band); });
 }
 
 void LinearPhaseSplit::advance (int channel, int n) noexcept
@@ -283,18 +238,7 @@ void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const no
     const float* input0 = history[0].data() + historyStart[0] + (length - 1);
     const float* input1 = history[1].data() + historyStart[1] + (length - 1);
     const float* t = taps[activeBank].data();
-#if TEMOLAN_FUSED_PATHS
-    switch (temolan::dsp::currentInstructionPath())
-    {
-        case temolan::dsp::InstructionPath::fusedAvx512:
-            convolvePairFusedAvx512 (input0, input1, t, length, n, band0, band1);
-            return;
-        case temolan::dsp::InstructionPath::fusedAvx2:
-            convolvePairFusedAvx2 (input0, input1, t, length, n, band0, band1);
-            return;
-        case temolan::dsp::InstructionPath::plain:
-            break;
-    }
-#endif
-    convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
+        convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
+    });
 }

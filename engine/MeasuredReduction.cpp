@@ -1,6 +1,6 @@
 #include "engine/MeasuredReduction.h"
 
-#include "engine/Double2.h"
+#include "engine/Lanes.h"
 #include "engine/DspMath.h"
 #include "engine/SampleCopy.h"
 
@@ -108,7 +108,7 @@ int MeasuredReduction::beginHeld() noexcept
     for (int j = 0; j < heldLength && nothingRemoved; ++j)
         nothingRemoved = heldRemoved[j] == 0.0;
     heldQuiet = nothingRemoved;
-    heldPowers = Double2::fromLanes (inputPower, outputPower);
+    heldPowers = Double2::of (inputPower, outputPower);
     return heldLength;
 }
 
@@ -121,8 +121,8 @@ void MeasuredReduction::finishHeld (int from) noexcept
         for (int j = from; j < heldLength; ++j)
             steps.step (j);
     }
-    inputPower = heldPowers.lane0();
-    outputPower = heldPowers.lane1();
+    inputPower = heldPowers[0];
+    outputPower = heldPowers[1];
     countReductionFree (heldUnityGain, heldLength);
     heldLength = 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BandFilter.h"
-#include "engine/Double2.h"
+#include "engine/Lanes.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +36,7 @@ public:
         output, x less the band y of what was removed. */
     static Double2 averageStep (Double2 powers, Double2 keep, Double2 take, double x, double y) noexcept
     {
-        const Double2 band = Double2::fromLanes (x, x - y);
+        const Double2 band = Double2::of (x, x - y);
         return keep * powers + take * (band * band);
     }
 

@@ -6,7 +6,7 @@
 //
 // Those files are compiled with multiply-add fusion allowed: the builds for processors with FMA
 // fuse, the plain build (no FMA in its target) cannot, and keeps the reference arithmetic. Nothing
-// here may carry TEMOLAN_AVX_CLONES, whose AVX-512 clone would fuse outside the chosen path.
+// else belongs in them: its fast builds would fuse too.
 
 #include "engine/DeEsserEngine.h"
 
@@ -81,51 +81,19 @@ void attachBand (TptFilterLanes<N>& first, TptFilterLanes<N>& second, TptFilterL
 }
 } // namespace temolan::stereo_detection
 
-/** The pass of one layout on each instruction path. Each layout's file instantiates its own. */
+/** The pass of one layout, built for each instruction path. Each layout's file instantiates its own. */
 template <typename Layout>
 struct StereoDetectionPaths
 {
-    static void plain (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept;
-#if TEMOLAN_FUSED_PATHS
-    TEMOLAN_TARGET_FUSED_AVX2 static void fusedAvx2 (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept;
-    TEMOLAN_TARGET_FUSED_AVX512 static void fusedAvx512 (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept;
-#endif
-
-    /** The path chosen at load time. */
-    static void run (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
-    {
-#if TEMOLAN_FUSED_PATHS
-        const auto path = temolan::dsp::currentInstructionPath();
-        if (path == temolan::dsp::InstructionPath::fusedAvx512)
-            return fusedAvx512 (e, n, steps, numSteps, held);
-        if (path == temolan::dsp::InstructionPath::fusedAvx2)
-            return fusedAvx2 (e, n, steps, numSteps, held);
-#endif
-        plain (e, n, steps, numSteps, held);
-    }
+    static void run (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept;
 };
 
 template <typename Layout>
-void StereoDetectionPaths<Layout>::plain (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
+void StereoDetectionPaths<Layout>::run (DeEsserEngine& e, int n, const int* steps, int numSteps, int held) noexcept
 {
-    e.detectStereoIn<Layout> (n, steps, numSteps, held);
+    DeEsserEngine* const engine = &e;
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP { engine->detectStereoIn<Layout> (n, steps, numSteps, held); });
 }
-
-#if TEMOLAN_FUSED_PATHS
-template <typename Layout>
-TEMOLAN_TARGET_FUSED_AVX2 void StereoDetectionPaths<Layout>::fusedAvx2 (DeEsserEngine& e, int n, const int* steps,
-                                                                        int numSteps, int held) noexcept
-{
-    e.detectStereoIn<Layout> (n, steps, numSteps, held);
-}
-
-template <typename Layout>
-TEMOLAN_TARGET_FUSED_AVX512 void StereoDetectionPaths<Layout>::fusedAvx512 (DeEsserEngine& e, int n, const int* steps,
-                                                                            int numSteps, int held) noexcept
-{
-    e.detectStereoIn<Layout> (n, steps, numSteps, held);
-}
-#endif
 
 template <typename Layout>
 TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int* steps, int numSteps, int held) noexcept

@@ -1,6 +1,6 @@
 #include "processor/BandMeter.h"
 
-#include "engine/Double2.h"
+#include "engine/Lanes.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
 #include "engine/SampleCopy.h"
@@ -8,11 +8,6 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TEMOLAN_BAND_METER_SSE2 1
-#endif
 
 namespace
 {
@@ -117,18 +112,18 @@ void BandMeter::pushFrame() noexcept
 // (c1 = b1 - a1 b0, c2 = b2 - a2 b0); steps of several samples reach z(n + 4) or z(n + 2) through a
 // chain two multiply-adds long, where the sample-by-sample form waits on four operations a sample.
 // The meter reads the same within rounding.
-// This file is compiled with fusion allowed; the plain loop below uses intrinsics that never fuse.
+// This file is compiled with fusion allowed; the plain build below has no FMA in its target.
 struct BandMeterPaths
 {
     static TEMOLAN_INLINE_LOOP inline void filter (BandMeter& m, const float* dry, const float* output, int n) noexcept
     {
         const auto& d = m.dryHighPass;
         const auto& o = m.outputHighPass;
-        const Double2 b0 = Double2::fromLanes (d.b0, o.b0), a1 = Double2::fromLanes (d.a1, o.a1);
-        const Double2 a2 = Double2::fromLanes (d.a2, o.a2);
-        const Double2 c1 = Double2::fromLanes (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
-        const Double2 c2 = Double2::fromLanes (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
-        Double2 z1 = Double2::fromLanes (d.z1, o.z1), z2 = Double2::fromLanes (d.z2, o.z2);
+        const Double2 b0 = Double2::of (d.b0, o.b0), a1 = Double2::of (d.a1, o.a1);
+        const Double2 a2 = Double2::of (d.a2, o.a2);
+        const Double2 c1 = Double2::of (d.b1 - d.a1 * d.b0, o.b1 - o.a1 * o.b0);
+        const Double2 c2 = Double2::of (d.b2 - d.a2 * d.b0, o.b2 - o.a2 * o.b0);
+        Double2 z1 = Double2::of (d.z1, o.z1), z2 = Double2::of (d.z2, o.z2);
         // The peaks stay in double and are rounded once: rounding to float keeps the order of
         // magnitudes, so the largest rounded |y| is the rounded largest |y|. A NaN never takes a
         // peak's place.
@@ -157,10 +152,10 @@ struct BandMeterPaths
         // Four samples a step, for the long stretches.
         for (; j + 4 <= n; j += 4)
         {
-            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
-            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
-            const Double2 x2 = Double2::fromLanes ((double) dry[j + 2], (double) output[j + 2]);
-            const Double2 x3 = Double2::fromLanes ((double) dry[j + 3], (double) output[j + 3]);
+            const Double2 x0 = Double2::of ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::of ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 x2 = Double2::of ((double) dry[j + 2], (double) output[j + 2]);
+            const Double2 x3 = Double2::of ((double) dry[j + 3], (double) output[j + 3]);
             const Double2 y0 = b0 * x0 + z1;
             const Double2 y1 = (p * z1 + z2) + (c1 * x0 + b0 * x1);
             const Double2 y2 = (a2First0 * z1 + a2First1 * z2) + (ab0 * x0 + (c1 * x1 + b0 * x2));
@@ -179,8 +174,8 @@ struct BandMeterPaths
 
         for (; j + 2 <= n; j += 2)
         {
-            const Double2 x0 = Double2::fromLanes ((double) dry[j], (double) output[j]);
-            const Double2 x1 = Double2::fromLanes ((double) dry[j + 1], (double) output[j + 1]);
+            const Double2 x0 = Double2::of ((double) dry[j], (double) output[j]);
+            const Double2 x1 = Double2::of ((double) dry[j + 1], (double) output[j + 1]);
             const Double2 y0 = b0 * x0 + z1;
             const Double2 between = (c1 * x0 + z2) - a1 * z1; // z1(n + 1)
             const Double2 y1 = b0 * x1 + between;
@@ -193,95 +188,71 @@ struct BandMeterPaths
         }
         for (; j < n; ++j)
         {
-            const Double2 x = Double2::fromLanes ((double) dry[j], (double) output[j]);
+            const Double2 x = Double2::of ((double) dry[j], (double) output[j]);
             const Double2 y = b0 * x + z1;
             const Double2 next1 = (c1 * x + z2) - a1 * z1;
             z2 = c2 * x - a2 * z1;
             z1 = next1;
             keepPeak (magnitudeOf (y));
         }
-        m.dryHighPass.z1 = z1.lane0();
-        m.outputHighPass.z1 = z1.lane1();
-        m.dryHighPass.z2 = z2.lane0();
-        m.outputHighPass.z2 = z2.lane1();
-        m.bandPeak = juce::jmax (m.bandPeak, (float) peak.lane0());
-        m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak.lane1());
+        m.dryHighPass.z1 = z1[0];
+        m.outputHighPass.z1 = z1[1];
+        m.dryHighPass.z2 = z2[0];
+        m.outputHighPass.z2 = z2[1];
+        m.bandPeak = juce::jmax (m.bandPeak, (float) peak[0]);
+        m.outputBandPeak = juce::jmax (m.outputBandPeak, (float) peak[1]);
     }
-
-#if TEMOLAN_FUSED_PATHS
-    TEMOLAN_TARGET_FUSED_AVX2 static void fusedAvx2 (BandMeter& m, const float* dry, const float* output, int n) noexcept
-    {
-        filter (m, dry, output, n);
-    }
-
-    TEMOLAN_TARGET_FUSED_AVX512 static void fusedAvx512 (BandMeter& m, const float* dry, const float* output, int n) noexcept
-    {
-        filter (m, dry, output, n);
-    }
-#endif
 };
 
-TEMOLAN_AVX_CLONES void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
+void BandMeter::processStretch (const float* dry, const float* output, int n) noexcept
 {
-    float peak = dryPeak;
-    int i = 0;
-#if TEMOLAN_BAND_METER_SSE2
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    {
-        // A running maximum of magnitudes does not depend on the order it is taken in.
-        __m128 lanes = _mm_set1_ps (peak);
-        for (; i + 4 <= n; i += 4)
-            lanes = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (dry + i), absMask), lanes);
-        float lane[4];
-        _mm_storeu_ps (lane, lanes);
-        for (const float x : lane)
-            peak = juce::jmax (peak, x);
-    }
-#endif
-    for (; i < n; ++i)
-        peak = juce::jmax (peak, std::abs (dry[i]));
-    dryPeak = peak;
+    temolan::dsp::onCurrentPath ([=] (auto path) TEMOLAN_INLINE_LOOP {
+        using Float2 = temolan::dsp::Lanes<float, 2>;
+        using Float4 = temolan::dsp::Lanes<float, 4>;
+        float peak = dryPeak;
+        int i = 0;
+        {
+            // A running maximum of magnitudes does not depend on the order it is taken in.
+            Float4 lanes = Float4::broadcast (peak);
+            for (; i + 4 <= n; i += 4)
+                lanes = greaterOf (magnitudeOf (Float4::load (dry + i)), lanes);
+            for (int lane = 0; lane < Float4::size; ++lane)
+                peak = juce::jmax (peak, lanes[lane]);
+        }
+        for (; i < n; ++i)
+            peak = juce::jmax (peak, std::abs (dry[i]));
+        dryPeak = peak;
 
-#if TEMOLAN_FUSED_PATHS
-    const auto path = temolan::dsp::currentInstructionPath();
-    if (path == temolan::dsp::InstructionPath::fusedAvx512)
-        return BandMeterPaths::fusedAvx512 (*this, dry, output, n);
-    if (path == temolan::dsp::InstructionPath::fusedAvx2)
-        return BandMeterPaths::fusedAvx2 (*this, dry, output, n);
-#endif
-
-#if TEMOLAN_BAND_METER_SSE2
-    const __m128d b0 = _mm_set_pd (outputHighPass.b0, dryHighPass.b0);
-    const __m128d b1 = _mm_set_pd (outputHighPass.b1, dryHighPass.b1);
-    const __m128d b2 = _mm_set_pd (outputHighPass.b2, dryHighPass.b2);
-    const __m128d a1 = _mm_set_pd (outputHighPass.a1, dryHighPass.a1);
-    const __m128d a2 = _mm_set_pd (outputHighPass.a2, dryHighPass.a2);
-    __m128d z1 = _mm_set_pd (outputHighPass.z1, dryHighPass.z1);
-    __m128d z2 = _mm_set_pd (outputHighPass.z2, dryHighPass.z2);
-    __m128 peaks = _mm_set_ps (0.0f, 0.0f, outputBandPeak, bandPeak);
-    for (int j = 0; j < n; ++j)
-    {
-        const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (dry + j), _mm_load_ss (output + j)));
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-        z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-        z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-        peaks = _mm_max_ps (_mm_and_ps (_mm_cvtpd_ps (y), absMask), peaks);
-    }
-    dryHighPass.z1 = _mm_cvtsd_f64 (z1);
-    outputHighPass.z1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z1, z1));
-    dryHighPass.z2 = _mm_cvtsd_f64 (z2);
-    outputHighPass.z2 = _mm_cvtsd_f64 (_mm_unpackhi_pd (z2, z2));
-    bandPeak = _mm_cvtss_f32 (peaks);
-    outputBandPeak = _mm_cvtss_f32 (_mm_shuffle_ps (peaks, peaks, _MM_SHUFFLE (1, 1, 1, 1)));
-#else
-    for (int j = 0; j < n; ++j)
-    {
-        const double y = dryHighPass.processSample (dry[j]);
-        bandPeak = juce::jmax (bandPeak, std::abs ((float) y));
-        const double y2 = outputHighPass.processSample (output[j]);
-        outputBandPeak = juce::jmax (outputBandPeak, std::abs ((float) y2));
-    }
-#endif
+        if constexpr (decltype (path)::value != temolan::dsp::InstructionPath::plain)
+        {
+            BandMeterPaths::filter (*this, dry, output, n);
+        }
+        else
+        {
+            // The two filters sample by sample in the lanes of one pair, each lane the arithmetic of
+            // Biquad::processSample; each peak lane keeps |(float) y| > peak ? |(float) y| : peak.
+            const auto& d = dryHighPass;
+            const auto& o = outputHighPass;
+            const Double2 b0 = Double2::of (d.b0, o.b0), b1 = Double2::of (d.b1, o.b1), b2 = Double2::of (d.b2, o.b2);
+            const Double2 a1 = Double2::of (d.a1, o.a1), a2 = Double2::of (d.a2, o.a2);
+            Double2 z1 = Double2::of (d.z1, o.z1), z2 = Double2::of (d.z2, o.z2);
+            Float2 peaks = Float2::of (bandPeak, outputBandPeak);
+            for (int j = 0; j < n; ++j)
+            {
+                const Double2 x = Double2::of ((double) dry[j], (double) output[j]);
+                const Double2 y = b0 * x + z1;
+                z1 = (b1 * x - a1 * y) + z2;
+                z2 = b2 * x - a2 * y;
+                peaks = greaterOf (magnitudeOf (Float2 { __builtin_convertvector (y.v, Float2::Vector) }), peaks);
+            }
+            dryHighPass.z1 = z1[0];
+            outputHighPass.z1 = z1[1];
+            dryHighPass.z2 = z2[0];
+            outputHighPass.z2 = z2[1];
+            bandPeak = peaks[0];
+            outputBandPeak = peaks[1];
+        }
+    });
 }
 
 // Built into both of its callers: nearly every call of a small host block is one short copy.

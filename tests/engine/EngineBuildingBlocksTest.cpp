@@ -2,11 +2,14 @@
 #include "engine/DetectorSet.h"
 #include "engine/DspMath.h"
 #include "engine/GainComputer.h"
+#include "engine/InstructionPath.h"
 #include "engine/LinearPhaseSplit.h"
 #include "engine/MeasuredReduction.h"
 #include "engine/ReductionFollower.h"
 #include "engine/RoutingFade.h"
 #include "engine/TptFilter.h"
+
+#include "support/InstructionPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,19 @@ using namespace temolan::dsp;
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+TEST (InstructionPaths, AForcedPathRunsItsOwnBuild)
+{
+    // A test that forces a path must run that path's build, or the paths it checks are not the ones
+    // it names; a build without the fused paths runs the plain one whatever is asked.
+    temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath path) {
+        const auto ran = temolan::dsp::onCurrentPath ([=] (auto built) TEMOLAN_INLINE_LOOP { return decltype (built)::value; });
+        EXPECT_EQ (ran, path);
+    });
+#if ! TEMOLAN_FUSED_PATHS
+    EXPECT_EQ (temolan::dsp::bestInstructionPath(), temolan::dsp::InstructionPath::plain);
+#endif
+}
 
 TEST (TptFilterDesign, TangentApproximationAndRateLimit)
 {

@@ -1,5 +1,7 @@
 #include "processor/BlockStages.h"
 
+#include "support/InstructionPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,42 +87,45 @@ std::string caseName (int channels, bool bypassed, int n, float g)
 
 TEST (BlockStages, SteadyOutputWithMeansIsThePlainFormBitForBit)
 {
-    for (const int channels : { 1, 2 })
-        for (const bool bypassed : { false, true })
-            for (const int n : { 0, 1, 7, 8, 9, 15, 16, 31, 32, 33, 37, 64, 250, 1024 })
-                for (const float g : { 1.0f, 0.251f, 3.98f })
-                {
-                    SCOPED_TRACE (caseName (channels, bypassed, n, g));
-                    const uint32_t seed = (uint32_t) (n * 7 + channels);
-                    const std::vector<float> in[2] = { testSignal (n, seed, 0.3f), testSignal (n, seed + 1, 0.2f) };
-                    const std::vector<float> aligned[2] = { testSignal (n, seed + 2, 0.6f), testSignal (n, seed + 3, 0.5f) };
-                    const PlainStage expected = plainStage (in, aligned, channels, n, g, bypassed);
-
-                    std::vector<float> work[2] = { in[0], in[1] };
-                    std::vector<float> dryMean ((size_t) n + 1, 7.0f), outMean ((size_t) n + 1, 7.0f);
-                    float* samples[2] = { work[0].data(), work[1].data() };
-                    const float* alignedPointers[2] = { aligned[0].data(), aligned[1].data() };
-                    const OutputStretch got = steadyOutputWithMeans (samples, alignedPointers, channels, n, g, bypassed,
-                                                                     dryMean.data(), outMean.data());
-
-                    EXPECT_EQ (got.clipped, expected.stretch.clipped);
-                    for (int c = 0; c < 2; ++c)
-                        EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
-                    for (int i = 0; i < n; ++i)
+    // Every build of the stages, each one forced in turn.
+    temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath) {
+        for (const int channels : { 1, 2 })
+            for (const bool bypassed : { false, true })
+                for (const int n : { 0, 1, 7, 8, 9, 15, 16, 31, 32, 33, 37, 64, 250, 1024 })
+                    for (const float g : { 1.0f, 0.251f, 3.98f })
                     {
-                        for (int c = 0; c < channels; ++c)
-                            ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
-                        ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
-                        ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
+                        SCOPED_TRACE (caseName (channels, bypassed, n, g));
+                        const uint32_t seed = (uint32_t) (n * 7 + channels);
+                        const std::vector<float> in[2] = { testSignal (n, seed, 0.3f), testSignal (n, seed + 1, 0.2f) };
+                        const std::vector<float> aligned[2] = { testSignal (n, seed + 2, 0.6f), testSignal (n, seed + 3, 0.5f) };
+                        const PlainStage expected = plainStage (in, aligned, channels, n, g, bypassed);
+
+                        std::vector<float> work[2] = { in[0], in[1] };
+                        std::vector<float> dryMean ((size_t) n + 1, 7.0f), outMean ((size_t) n + 1, 7.0f);
+                        float* samples[2] = { work[0].data(), work[1].data() };
+                        const float* alignedPointers[2] = { aligned[0].data(), aligned[1].data() };
+                        const OutputStretch got = steadyOutputWithMeans (samples, alignedPointers, channels, n, g, bypassed,
+                                                                         dryMean.data(), outMean.data());
+
+                        EXPECT_EQ (got.clipped, expected.stretch.clipped);
+                        for (int c = 0; c < 2; ++c)
+                            EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            for (int c = 0; c < channels; ++c)
+                                ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
+                            ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
+                            ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
+                        }
+                        // Nothing past the piece is written.
+                        EXPECT_EQ (dryMean[(size_t) n], 7.0f);
+                        EXPECT_EQ (outMean[(size_t) n], 7.0f);
+                        if (channels == 1)
+                        {
+                            EXPECT_EQ (work[1], in[1]);
+                        }
                     }
-                    // Nothing past the piece is written.
-                    EXPECT_EQ (dryMean[(size_t) n], 7.0f);
-                    EXPECT_EQ (outMean[(size_t) n], 7.0f);
-                    if (channels == 1)
-                    {
-                        EXPECT_EQ (work[1], in[1]);
-                    }
-                }
+    });
 }
 
 TEST (BlockStages, ClipIsAnyGainedSampleOverOneWhereverItFalls)
@@ -173,57 +178,60 @@ TEST (BlockStages, MeansAreTheSameWhileTheOutputStageRamps)
 
 TEST (BlockStages, NonFiniteSamplesBecomeZeroAndNeverTheirPeak)
 {
-    // Pieces with and without a vector part; the bad sample at every place of the first channel,
-    // and at the mirrored place of the second.
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const int n : { 0, 1, 5, 7, 8, 9, 13, 16, 17, 31, 40 })
-        for (int at = 0; at < std::max (n, 1); ++at)
-            for (const float bad : { nan, inf, -inf })
-                for (const int channels : { 1, 2 })
-                {
-                    SCOPED_TRACE (std::to_string (channels) + " channel(s), " + std::to_string (n) + " samples, bad at "
-                                  + std::to_string (at) + ": " + std::to_string (bad));
-                    std::vector<float> x[2];
-                    float expectedPeak[2] { 0.0f, 0.0f };
-                    for (int c = 0; c < 2; ++c)
+    // Every build of the stages, each one forced in turn.
+    temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath) {
+        // Pieces with and without a vector part; the bad sample at every place of the first channel,
+        // and at the mirrored place of the second.
+        const float inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (const int n : { 0, 1, 5, 7, 8, 9, 13, 16, 17, 31, 40 })
+            for (int at = 0; at < std::max (n, 1); ++at)
+                for (const float bad : { nan, inf, -inf })
+                    for (const int channels : { 1, 2 })
                     {
-                        const int badAt = c == 0 ? at : n - 1 - at;
-                        for (int i = 0; i < n; ++i)
+                        SCOPED_TRACE (std::to_string (channels) + " channel(s), " + std::to_string (n) + " samples, bad at "
+                                      + std::to_string (at) + ": " + std::to_string (bad));
+                        std::vector<float> x[2];
+                        float expectedPeak[2] { 0.0f, 0.0f };
+                        for (int c = 0; c < 2; ++c)
                         {
-                            x[c].push_back ((i % 2 == 0 ? 0.1f : -0.2f) * (float) (i + 1 + c) / (float) n);
-                            if (i != badAt && c < channels)
-                                expectedPeak[c] = std::max (expectedPeak[c], std::abs (x[c].back()));
+                            const int badAt = c == 0 ? at : n - 1 - at;
+                            for (int i = 0; i < n; ++i)
+                            {
+                                x[c].push_back ((i % 2 == 0 ? 0.1f : -0.2f) * (float) (i + 1 + c) / (float) n);
+                                if (i != badAt && c < channels)
+                                    expectedPeak[c] = std::max (expectedPeak[c], std::abs (x[c].back()));
+                            }
+                            if (n > 0)
+                                x[c][(size_t) badAt] = bad;
                         }
+
+                        // The mono check's peak: a NaN never takes its place; an infinity is a peak like any other.
                         if (n > 0)
-                            x[c][(size_t) badAt] = bad;
-                    }
+                        {
+                            EXPECT_EQ (magnitude (x[0].data(), n), std::isnan (bad) ? expectedPeak[0] : inf);
+                        }
 
-                    // The mono check's peak: a NaN never takes its place; an infinity is a peak like any other.
-                    if (n > 0)
-                    {
-                        EXPECT_EQ (magnitude (x[0].data(), n), std::isnan (bad) ? expectedPeak[0] : inf);
+                        std::vector<float> scrubbed[2] = { x[0], x[1] };
+                        float* pointers[2] = { scrubbed[0].data(), scrubbed[1].data() };
+                        float peaks[2] { -1.0f, -1.0f };
+                        scrubAndMeasure (pointers, channels, n, peaks);
+                        for (int c = 0; c < channels; ++c)
+                        {
+                            EXPECT_EQ (peaks[c], expectedPeak[c]) << "channel " << c;
+                            auto replaced = x[c];
+                            replaceNonFinite (replaced.data(), n);
+                            EXPECT_EQ (replaced, scrubbed[c]) << "channel " << c;
+                            const int badAt = c == 0 ? at : n - 1 - at;
+                            for (int i = 0; i < n; ++i)
+                                EXPECT_EQ (bitsOf (scrubbed[c][(size_t) i]), bitsOf (i == badAt ? 0.0f : x[c][(size_t) i]))
+                                    << "channel " << c << " at " << i;
+                        }
+                        if (channels == 1 && n > 0)
+                        {
+                            EXPECT_EQ (bitsOf (scrubbed[1][0]), bitsOf (x[1][0])) << "the second channel is left alone";
+                        }
                     }
-
-                    std::vector<float> scrubbed[2] = { x[0], x[1] };
-                    float* pointers[2] = { scrubbed[0].data(), scrubbed[1].data() };
-                    float peaks[2] { -1.0f, -1.0f };
-                    scrubAndMeasure (pointers, channels, n, peaks);
-                    for (int c = 0; c < channels; ++c)
-                    {
-                        EXPECT_EQ (peaks[c], expectedPeak[c]) << "channel " << c;
-                        auto replaced = x[c];
-                        replaceNonFinite (replaced.data(), n);
-                        EXPECT_EQ (replaced, scrubbed[c]) << "channel " << c;
-                        const int badAt = c == 0 ? at : n - 1 - at;
-                        for (int i = 0; i < n; ++i)
-                            EXPECT_EQ (bitsOf (scrubbed[c][(size_t) i]), bitsOf (i == badAt ? 0.0f : x[c][(size_t) i]))
-                                << "channel " << c << " at " << i;
-                    }
-                    if (channels == 1 && n > 0)
-                    {
-                        EXPECT_EQ (bitsOf (scrubbed[1][0]), bitsOf (x[1][0])) << "the second channel is left alone";
-                    }
-                }
+    });
 }
 } // namespace
