@@ -90,7 +90,7 @@ TEST (ClapEntry, ModuleLoadsAndDescribesTheOnePlugin)
     EXPECT_EQ (d->clap_version.revision, 7u);
     EXPECT_STREQ (d->id, "com.brindlemosscove.temolan");
     EXPECT_STREQ (d->name, "TEMOLAN");
-    EXPECT_STREQ (d->description, "TEMOLAN");
+    EXPECT_STREQ (d->description, "De-esser for voice: sibilance found by its band, turned down ahead of time");
     EXPECT_STREQ (d->vendor, "BRINDLEMOSSCOVE");
     EXPECT_STREQ (d->version, "1.1.0");
 
