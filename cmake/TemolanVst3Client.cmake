@@ -15,10 +15,19 @@ function(temolan_use_patched_vst3_client)
 
     # Hosts show a list for a list parameter; the program parameter is one (Steinberg's
     # validator notes the missing flag).
+    # Ardour makes the window of a plug-in that answers canResize true resizable by its frame and
+    # sizes it from its own allocation: a resizeView from the plug-in changes neither the size
+    # request nor, for a smaller size, the window, and the next allocation's onSize puts the
+    # editor back. For a plug-in that answers false it takes each resizeView as the window's size
+    # request, in both directions. So in Ardour the editor sizes itself (its corner, its size
+    # menu) and the host's frame does not.
+    #
     # Pairs of text and its replacement; CMake lists cannot hold a ";", so neither can they.
     set(changes
         "info.flags = Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kCanAutomate"
-        "info.flags = Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsList")
+        "info.flags = Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsList"
+        "                    if (editor->isResizable())\n                        return kResultTrue"
+        "                    if (editor->isResizable() && ! getHostType().isArdour())\n                        return kResultTrue")
 
     list(LENGTH changes count)
     math(EXPR last "${count} - 1")
