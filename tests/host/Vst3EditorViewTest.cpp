@@ -89,7 +89,7 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
 
     // The host's window, at the top left of the screen.
     juce::Component hostWindow;
-    hostWindow.setBounds (0, 0, 1700, 1100);
+    hostWindow.setBounds (0, 0, 1700, 1000);
     hostWindow.setOpaque (true);
     hostWindow.addToDesktop (0);
     hostWindow.setVisible (true);
@@ -98,6 +98,21 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     RecordingFrame frame;
     ASSERT_EQ (view->setFrame (&frame), kResultOk);
     ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+
+    // The view goes before the host's window and its frame, also when a check stops the test.
+    struct Detach
+    {
+        ~Detach()
+        {
+            view->removed();
+            view->setFrame (nullptr);
+            view->release();
+            window.removeFromDesktop();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        }
+        IPlugView* view;
+        juce::Component& window;
+    } detach { view, hostWindow };
     juce::Thread::sleep (300);
     auto size = sizeOf (*view);
     EXPECT_EQ (size.getWidth(), 1296);
@@ -152,10 +167,5 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
         height = size.getHeight();
     }
 
-    view->removed();
-    view->setFrame (nullptr);
-    view->release();
-    hostWindow.removeFromDesktop();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 }
 } // namespace

@@ -94,7 +94,7 @@ TEST (ProgramChangeThreads, HostProgramChangeIsUndoneOnTheMessageThread)
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
     processor.setCurrentProgram (5);
-    pumpMessages (100);
+    processor.parameters.copyState(); // the tree records program 5's values now, in their own step
     processor.undoManager.beginNewTransaction();
     const auto valuesOfFive = fixture.presets().captureValues();
 
