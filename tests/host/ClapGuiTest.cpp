@@ -126,6 +126,21 @@ std::string crop (int x, int y, int width, int height)
     return std::to_string (width) + "x" + std::to_string (height) + "+" + std::to_string (x) + "+" + std::to_string (y);
 }
 
+// The window the plug-in offers: embedded in an X11 window of the host's, never floating.
+void expectEmbeddedX11Offered (const ClapInstance& instance)
+{
+    auto* gui = instance.gui;
+    auto* plugin = instance.plugin;
+    EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+}
+
 class ClapWindow : public ::testing::Test
 {
 protected:
@@ -148,14 +163,7 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     auto* gui = instance.gui;
     auto* plugin = instance.plugin;
 
-    EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
-    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
-    EXPECT_FALSE (floating);
+    expectEmbeddedX11Offered (instance);
     EXPECT_FALSE (gui->create (plugin, CLAP_WINDOW_API_X11, true));
 
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
@@ -347,14 +355,7 @@ TEST_F (ClapWindow, ScanWithoutHostExtensionsSeesTheWindowAndCreateWithoutTimers
         auto* gui = instance.gui;
         auto* plugin = instance.plugin;
 
-        EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
-        EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
-        EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
-        const char* api = nullptr;
-        bool floating = true;
-        ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
-        EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
-        EXPECT_FALSE (floating);
+        expectEmbeddedX11Offered (instance);
         EXPECT_TRUE (gui->can_resize (plugin)) << "asked before any window exists";
         clap_gui_resize_hints_t hints {};
         ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
