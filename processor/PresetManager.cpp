@@ -139,14 +139,14 @@ void PresetManager::setCurrentPreset (int index, const juce::String& name)
 }
 
 //==============================================================================
-bool PresetManager::loadPreset (int index)
+bool PresetManager::loadPreset (int index, bool openUndoTransaction)
 {
     PresetEntry entry;
 
     if (! getPreset (index, entry))
         return false;
 
-    if (undoManager != nullptr)
+    if (undoManager != nullptr && openUndoTransaction)
         undoManager->beginNewTransaction ("Load Preset");
 
     applyValues (entry.values, false);

@@ -29,8 +29,10 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
-    /** Loads an entry as one undo step; false (and no change) for an index outside the list. */
-    bool loadPreset (int index);
+    /** Loads an entry as one undo step; false (and no change) for an index outside the list.
+        Off the message thread the caller opens the undo step there itself (the undo manager
+        belongs to that thread) and passes false. */
+    bool loadPreset (int index, bool openUndoTransaction = true);
     bool loadInitPreset();
     void loadPreviousPreset();
     void loadNextPreset();

@@ -405,10 +405,6 @@ int TemolanAudioProcessor::getNumPrograms()
 
 int TemolanAudioProcessor::getCurrentProgram()
 {
-    // A host that asks right after its own change off the message thread hears that change.
-    if (const auto pending = pendingProgram.load(); pending >= 0)
-        return pending;
-
     return juce::jmax (0, presetManager->getCurrentIndex());
 }
 
@@ -417,26 +413,29 @@ void TemolanAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= presetManager->getNumPresets())
         return;
 
-    // Loading a preset opens an undo transaction and walks the preset list, both of which the
-    // interface uses on the message thread; hosts that change programs from another thread
-    // (JUCE's VST3 wrapper does it from setParamNormalized) hand the change over.
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
     {
-        pendingProgram.exchange (index);
-        triggerAsyncUpdate();
+        presetManager->loadPreset (index);
         return;
     }
 
-    pendingProgram.exchange (-1);
-    presetManager->loadPreset (index);
+    // Hosts change programs from their own threads (JUCE's VST3 wrapper does it from
+    // setParamNormalized, before an editor gives it the host's run loop) and read the state or
+    // the parameters right after, also in offline renders: the values, the preset's name and
+    // index and the modified flag change here, before returning. Those all tolerate any thread;
+    // only the undo step belongs to the message thread, which opens it as soon as it can.
+    // Asked for before the values change, it comes ahead of the parameter tree's next copy of
+    // them, unless that copy was already waiting on the message thread.
+    programUndoStepPending.store (true);
+    triggerAsyncUpdate();
+    presetManager->loadPreset (index, false);
 }
 
 void TemolanAudioProcessor::handleAsyncUpdate()
 {
-    const auto index = pendingProgram.exchange (-1);
-
-    if (index >= 0 && index < presetManager->getNumPresets())
-        presetManager->loadPreset (index);
+    if (programUndoStepPending.exchange (false))
+        undoManager.beginNewTransaction ("Load Preset");
 }
 
 const juce::String TemolanAudioProcessor::getProgramName (int index)

@@ -89,8 +89,8 @@ public:
     float monoCheckPeak[2] { 0.0f, 0.0f };
     std::atomic<bool> resetOnFirstState { false };
     std::atomic<bool> startupWindowOver { false };
-    // A program change that arrived off the message thread, waiting for it; -1 when none.
-    std::atomic<int> pendingProgram { -1 };
+    // A program change made off the message thread whose undo step that thread still has to open.
+    std::atomic<bool> programUndoStepPending { false };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
     // The raw values that the engine record and the ramp targets were last made from.

@@ -10,9 +10,6 @@ void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A program change still waiting for the message thread is older than this state.
-    pendingProgram.exchange (-1);
-
     // The standalone shell restores the state it saved on quitting before the start-up
     // timer fires; the program always starts at "Init" instead.
     if (resetOnFirstState.load() && ! startupWindowOver.exchange (true))

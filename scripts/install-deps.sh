@@ -16,6 +16,7 @@ packages=(
     valgrind
     pulseaudio pulseaudio-utils libasound2-plugins espeak-ng sox bc
     clang libclang-rt-14-dev llvm-14
+    qtractor jackd2
 )
 
 missing=()

@@ -50,14 +50,17 @@ if [ "$kind" = asan ]; then
         run_ctest -E 'Memcheck'
     fi
 else
-    # Threads: the lock-free queues, program changes from a host thread, the CLAP shell's audio
+    # Threads: the lock-free queues, program changes from a host thread (in the processor and
+    # through the VST3), the CLAP shell's audio
     # and main threads, the update workers. FileIoTests (reader, recorder and export threads)
     # joins the list once the file player's loop flag is no longer JUCE's plain bool.
-    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests)
+    # Vst3HostTests: a host's program changes from its own threads, through the built VST3.
+    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests Vst3HostTests)
+    declare -A filters=([Vst3HostTests]='PluginHost.*')
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do
         program="$(find "$dir/tests" -type f -name "$t" -perm -u+x | head -n 1)"
         echo "== $t (ThreadSanitizer)"
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --gtest_brief=1
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --gtest_brief=1 --gtest_filter="${filters[$t]:-*}"
     done
 fi

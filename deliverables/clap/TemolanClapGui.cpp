@@ -83,8 +83,10 @@ const void* Gui::getExtension (const char* id) noexcept
 
 bool Gui::isApiSupported (const char* api, bool isFloating) const
 {
+    // Hosts ask this when they scan, often with a host that offers no extensions at all, and
+    // remember the answer: it says what the plug-in can show, not what this host can drive.
     return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating
-        && hostTimers != nullptr && processor.hasEditor();
+        && processor.hasEditor();
 }
 
 bool Gui::getPreferredApi (const char** api, bool* isFloating) const
@@ -99,6 +101,11 @@ bool Gui::getPreferredApi (const char** api, bool* isFloating) const
 bool Gui::create (const char* api, bool isFloating)
 {
     if (editor != nullptr || ! isApiSupported (api, isFloating))
+        return false;
+
+    // JUCE's messages run from the host's timers while the window exists: without them the
+    // window would never draw or answer, so a host without timers gets none.
+    if (hostTimers == nullptr)
         return false;
 
     messages = std::make_unique<HostDrivenMessages>();
@@ -171,7 +178,9 @@ bool Gui::getSize (uint32_t* width, uint32_t* height) const
 
 bool Gui::canResize() const
 {
-    return editor != nullptr && editor->isResizable();
+    // Hosts ask before the window exists to decide whether to let the user size it; every
+    // window of ours is resizable.
+    return processor.hasEditor();
 }
 
 bool Gui::getResizeHints (clap_gui_resize_hints_t* hints) const
@@ -214,10 +223,29 @@ bool Gui::adjustSize (uint32_t* width, uint32_t* height) const
     return true;
 }
 
-bool Gui::setSize (uint32_t width, uint32_t height)
+bool Gui::fitsEditor (uint32_t width, uint32_t height) const
 {
     auto w = width, h = height;
-    if (! adjustSize (&w, &h) || w != width || h != height)
+    if (! adjustSize (&w, &h))
+        return false;
+    if (w == width && h == height)
+        return true;
+
+    // The editor's own corner rounds one side from the other, which can land a pixel away
+    // from what adjustSize rounds to: both are of the editor's shape.
+    const auto* rules = editor->getConstrainer();
+    const auto ratio = rules->getFixedAspectRatio() > 0.0 ? rules->getFixedAspectRatio()
+                                                          : (double) canvasWidth / canvasHeight;
+    const auto scale = hostPixelsPerEditorPixel();
+    const auto editorWidth = juce::roundToInt (width / scale), editorHeight = juce::roundToInt (height / scale);
+    const bool ofShape = editorHeight == juce::roundToInt (editorWidth / ratio)
+                      || editorWidth == juce::roundToInt (editorHeight * ratio);
+    return ofShape && std::abs ((int) w - (int) width) <= 1 && std::abs ((int) h - (int) height) <= 1;
+}
+
+bool Gui::setSize (uint32_t width, uint32_t height)
+{
+    if (! fitsEditor (width, height))
         return false;
 
     const auto scale = hostPixelsPerEditorPixel();
@@ -261,12 +289,28 @@ void Gui::onTimer (clap_id id)
 
 void Gui::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
 {
-    // The editor's own resize corner: the host's window has to follow.
-    if (! wasResized || resizingForHost || &component != editor.get() || hostGui == nullptr || hostGui->request_resize == nullptr)
+    if (! wasResized || resizingForHost || &component != editor.get())
         return;
 
     uint32_t width = 0, height = 0;
-    if (getSize (&width, &height))
+    if (! getSize (&width, &height))
+        return;
+
+    // A host that sizes our X window itself (Carla does when its own window is resized) makes
+    // the peer hand the editor whatever shape the host's window has. The editor never takes
+    // it: it goes back to the nearest size of its own shape, and the host is asked for that.
+    if (! fitsEditor (width, height))
+    {
+        auto fittedWidth = width, fittedHeight = height;
+        if (! adjustSize (&fittedWidth, &fittedHeight))
+            return;
+        const auto scale = hostPixelsPerEditorPixel();
+        editor->setSize (juce::roundToInt (fittedWidth / scale), juce::roundToInt (fittedHeight / scale));
+        return; // the editor's resize to the fitted size comes back here and asks the host
+    }
+
+    // The editor's own corner or its size menu: the host's window has to follow.
+    if (hostGui != nullptr && hostGui->request_resize != nullptr)
         hostGui->request_resize (host, width, height);
 }
 } // namespace temolan::clap

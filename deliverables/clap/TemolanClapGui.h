@@ -13,7 +13,9 @@ class HostDrivenMessages;
 
 /*  The plug-in's window for CLAP hosts: the same editor as the VST3's, embedded as a child of
     the host's X11 window. JUCE's messages run on the host's main thread from a host timer while
-    the window exists, so a host without timer support gets no window. Main thread only. */
+    the window exists, so a host without timer support cannot create one (it is still told
+    that the plug-in has a window). Every size the window takes or asks the host for is of the
+    editor's shape and within its limits. Main thread only. */
 class Gui final : private juce::ComponentListener
 {
 public:
@@ -43,6 +45,8 @@ public:
 private:
     // Host pixels per editor pixel: the X11 peer's scale, or the main display's before it exists.
     double hostPixelsPerEditorPixel() const;
+    // Whether a size in host pixels is one the editor takes as it is; needs the editor.
+    bool fitsEditor (uint32_t width, uint32_t height) const;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     const clap_host_t* host;

@@ -248,6 +248,9 @@ void Plugin::onMainThread()
 
     if (parameterInfoChanged.exchange (false) && hostParams != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);
+
+    if (valuesRescanPending.exchange (false) && hostParams != nullptr)
+        hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void Plugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)

@@ -156,6 +156,7 @@ private:
     std::atomic<bool> activating { false };
     std::atomic<bool> latencyChangedWhileInactive { false };
     std::atomic<bool> parameterInfoChanged { false };
+    std::atomic<bool> valuesRescanPending { false };   // a loaded state the host has yet to read
     uint32_t reportedLatency = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Plugin)

@@ -62,8 +62,17 @@ bool Plugin::loadState (const clap_istream_t* stream)
         processor->setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    // The host reads the restored values again, but not from inside its own load: a host that
+    // restores a session loads our state and then applies its own saved values (Qtractor does),
+    // and a rescan in between shows it its not yet applied values as changes, so the session
+    // reopens as modified. The rescan waits for the host's next main-thread callback, after it
+    // has finished restoring.
     if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
+    {
+        valuesRescanPending.store (true);
+        if (host->request_callback != nullptr)
+            host->request_callback (host);
+    }
     return true;
 }
 } // namespace temolan::clap

@@ -76,6 +76,7 @@ public:
     {
         int width = 0, height = 0;
         bool mapped = false;
+        Window id = 0;
     };
 
     std::vector<Child> children() const
@@ -90,7 +91,7 @@ public:
             {
                 XWindowAttributes attributes {};
                 if (XGetWindowAttributes (display, list[i], &attributes) != 0)
-                    result.push_back ({ attributes.width, attributes.height, attributes.map_state == IsViewable });
+                    result.push_back ({ attributes.width, attributes.height, attributes.map_state == IsViewable, list[i] });
             }
             XFree (list);
         }
@@ -125,6 +126,21 @@ std::string crop (int x, int y, int width, int height)
     return std::to_string (width) + "x" + std::to_string (height) + "+" + std::to_string (x) + "+" + std::to_string (y);
 }
 
+// The window the plug-in offers: embedded in an X11 window of the host's, never floating.
+void expectEmbeddedX11Offered (const ClapInstance& instance)
+{
+    auto* gui = instance.gui;
+    auto* plugin = instance.plugin;
+    EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+}
+
 class ClapWindow : public ::testing::Test
 {
 protected:
@@ -147,14 +163,7 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     auto* gui = instance.gui;
     auto* plugin = instance.plugin;
 
-    EXPECT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_WAYLAND, false));
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE (gui->get_preferred_api (plugin, &api, &floating));
-    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
-    EXPECT_FALSE (floating);
+    expectEmbeddedX11Offered (instance);
     EXPECT_FALSE (gui->create (plugin, CLAP_WINDOW_API_X11, true));
 
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
@@ -332,23 +341,114 @@ TEST_F (ClapWindow, PlugInDestroyedWithItsWindowOpenLeavesNoTimerWindowOrFileBeh
     EXPECT_EQ (host.children().size(), 1u);
 }
 
-TEST_F (ClapWindow, HostWithoutTimersGetsNoWindow)
+// Hosts decide at scan time whether a plug-in has a window, with a host that may offer no
+// extensions at all (Qtractor's scan does so), and keep that answer.
+TEST_F (ClapWindow, ScanWithoutHostExtensionsSeesTheWindowAndCreateWithoutTimersIsRefused)
 {
-    ClapInstance instance (builtModule(), "com.brindlemosscove.temolan", false);
+    using temolan::testhost::HostOffers;
+    for (const auto offers : { HostOffers::nothing, HostOffers::noTimers })
+    {
+        SCOPED_TRACE (offers == HostOffers::nothing ? "no host extensions" : "no timer support");
+        ClapInstance instance (builtModule(), "com.brindlemosscove.temolan", offers);
+        ASSERT_TRUE (instance.isValid());
+        ASSERT_NE (instance.gui, nullptr);
+        auto* gui = instance.gui;
+        auto* plugin = instance.plugin;
+
+        expectEmbeddedX11Offered (instance);
+        EXPECT_TRUE (gui->can_resize (plugin)) << "asked before any window exists";
+        clap_gui_resize_hints_t hints {};
+        ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+        EXPECT_TRUE (hints.preserve_aspect_ratio);
+
+        // Without timers nothing would run the window: it is refused, and nothing is left half made.
+        EXPECT_FALSE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_TRUE (instance.timers.empty());
+        uint32_t width = 0, height = 0;
+        EXPECT_FALSE (gui->get_size (plugin, &width, &height));
+        EXPECT_FALSE (gui->set_size (plugin, 1440, 900));
+        const auto parent = host.clapWindow();
+        EXPECT_FALSE (gui->set_parent (plugin, &parent));
+        EXPECT_FALSE (gui->show (plugin));
+        gui->destroy (plugin);
+        EXPECT_TRUE (host.children().empty());
+
+        // The plug-in itself still works.
+        const auto output = instance.parameterId ("Output");
+        instance.flush ({ ParameterChange { 0, output, -3.0 } });
+        EXPECT_NEAR (instance.parameterValue (output), -3.0, 1e-6);
+    }
+}
+
+// A host that resizes our window itself to another shape (Carla resizes the embedded window with
+// its own): the editor takes the nearest size of its shape, and asks only for that one.
+TEST_F (ClapWindow, HostResizeToAnotherShapeGivesTheFittedSizeAndAsksOnlyForIt)
+{
+    ClapInstance instance (builtModule());
     ASSERT_TRUE (instance.isValid());
-    ASSERT_NE (instance.gui, nullptr);
-    EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
-    const char* api = nullptr;
-    bool floating = false;
-    EXPECT_FALSE (instance.gui->get_preferred_api (instance.plugin, &api, &floating));
-    EXPECT_FALSE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
-    uint32_t width = 0, height = 0;
-    EXPECT_FALSE (instance.gui->get_size (instance.plugin, &width, &height));
-    const auto parent = host.clapWindow();
-    EXPECT_FALSE (instance.gui->set_parent (instance.plugin, &parent));
-    EXPECT_FALSE (instance.gui->show (instance.plugin));
-    instance.gui->destroy (instance.plugin);
-    EXPECT_TRUE (host.children().empty());
+    openWindow (instance, host);
+    instance.runTimers (500ms);
+    ASSERT_EQ (host.children().size(), 1u);
+    const auto child = host.children()[0].id;
+
+    struct Case { int hostWidth, hostHeight, width, height; const char* picture; };
+    for (const auto& c : { Case { 1200, 600, 1008, 630, "clap-window-host-1200x600.png" },
+                           Case { 1100, 900, 1100, 688, "clap-window-host-1100x900.png" },
+                           Case { 1600, 1000, 1600, 1000, "clap-window-host-1600x1000.png" } })
+    {
+        SCOPED_TRACE (std::to_string (c.hostWidth) + " x " + std::to_string (c.hostHeight));
+        uint32_t refusedWidth = (uint32_t) c.hostWidth, refusedHeight = (uint32_t) c.hostHeight;
+        if (c.width != c.hostWidth || c.height != c.hostHeight)
+            EXPECT_FALSE (instance.gui->set_size (instance.plugin, refusedWidth, refusedHeight));
+
+        instance.resizeRequests.clear();
+        XResizeWindow (host.display, host.window, (unsigned) c.hostWidth, (unsigned) c.hostHeight);
+        XResizeWindow (host.display, child, (unsigned) c.hostWidth, (unsigned) c.hostHeight);
+        XSync (host.display, False);
+        instance.runTimers (600ms);
+
+        const auto children = host.children();
+        ASSERT_EQ (children.size(), 1u);
+        EXPECT_EQ (children[0].width, c.width);
+        EXPECT_EQ (children[0].height, c.height);
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE (instance.gui->get_size (instance.plugin, &width, &height));
+        EXPECT_EQ ((int) width, c.width);
+        EXPECT_EQ ((int) height, c.height);
+
+        for (const auto& [askedWidth, askedHeight] : instance.resizeRequests)
+        {
+            EXPECT_EQ ((int) askedWidth, c.width) << "asked for " << askedWidth << " x " << askedHeight;
+            EXPECT_EQ ((int) askedHeight, c.height) << "asked for " << askedWidth << " x " << askedHeight;
+        }
+        if (c.width != c.hostWidth || c.height != c.hostHeight)
+            EXPECT_FALSE (instance.resizeRequests.empty()) << "the host's window is asked to follow";
+
+        // The whole interface at the fitted scale: the output knob, near its bottom edge, is drawn
+        // where the canvas puts it at that size.
+        mkdir (pictures.c_str(), 0755);
+        const auto shot = pictures + "/" + c.picture;
+        ASSERT_EQ (run ("import -window root -crop " + crop (0, 0, c.hostWidth, c.hostHeight) + " '" + shot + "'"), 0);
+        const double scale = c.width / 1440.0;
+        const auto knob = crop ((int) (outputKnobX * scale), (int) (outputKnobY * scale),
+                                (int) (outputKnobWidth * scale), (int) (outputKnobHeight * scale));
+        const auto detail = pictures + "/" + c.picture + ".knob.txt";
+        ASSERT_EQ (run ("convert '" + shot + "' -crop " + knob + " -format '%[fx:standard_deviation]' info: > '" + detail + "'"), 0);
+        double deviation = 0.0;
+        std::ifstream (detail) >> deviation;
+        EXPECT_GT (deviation, 0.03) << "no knob drawn at the fitted place";
+    }
+
+    // A host that follows the request gets the same size back at most, and the window stays.
+    XResizeWindow (host.display, host.window, 1100, 688);
+    XResizeWindow (host.display, child, 1100, 688);
+    XSync (host.display, False);
+    instance.resizeRequests.clear();
+    instance.runTimers (300ms);
+    for (const auto& [askedWidth, askedHeight] : instance.resizeRequests)
+        EXPECT_TRUE (askedWidth == 1100 && askedHeight == 688) << "asked for " << askedWidth << " x " << askedHeight;
+    EXPECT_EQ (host.children()[0].width, 1100);
+    EXPECT_EQ (host.children()[0].height, 688);
 }
 
 namespace

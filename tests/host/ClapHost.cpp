@@ -182,8 +182,8 @@ ClapModule::~ClapModule()
         dlclose (handle);
 }
 
-ClapInstance::ClapInstance (ClapModule& module, const char* pluginId, bool offerTimerSupport)
-    : offersTimers (offerTimerSupport)
+ClapInstance::ClapInstance (ClapModule& module, const char* pluginId, HostOffers hostOffers)
+    : offers (hostOffers)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -225,10 +225,12 @@ ClapInstance::~ClapInstance()
 
 const void* ClapInstance::getHostExtension (const clap_host_t* h, const char* id)
 {
+    if (from (h).offers == HostOffers::nothing)
+        return nullptr;
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
         return &hostGui;
     if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
-        return from (h).offersTimers ? &hostTimerSupport : nullptr;
+        return from (h).offers == HostOffers::everything ? &hostTimerSupport : nullptr;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &hostParams;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)

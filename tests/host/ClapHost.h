@@ -62,11 +62,15 @@ struct ReceivedEvent
     double value = 0.0;
 };
 
+// Which of its extensions the host offers: all of them, all but the timers, or none (the way
+// Qtractor's scan meets a plug-in).
+enum class HostOffers { everything, noTimers, nothing };
+
 class ClapInstance
 {
 public:
     explicit ClapInstance (ClapModule& module, const char* pluginId = "com.brindlemosscove.temolan",
-                           bool offerTimerSupport = true);
+                           HostOffers offers = HostOffers::everything);
     ~ClapInstance();
 
     ClapInstance (const ClapInstance&) = delete;
@@ -138,6 +142,6 @@ private:
     bool initialised = false;
     bool active = false;
     bool processing = false;
-    bool offersTimers = true;
+    HostOffers offers = HostOffers::everything;
 };
 } // namespace temolan::testhost

@@ -90,7 +90,7 @@ TEST (ClapEntry, ModuleLoadsAndDescribesTheOnePlugin)
     EXPECT_EQ (d->clap_version.revision, 7u);
     EXPECT_STREQ (d->id, "com.brindlemosscove.temolan");
     EXPECT_STREQ (d->name, "TEMOLAN");
-    EXPECT_STREQ (d->description, "TEMOLAN");
+    EXPECT_STREQ (d->description, "De-esser for voice: sibilance found by its band, turned down ahead of time");
     EXPECT_STREQ (d->vendor, "BRINDLEMOSSCOVE");
     EXPECT_STREQ (d->version, "1.1.0");
 
@@ -412,10 +412,48 @@ TEST (ClapState, SavedStateRestoresInAFreshInstance)
     for (size_t i = 0; i < infos.size(); ++i)
         EXPECT_DOUBLE_EQ (target.parameterValue (infos[i].id), values[i]) << infos[i].name;
 
+    // The host hears of the new values on its next main-thread callback, not inside its load.
+    EXPECT_TRUE (target.rescans.empty());
+    EXPECT_GT (target.callbackRequests, 0);
+    target.runMainThreadCallbacks();
     ASSERT_FALSE (target.rescans.empty());
     EXPECT_TRUE (target.rescans.back() & CLAP_PARAM_RESCAN_VALUES);
     target.flush();
     EXPECT_TRUE (target.received.empty()) << "a restored state is not automation";
+}
+
+// A host reopening a session loads the state and then applies its own saved values, and only then
+// serves callbacks (Qtractor never does). Told of values in between, it would count the values it
+// has not applied yet as changes and call the reopened session modified.
+TEST (ClapState, SessionRestoreSeesNoChangeBeforeTheHostAppliedItsValues)
+{
+    std::vector<uint8_t> saved;
+    std::vector<ParameterChange> hostSaved;
+    {
+        ClapInstance source (builtModule());
+        ASSERT_TRUE (source.isValid());
+        source.flush ({ { 0, source.parameterId ("Threshold"), -5.8 }, { 0, source.parameterId ("Ratio"), 9.0 } });
+        ASSERT_TRUE (source.saveState (saved));
+        for (const auto& info : source.parameterInfos())
+            hostSaved.push_back ({ 0, info.id, source.parameterValue (info.id) });
+    }
+
+    for (const bool hostServesCallbacks : { false, true })
+    {
+        SCOPED_TRACE (hostServesCallbacks ? "host serves callbacks" : "host never serves callbacks");
+        ClapInstance reopened (builtModule());
+        ASSERT_TRUE (reopened.isValid());
+        ASSERT_TRUE (reopened.loadState (saved));
+        EXPECT_TRUE (reopened.rescans.empty()) << "told of values inside the host's load";
+        reopened.flush (hostSaved);
+        if (hostServesCallbacks)
+            reopened.runMainThreadCallbacks();
+
+        for (const auto& value : hostSaved)
+            EXPECT_DOUBLE_EQ (reopened.parameterValue (value.id), value.value);
+        EXPECT_TRUE (reopened.received.empty()) << "the host's own values came back as changes";
+        EXPECT_EQ (reopened.rescans.size(), hostServesCallbacks ? 1u : 0u);
+    }
 }
 
 TEST (ClapState, BytesThatAreNoStateRestoreNothing)

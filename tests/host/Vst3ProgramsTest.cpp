@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -105,6 +107,73 @@ TEST_F (PluginHost, ProgramChangeLoadsItsValues)
     EXPECT_FLOAT_EQ (storedValue (*state, "frequency"), 4000.0f);
     EXPECT_FLOAT_EQ (storedValue (*state, "ratio"), 8.0f);
     EXPECT_EQ (plugin->getCurrentProgram(), 7);
+}
+
+/** What a host sees of the plug-in's parameters after its next audio block: a VST3 plug-in
+    hands changes made off its message thread to the host with the block's output changes. */
+std::vector<float> hostValuesAfterABlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+// A host that changes the program from a thread other than the plug-in's message thread (an
+// offline render with program automation does) and reads the state at once gets the new program:
+// its name, index, clean flag and values, for every program.
+TEST_F (PluginHost, ProgramChangeFromAHostThreadShowsInTheStateAtOnce)
+{
+    auto plugin = loadPlugin();
+    auto reference = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (reference, nullptr);
+    const int count = plugin->getNumPrograms();
+    ASSERT_EQ (count, 32);
+
+    // Two passes in different orders, so each change comes from another program.
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i)
+        order.push_back ((i * 7 + 3) % count);
+    for (int i = count - 1; i >= 0; --i)
+        order.push_back (i);
+
+    int late = 0;
+    for (const int index : order)
+    {
+        // The values the program stands for, from an instance given time to settle.
+        reference->setCurrentProgram (index);
+        juce::Thread::sleep (20);
+        const auto settled = stateShowingProgram (*reference, index);
+        ASSERT_NE (settled, nullptr);
+        const auto settledValues = hostValuesAfterABlock (*reference);
+
+        // The change from a thread of the host's; the state read at once on the host's message
+        // thread, which JUCE's VST3 host needs for it. Neither is the plug-in's message thread.
+        std::thread ([&] { plugin->setCurrentProgram (index); }).join();
+        const auto state = pluginStateXml (*plugin);
+
+        ASSERT_NE (state, nullptr);
+        if (state->getIntAttribute ("index") != index)
+            ++late;
+        EXPECT_EQ (state->getIntAttribute ("index"), index);
+        EXPECT_EQ (state->getStringAttribute ("preset"), plugin->getProgramName (index)) << index;
+        EXPECT_EQ (state->getIntAttribute ("dirty"), 0) << index;
+        for (auto* param : settled->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            EXPECT_FLOAT_EQ (storedValue (*state, id), (float) param->getDoubleAttribute ("value"))
+                << plugin->getProgramName (index) << ": " << id;
+        }
+
+        EXPECT_EQ (hostValuesAfterABlock (*plugin), settledValues) << plugin->getProgramName (index);
+    }
+    EXPECT_EQ (late, 0) << "programs whose change had not landed when the host read the state";
 }
 
 TEST_F (PluginHost, StateSavedByOneInstanceRestoresInAnother)

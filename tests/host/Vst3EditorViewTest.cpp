@@ -1,0 +1,171 @@
+// The VST3 editor view's size calls as a Linux host makes them (IPlugView, IPlugFrame), in this
+// program and in its copy named like Ardour (see CMakeLists), where the plug-in sizes its window
+// itself: Ardour lets a plug-in that answers canResize true be sized only by its own frame.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "host/Vst3Sdk.h"
+#include "support/TempFolder.h"
+#include "support/XErrors.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+using namespace Steinberg;
+
+// The host's side of the window: Ardour's answer to resizeView is the view's onSize with the
+// size asked for, at once.
+class RecordingFrame final : public IPlugFrame
+{
+public:
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            requests.push_back (*newSize);
+        }
+        return view->onSize (newSize);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+        {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<ViewRect> taken()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (requests, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<ViewRect> requests;
+};
+
+int run (const juce::String& command)
+{
+    return std::system (command.toRawUTF8());
+}
+
+ViewRect sizeOf (IPlugView& view)
+{
+    ViewRect rect {};
+    view.getSize (&rect);
+    return rect;
+}
+
+TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    temolan::test::TempFolder home;
+    temolan::test::Vst3Controller sdk;
+    ASSERT_TRUE (sdk.ready);
+    temolan::test::ignoreXErrors();
+
+    auto* view = sdk.controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+
+    // The plug-in and this program tell the host apart the same way: by the program's name.
+    const bool inArdour = juce::PluginHostType().isArdour();
+    EXPECT_EQ (view->canResize(), inArdour ? kResultFalse : kResultTrue);
+
+    // The host's window, at the top left of the screen.
+    juce::Component hostWindow;
+    hostWindow.setBounds (0, 0, 1700, 1000);
+    hostWindow.setOpaque (true);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    RecordingFrame frame;
+    ASSERT_EQ (view->setFrame (&frame), kResultOk);
+    ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+
+    // The view goes before the host's window and its frame, also when a check stops the test.
+    struct Detach
+    {
+        ~Detach()
+        {
+            view->removed();
+            view->setFrame (nullptr);
+            view->release();
+            window.removeFromDesktop();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        }
+        IPlugView* view;
+        juce::Component& window;
+    } detach { view, hostWindow };
+    juce::Thread::sleep (300);
+    auto size = sizeOf (*view);
+    EXPECT_EQ (size.getWidth(), 1296);
+    EXPECT_EQ (size.getHeight(), 810);
+    frame.taken();
+
+    if (! inArdour)
+    {
+        // A host that sizes the window asks first and gets sizes of the editor's shape.
+        struct Case { int width, height, fittedWidth, fittedHeight; };
+        for (const auto& c : { Case { 1200, 600, 1008, 630 }, Case { 1100, 900, 1100, 688 }, Case { 1440, 900, 1440, 900 } })
+        {
+            ViewRect rect { 0, 0, c.width, c.height };
+            ASSERT_EQ (view->checkSizeConstraint (&rect), kResultTrue);
+            EXPECT_EQ (rect.getWidth(), c.fittedWidth) << c.width << " x " << c.height;
+            EXPECT_EQ (rect.getHeight(), c.fittedHeight) << c.width << " x " << c.height;
+        }
+        ViewRect fitted { 0, 0, 1100, 688 };
+        ASSERT_EQ (view->onSize (&fitted), kResultTrue);
+        juce::Thread::sleep (200);
+        size = sizeOf (*view);
+        EXPECT_EQ (size.getWidth(), 1100);
+        EXPECT_EQ (size.getHeight(), 688);
+        frame.taken();
+    }
+
+    // The editor's own corner, dragged smaller and then larger: each time the host is asked for
+    // a size of the editor's shape, and the view reports that size.
+    const int startWidth = size.getWidth(), startHeight = size.getHeight();
+    struct Drag { int dx, dy; bool smaller; };
+    int width = startWidth, height = startHeight;
+    for (const auto& d : { Drag { -180, -120, true }, Drag { 260, 160, false } })
+    {
+        const auto x = width - 6, y = height - 6;
+        ASSERT_EQ (run ("xdotool mousemove " + juce::String (x) + " " + juce::String (y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove "
+                        + juce::String (x + d.dx / 2) + " " + juce::String (y + d.dy / 2) + " sleep 0.2 mousemove "
+                        + juce::String (x + d.dx) + " " + juce::String (y + d.dy) + " sleep 0.3 mouseup 1"), 0);
+        juce::Thread::sleep (500);
+
+        const auto requests = frame.taken();
+        ASSERT_FALSE (requests.empty()) << "the corner did not ask the host to resize";
+        const auto last = requests.back();
+        EXPECT_NEAR ((double) last.getWidth() / last.getHeight(), 1.6, 0.005);
+        if (d.smaller)
+            EXPECT_LT (last.getWidth(), width);
+        else
+            EXPECT_GT (last.getWidth(), width);
+        size = sizeOf (*view);
+        EXPECT_EQ (size.getWidth(), last.getWidth());
+        EXPECT_EQ (size.getHeight(), last.getHeight());
+        width = size.getWidth();
+        height = size.getHeight();
+    }
+
+}
+} // namespace
