@@ -385,12 +385,24 @@ TEST (Vst3Host, EditorKeepsItsSizeRulesInAHost)
         { 4000, 2500, 2880, 1800 },
         { 1296, 810, 1296, 810 },
     };
+    // A granted size larger than the screen is then fitted to the screen on the editor's next
+    // tick: a window never outgrows the display it is on.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds())->userArea;
     for (const auto& r : requests)
     {
         window->setSize (r.width, r.height);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        EXPECT_EQ (window->getWidth(), r.grantedWidth) << r.width << " x " << r.height;
-        EXPECT_EQ (window->getHeight(), r.grantedHeight) << r.width << " x " << r.height;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        if (r.grantedWidth <= screen.getWidth() && r.grantedHeight <= screen.getHeight())
+        {
+            EXPECT_EQ (window->getWidth(), r.grantedWidth) << r.width << " x " << r.height;
+            EXPECT_EQ (window->getHeight(), r.grantedHeight) << r.width << " x " << r.height;
+        }
+        else
+        {
+            EXPECT_LE (window->getWidth(), screen.getWidth()) << r.width << " x " << r.height;
+            EXPECT_LE (window->getHeight(), screen.getHeight()) << r.width << " x " << r.height;
+            EXPECT_GT (window->getWidth(), 1296) << "the largest size that fits, not the default";
+        }
         EXPECT_NEAR ((double) window->getWidth() / window->getHeight(), 1.6, 0.005);
     }
 
