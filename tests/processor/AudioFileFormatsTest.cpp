@@ -58,7 +58,7 @@ TEST_F (AudioFileFormatsTest, HeadersDescribingAudioNoReaderCanPlayAreRefused)
         { "4000 channels", 4000, 48000, 16, false },
         { "257 channels", 257, 48000, 16, false },
         { "256 channels", 256, 48000, 32, true },
-        { "12 bits", 2, 48000, 12, false },
+        { "12 bits (in 16-bit containers)", 2, 48000, 12, true },
         { "40 bits", 1, 48000, 40, false },
         { "8 bits", 1, 48000, 8, true },
         { "999 Hz", 2, 999, 16, false },

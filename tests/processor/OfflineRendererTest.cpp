@@ -303,9 +303,12 @@ TEST_F (OfflineRendererTest, SourcesThatCannotBeReadAreNamed)
     }
 }
 
-TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
+TEST_F (OfflineRendererTest, CutSourcesGiveAnHonestResult)
 {
-    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus" })
+    // Each format cut in half: the export holds the sound that came before the cut and says
+    // so when that is less than the file's header promised, or it fails; never a silent tail
+    // reported as a whole export.
+    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus", "cut.mp3" })
     {
         const auto source = makeSourceFile (name, 48000.0, 48000, 2);
         juce::MemoryBlock bytes;
@@ -315,17 +318,41 @@ TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
         const auto target = file ("cut out.wav");
         target.deleteFile();
         juce::String message;
-        // Each decoder here reads up to the cut (WAV and AIFF pad the rest of the stated
-        // length with silence); the export has the length the reader states.
-        ASSERT_TRUE (render ({ source, target, {} }, message)) << name << ": " << message;
-        const auto out = readAudioFile (target);
-        EXPECT_EQ (out.samples.getNumSamples(), readAudioFile (source).samples.getNumSamples()) << name;
-        EXPECT_TRUE (allFinite (out.samples)) << name;
+        const bool ok = render ({ source, target, {} }, message);
         EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+
+        if (! ok)
+        {
+            EXPECT_EQ (message, "Could not read " + juce::String (name));
+            EXPECT_FALSE (target.exists()) << name;
+            continue;
+        }
+
+        const auto out = readAudioFile (target);
+        const int held = out.samples.getNumSamples();
+        ASSERT_GT (held, 4800) << name;
+        EXPECT_LT (held, 48000) << name;
+        EXPECT_TRUE (allFinite (out.samples)) << name;
+
+        // The export's last tenth of a second is sound, not the silence of a missing end.
+        EXPECT_GT (out.samples.getMagnitude (0, held - 4800, 4800), 0.01f) << name << ": " << message;
+
+        const auto statedLength = [&]
+        {
+            auto reader = createAudioFileReader (formats, source);
+            return reader != nullptr ? reader->lengthInSamples : (juce::int64) -1;
+        }();
+
+        if (held < statedLength)
+            EXPECT_EQ (message, "Exported " + juce::String (std::floor (held / 4800.0) / 10.0, 1) + " of "
+                                    + juce::String (std::round ((double) statedLength / 4800.0) / 10.0, 1)
+                                    + " s: the source ended early") << name;
+        else
+            EXPECT_EQ (message, "Exported cut out.wav") << name;
     }
 }
 
-TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable)
+TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesExportsWhatItHoldsAndSaysSo)
 {
     formats.registerFormat (new ShortFormat(), false);
     const auto source = file ("damaged.short");
@@ -334,9 +361,11 @@ TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable
     ASSERT_TRUE (target.replaceWithText ("previous export"));
 
     juce::String message;
-    EXPECT_FALSE (render ({ source, target, {} }, message));
-    EXPECT_EQ (message, "Could not read damaged.short");
-    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_TRUE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Exported 0.2 of 1.0 s: the source ended early");
+    // A reader that cannot say where it ran out: the blocks before the failed read.
+    EXPECT_EQ (readAudioFile (target).samples.getNumSamples(),
+               ShortReader::held / OfflineRenderer::blockSize * OfflineRenderer::blockSize);
     EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
 }
 

@@ -8,6 +8,8 @@
 #include "processor/TemolanAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 
 namespace temolan::test
@@ -103,5 +105,119 @@ TEST (UntrustedAudioFiles, TheExportRefusesOrRendersWhatTheFileHolds)
 
         EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false, "*.part*").size(), 0) << f.name;
     }
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+namespace
+{
+// 0.6 s of a 300 Hz tone at 8 kHz (4800 samples) whose FLAC seek table lies: every offset 0,
+// offsets past the end, offsets inside frames, one point standing for all. libFLAC's seek
+// fails on the last two, after which its decoder cannot be trusted.
+const char* const lyingSeekTables[] = {
+    "flac-seek-table-offsets-zero.flac",
+    "flac-seek-table-offsets-past-end.flac",
+    "flac-seek-table-offsets-mid-frame.flac",
+    "flac-seek-table-one-point.flac",
+};
+constexpr int lyingSeekTableLength = 4800;
+} // namespace
+
+TEST (UntrustedAudioFiles, FlacFilesWithLyingSeekTablesReadTheSameAtEveryPosition)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+
+    for (auto name : lyingSeekTables)
+        finishOrAbort (name, [&]
+        {
+            const auto whole = readAudioFile (untrustedFixture (name));
+            ASSERT_EQ (whole.samples.getNumSamples(), lyingSeekTableLength) << name;
+            EXPECT_NEAR (whole.samples.getMagnitude (0, 0, lyingSeekTableLength), 0.5f, 0.05f) << name;
+
+            auto reader = createAudioFileReader (formats, untrustedFixture (name));
+            ASSERT_NE (reader, nullptr);
+
+            for (int start : { 3000, 100, 4700, 0, 2222, 4799, 1 })
+            {
+                juce::AudioBuffer<float> part (1, 100);
+                const int count = juce::jmin (100, lyingSeekTableLength - start);
+                EXPECT_TRUE (reader->read (&part, 0, count, start, true, false)) << name << " at " << start;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (part.getSample (0, i), whole.samples.getSample (0, start + i)) << name << " at " << start;
+            }
+        });
+}
+
+TEST (UntrustedAudioFiles, FlacFilesWithLyingSeekTablesPlayAfterSeeksAndExportWhole)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (auto name : lyingSeekTables)
+    {
+        const auto source = untrustedFixture (name);
+        FilePlayer player;
+        player.prepareToPlay (512, 8000.0);
+
+        finishOrAbort (juce::String ("playing ") + name, [&]
+        {
+            ASSERT_TRUE (player.loadFile (source, nullptr)) << name;
+            EXPECT_DOUBLE_EQ (player.getLengthInSeconds(), 0.6) << name;
+            player.play();
+
+            for (double at : { 0.4, 0.1, 0.5, 0.0, 0.3 })
+            {
+                player.setPosition (at);
+                float loudest = 0.0f;
+                for (int attempt = 0; attempt < 500 && loudest < 0.4f; ++attempt)
+                {
+                    player.renderNextBlock (block, 2, 64);
+                    loudest = juce::jmax (loudest, block.getMagnitude (0, 0, 64));
+                    juce::Thread::sleep (1);
+                }
+                EXPECT_NEAR (loudest, 0.5f, 0.05f) << name << " from " << at << " s";
+            }
+        });
+
+        const auto target = temp.getFolder().getChildFile ("out.wav");
+        finishOrAbort (juce::String ("exporting ") + name, [&]
+        {
+            TemolanAudioProcessor processor (false);
+            juce::String message;
+            ASSERT_TRUE (OfflineRenderer::render ({ source, target, {} }, processor, formats, nullptr, {}, message)) << message;
+            EXPECT_EQ (message, "Exported out.wav");
+            EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), lyingSeekTableLength) << name;
+        });
+    }
+}
+
+TEST (UntrustedAudioFiles, TheThumbnailReadsDamagedFilesToTheirEnd)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+    juce::AudioThumbnailCache cache (1);
+
+    juce::StringArray names (lyingSeekTables, (int) std::size (lyingSeekTables));
+    for (const auto& f : fixtures)
+        names.add (f.name);
+
+    for (const auto& name : names)
+        finishOrAbort ("the thumbnail of " + name, [&]
+        {
+            // As the source bar's overview: the player's checked reader, read on the cache's thread.
+            auto reader = createAudioFileReader (formats, untrustedFixture (name));
+            if (reader == nullptr)
+                return;
+            juce::AudioThumbnail thumbnail (64, formats, cache);
+            thumbnail.setReader (reader.release(), juce::Random::getSystemRandom().nextInt64());
+            for (int wait = 0; wait < 500 && ! thumbnail.isFullyLoaded(); ++wait)
+                juce::Thread::sleep (10);
+            EXPECT_TRUE (thumbnail.isFullyLoaded()) << name;
+            EXPECT_TRUE (std::isfinite (thumbnail.getApproximatePeak())) << name;
+        });
 }
 } // namespace temolan::test

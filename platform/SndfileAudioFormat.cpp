@@ -1,0 +1,412 @@
+#include "platform/SndfileAudioFormat.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+namespace temolan
+{
+namespace
+{
+// libsndfile reads the file through these, from a JUCE stream the reader owns.
+sf_count_t streamLength (void* user)
+{
+    return (sf_count_t) static_cast<juce::InputStream*> (user)->getTotalLength();
+}
+
+sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
+{
+    auto& stream = *static_cast<juce::InputStream*> (user);
+    juce::int64 target = offset;
+
+    if (whence == SEEK_CUR)
+        target += stream.getPosition();
+    else if (whence == SEEK_END)
+    {
+        const auto total = stream.getTotalLength();
+        if (total < 0)
+            return -1;
+        target += total;
+    }
+
+    if (target < 0 || ! stream.setPosition (target))
+        return -1;
+
+    return (sf_count_t) stream.getPosition();
+}
+
+sf_count_t streamRead (void* destination, sf_count_t count, void* user)
+{
+    auto& stream = *static_cast<juce::InputStream*> (user);
+    sf_count_t done = 0;
+
+    while (done < count)
+    {
+        const auto chunk = (int) std::min<sf_count_t> (count - done, INT_MAX / 2);
+        const auto got = stream.read (static_cast<char*> (destination) + done, chunk);
+
+        if (got <= 0)
+            break;
+
+        done += got;
+    }
+
+    return done;
+}
+
+sf_count_t streamWrite (const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t streamTell (void* user)
+{
+    return (sf_count_t) static_cast<juce::InputStream*> (user)->getPosition();
+}
+
+struct Found
+{
+    SndfileAudioFormat::Kind kind;
+    unsigned int bitsPerSample;
+    bool uncompressed;
+};
+
+// The formats the program reads, and nothing else libsndfile knows (AU, CAF, raw, ...): WAV
+// and AIFF hold integer PCM of 8 to 32 bits or 32-bit floats, as they always did here.
+bool identify (int format, Found& found)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+
+    const auto pcmBits = [subtype]() -> unsigned int
+    {
+        switch (subtype)
+        {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8: return 8;
+            case SF_FORMAT_PCM_16: return 16;
+            case SF_FORMAT_PCM_24: return 24;
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_FLOAT: return 32;
+            default: return 0;
+        }
+    }();
+
+    switch (major)
+    {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_W64:
+        case SF_FORMAT_AIFF:
+            found = { major == SF_FORMAT_AIFF ? SndfileAudioFormat::Kind::aiff : SndfileAudioFormat::Kind::wav,
+                      pcmBits, true };
+            return pcmBits != 0;
+        case SF_FORMAT_FLAC:
+            found = { SndfileAudioFormat::Kind::flac, pcmBits, false };
+            return pcmBits != 0 && subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_PCM_32;
+        case SF_FORMAT_OGG:
+            if (subtype == SF_FORMAT_VORBIS)
+                found = { SndfileAudioFormat::Kind::oggVorbis, 16, false };
+            else if (subtype == SF_FORMAT_OPUS)
+                found = { SndfileAudioFormat::Kind::opus, 32, false };
+            else
+                return false;
+            return true;
+        case SF_FORMAT_MPEG:
+            found = { SndfileAudioFormat::Kind::mp3, 32, false };
+            return subtype == SF_FORMAT_MPEG_LAYER_I || subtype == SF_FORMAT_MPEG_LAYER_II
+                || subtype == SF_FORMAT_MPEG_LAYER_III;
+        default:
+            return false;
+    }
+}
+
+juce::StringArray extensionsOf (SndfileAudioFormat::Kind kind)
+{
+    switch (kind)
+    {
+        case SndfileAudioFormat::Kind::wav: return { ".wav", ".bwf" };
+        case SndfileAudioFormat::Kind::aiff: return { ".aiff", ".aif" };
+        case SndfileAudioFormat::Kind::flac: return { ".flac" };
+        case SndfileAudioFormat::Kind::oggVorbis: return { ".ogg" };
+        case SndfileAudioFormat::Kind::opus: return { ".opus" };
+        case SndfileAudioFormat::Kind::mp3: return { ".mp3" };
+    }
+    return {};
+}
+
+// Decoded frames per call of libsndfile, whatever the caller asks for.
+constexpr int scratchFrames = 4096;
+
+// A FLAC stream written without a known length (the encoder could not seek back, or it holds
+// nothing) states 0 samples, which libsndfile reports as unknown: count them once, then go
+// back to the start. -1 when that fails.
+sf_count_t countFrames (SNDFILE* file, int channels)
+{
+    std::vector<float> scratch ((size_t) scratchFrames * (size_t) channels);
+    sf_count_t total = 0;
+
+    for (sf_count_t got; (got = sf_readf_float (file, scratch.data(), scratchFrames)) > 0;)
+        total += got;
+
+    // Nothing to go back for in an empty stream (where libFLAC finds nothing to seek to).
+    return total == 0 || sf_seek (file, 0, SEEK_SET) == 0 ? total : -1;
+}
+} // namespace
+
+struct SndfileReader::Handle
+{
+    SF_VIRTUAL_IO io { streamLength, streamSeek, streamRead, streamWrite, streamTell };
+    SF_INFO info {};
+    SNDFILE* file = nullptr;
+
+    ~Handle()
+    {
+        if (file != nullptr)
+            sf_close (file);
+    }
+};
+
+juce::String SndfileAudioFormat::nameOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::wav: return "WAV file";
+        case Kind::aiff: return "AIFF file";
+        case Kind::flac: return "FLAC file";
+        case Kind::oggVorbis: return "Ogg-Vorbis file";
+        case Kind::opus: return "Opus file";
+        case Kind::mp3: return "MP3 file";
+    }
+    return {};
+}
+
+SndfileAudioFormat::SndfileAudioFormat (Kind formatKind)
+    : juce::AudioFormat (nameOf (formatKind), extensionsOf (formatKind)),
+      kind (formatKind)
+{
+}
+
+juce::AudioFormatReader* SndfileAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                              bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    if (auto reader = SndfileReader::open (sourceStream))
+        return reader.release();
+
+    if (deleteStreamIfOpeningFails)
+        delete sourceStream;
+
+    return nullptr;
+}
+
+std::unique_ptr<SndfileReader> SndfileReader::open (juce::InputStream* stream)
+{
+    auto handle = std::make_unique<Handle>();
+
+    if (! stream->setPosition (0))
+        return {};
+
+    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, stream);
+
+    Found found {};
+
+    if (handle->file == nullptr || ! identify (handle->info.format, found))
+        return {};
+
+    auto& info = handle->info;
+
+    if (info.channels < 1 || info.channels > 1024 || info.samplerate < 1)
+        return {};
+
+    if (info.frames == SF_COUNT_MAX && found.kind == SndfileAudioFormat::Kind::flac && info.seekable)
+        info.frames = countFrames (handle->file, info.channels);
+
+    if (info.frames < 0 || info.frames == SF_COUNT_MAX)
+        return {};
+
+    std::unique_ptr<SndfileReader> reader (new SndfileReader (stream, std::move (handle),
+                                                              SndfileAudioFormat::nameOf (found.kind)));
+    reader->sampleRate = (double) info.samplerate;
+    reader->numChannels = (unsigned int) info.channels;
+    reader->lengthInSamples = (juce::int64) info.frames;
+    reader->bitsPerSample = found.bitsPerSample;
+    reader->usesFloatingPointData = true;
+    reader->uncompressed = found.uncompressed;
+    return reader;
+}
+
+SndfileReader::SndfileReader (juce::InputStream* stream, std::unique_ptr<Handle> h, const juce::String& name)
+    : juce::AudioFormatReader (stream, name),
+      handle (std::move (h))
+{
+}
+
+SndfileReader::~SndfileReader()
+{
+    // libsndfile still reads the stream while it closes, and the base class deletes it.
+    handle.reset();
+}
+
+void SndfileReader::noteShortfall (juce::int64 position) noexcept
+{
+    auto known = shortfall.load();
+
+    while ((known < 0 || position < known) && ! shortfall.compare_exchange_weak (known, position))
+    {
+    }
+}
+
+int SndfileReader::decode (float* destination, int frames)
+{
+    const auto got = sf_readf_float (handle->file, destination, (sf_count_t) frames);
+    return got > 0 ? (int) got : 0;
+}
+
+bool SndfileReader::reopen()
+{
+    const auto format = handle->info.format;
+    const auto channels = handle->info.channels;
+    sf_close (handle->file);
+    handle->file = nullptr;
+    decoderPosition = -1;
+
+    if (! input->setPosition (0))
+        return false;
+
+    handle->info = {};
+    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, input);
+
+    // The file changed under the reader (replaced or rewritten): it no longer reads on.
+    if (handle->file == nullptr || handle->info.format != format || handle->info.channels != channels)
+        return false;
+
+    decoderPosition = 0;
+    return true;
+}
+
+// Moves the decoder to the position. Where the file's seek table lies (libFLAC then fails its
+// seek, and the decoder cannot be trusted after it), the reader decodes up to the place from
+// where it stands or from the start: slower, but bounded by the file's own length.
+bool SndfileReader::moveTo (juce::int64 position)
+{
+    if (decoderPosition == position)
+        return true;
+
+    if (! seekingFails)
+    {
+        if (sf_seek (handle->file, (sf_count_t) position, SEEK_SET) == (sf_count_t) position)
+        {
+            decoderPosition = position;
+            return true;
+        }
+
+        seekingFails = true;
+        decoderPosition = -1;
+    }
+
+    if ((decoderPosition < 0 || decoderPosition > position) && ! reopen())
+        return false;
+
+    while (decoderPosition < position)
+    {
+        const int got = decode (interleaved.get(), (int) std::min<juce::int64> (position - decoderPosition, interleavedFrames));
+
+        if (got == 0)
+        {
+            noteShortfall (decoderPosition);
+            decoderPosition = -1;
+            return false;
+        }
+
+        decoderPosition += got;
+    }
+
+    return true;
+}
+
+bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                                 juce::int64 startSampleInFile, int numSamples)
+{
+    const int fileChannels = (int) numChannels;
+    int done = 0;
+    bool complete = true;
+
+    // What lies beyond the stated length is silence, as in every JUCE reader.
+    const auto available = juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, lengthInSamples - startSampleInFile);
+    int wanted = startSampleInFile < 0 ? 0 : (int) available;
+
+    // Past where the sound ran out there is nothing more to decode.
+    const auto knownEnd = shortfall.load();
+    if (knownEnd >= 0 && startSampleInFile + wanted > knownEnd)
+    {
+        wanted = (int) juce::jlimit ((juce::int64) 0, (juce::int64) wanted, knownEnd - startSampleInFile);
+        complete = false;
+    }
+
+    if (wanted > 0 && interleaved == nullptr)
+    {
+        interleaved.malloc ((size_t) scratchFrames * (size_t) fileChannels);
+        interleavedFrames = scratchFrames;
+    }
+
+    const bool reachedStart = wanted <= 0 || moveTo (startSampleInFile);
+
+    if (reachedStart && wanted > 0)
+    {
+        while (done < wanted)
+        {
+            const int ask = std::min (wanted - done, interleavedFrames);
+            const int got = decode (interleaved.get(), ask);
+
+            if (got <= 0)
+                break;
+
+            for (int c = 0; c < numDestChannels; ++c)
+            {
+                if (destSamples[c] == nullptr)
+                    continue;
+
+                auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
+
+                if (c < fileChannels)
+                    for (int i = 0; i < got; ++i)
+                        dest[i] = interleaved[(size_t) i * (size_t) fileChannels + (size_t) c];
+                else
+                    std::fill (dest, dest + got, 0.0f);
+            }
+
+            done += got;
+            decoderPosition += got;
+
+            if (got < ask)
+                break;
+        }
+
+        if (done < wanted)
+        {
+            // The decoder ended (or failed) before the stated length: a cut or damaged file.
+            noteShortfall (startSampleInFile + done);
+            decoderPosition = -1;
+            complete = false;
+        }
+    }
+
+    complete = complete && reachedStart;
+
+    for (int c = 0; c < numDestChannels; ++c)
+        if (destSamples[c] != nullptr)
+        {
+            auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer;
+            std::fill (dest + done, dest + numSamples, 0.0f);
+        }
+
+    return complete;
+}
+} // namespace temolan
