@@ -40,7 +40,7 @@ if [ "$kind" = asan ]; then
     if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
         targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
-                 StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
+                 StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer PlayerFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
         # Only what was built runs: the test list also names programs this scope leaves out.
         labels="$(IFS='|'; echo "${targets[*]}")"
@@ -51,9 +51,9 @@ if [ "$kind" = asan ]; then
     fi
 else
     # Threads: the lock-free queues, program changes from a host thread, the CLAP shell's audio
-    # and main threads, the update workers. FileIoTests (reader, recorder and export threads)
-    # joins the list once the file player's loop flag is no longer JUCE's plain bool.
-    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests)
+    # and main threads, the update workers, the file player's reader thread against its audio
+    # thread, the recorder and the export threads.
+    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests)
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do
         program="$(find "$dir/tests" -type f -name "$t" -perm -u+x | head -n 1)"

@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <regex>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace temolan::test
@@ -646,5 +649,158 @@ TEST_F (OfflineRendererTest, SignallingTheThreadCancels)
     EXPECT_EQ (text, "Export cancelled");
     EXPECT_FALSE (file ("x.wav").exists());
     EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+namespace
+{
+enum class Change { truncated, deleted, replaced };
+
+// Changes the source after 20 blocks of the export have been read.
+OfflineRenderer::CancelTest changeSourceMidway (const juce::File& source, Change change)
+{
+    return [source, change, blocks = 0]() mutable
+    {
+        if (++blocks != 20)
+            return false;
+
+        if (change == Change::truncated)
+            EXPECT_EQ (::truncate (source.getFullPathName().toRawUTF8(), (off_t) (source.getSize() * 2 / 5)), 0);
+        else if (change == Change::deleted)
+            EXPECT_TRUE (source.deleteFile());
+        else
+        {
+            const auto other = source.getSiblingFile ("other");
+            EXPECT_TRUE (other.replaceWithText ("something else entirely"));
+            EXPECT_TRUE (other.moveFileTo (source));
+        }
+        return false;
+    };
+}
+} // namespace
+
+TEST_F (OfflineRendererTest, ASourceChangedDuringTheExportGivesAnHonestResult)
+{
+    // 2 s at 48 kHz; the export has read 20 blocks (about 0.2 s) when the source changes. A
+    // deleted or replaced file is still the open file: the export is whole. A file truncated in
+    // place ends early: the export holds what came and says how much, never a silent tail.
+    for (auto name : { "s.wav", "s.aiff", "s.flac", "s.ogg", "s.opus", "s.mp3" })
+        for (auto change : { Change::truncated, Change::deleted, Change::replaced })
+        {
+            const auto source = makeSourceFile (name, 48000.0, 96000, 2);
+            const auto statedLength = readAudioFile (source).samples.getNumSamples();
+            const auto what = juce::String (name) + " " + juce::String ((int) change);
+            const auto target = file ("s out.wav");
+            target.deleteFile();
+
+            juce::String message;
+            ASSERT_TRUE (render ({ source, target, {} }, message, nullptr, changeSourceMidway (source, change))) << what << ": " << message;
+            EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << what;
+
+            const auto out = readAudioFile (target);
+            const int held = out.samples.getNumSamples();
+            ASSERT_GT (held, 4800) << what;
+            EXPECT_GT (out.samples.getMagnitude (0, held - 4800, 4800), 0.01f) << what << ": " << message;
+
+            if (change == Change::truncated)
+            {
+                EXPECT_LT (held, statedLength) << what;
+                EXPECT_EQ (message, "Exported " + juce::String (std::floor (held / 4800.0) / 10.0, 1)
+                                        + " of 2.0 s: the source ended early") << what;
+            }
+            else
+            {
+                EXPECT_EQ (held, statedLength) << what;
+                EXPECT_EQ (message, "Exported s out.wav") << what;
+            }
+            source.deleteFile();
+        }
+}
+
+TEST_F (OfflineRendererTest, AReplacedTargetKeepsItsModeAndGroup)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+
+    for (mode_t mode : { 0600, 0640, 0444, 0664 })
+    {
+        const auto target = file ("private (TEMOLAN).wav");
+        target.deleteFile();
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &before), 0);
+
+        juce::String message;
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
+        struct stat after {};
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ (after.st_uid, before.st_uid);
+        EXPECT_EQ (after.st_gid, before.st_gid);
+        EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), 4800);
+    }
+
+    // A new target gets the usual mode of a new file.
+    const auto fresh = file ("fresh.wav");
+    juce::String message;
+    ASSERT_TRUE (render ({ source, fresh, {} }, message)) << message;
+    struct stat info {};
+    ASSERT_EQ (::stat (fresh.getFullPathName().toRawUTF8(), &info), 0);
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    EXPECT_EQ (info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F (OfflineRendererTest, TemporaryFilesThatAKilledExportLeftGoAtTheNextExportIntoTheFolder)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto write = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        // (JUCE deletes a file it is to replace with no bytes.)
+        EXPECT_TRUE (bytes.isEmpty() ? file (name).create().wasOk()
+                                     : file (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_TRUE (file (name).existsAsFile()) << name;
+        return file (name);
+    };
+    const juce::MemoryBlock nothing;
+    const juce::MemoryBlock wavHeader ("RIFF\x24\0\0\0WAVEfmt ", 16);
+    const juce::MemoryBlock text ("my own notes", 12);
+
+    // Left by killed exports: empty, or a WAV header and what followed.
+    const auto killedEmpty = write ("Song (TEMOLAN).part-0a1b2c3d.wav", nothing);
+    const auto killedStarted = write ("Other.part-ffffffff.wav", wavHeader);
+
+    // Never touched: another name, another content, a folder, a link, a file still being written.
+    const auto notOurs = { write ("Song.part-0a1b2c3d.wav.bak", nothing), write ("Song.part-0A1B2C3D.wav", nothing),
+                           write ("Song.part-0a1b2c3.wav", nothing), write ("Song.part.wav", nothing),
+                           write ("Notes.part-12345678.wav", text) };
+    ASSERT_TRUE (file ("Dir.part-11111111.wav").createDirectory());
+    ASSERT_TRUE (file ("precious.wav").replaceWithText ("keep"));
+    ASSERT_TRUE (file ("precious.wav").createSymbolicLink (file ("Link.part-22222222.wav"), true));
+    const auto running = write ("Running.part-33333333.wav", nothing);
+    const int runningLock = ::open (running.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ (::flock (runningLock, LOCK_EX), 0);
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("s (TEMOLAN).wav"), {} }, message)) << message;
+
+    EXPECT_FALSE (killedEmpty.exists());
+    EXPECT_FALSE (killedStarted.exists());
+    for (const auto& f : notOurs)
+        EXPECT_TRUE (f.existsAsFile()) << f.getFileName();
+    EXPECT_TRUE (file ("Dir.part-11111111.wav").isDirectory());
+    EXPECT_TRUE (file ("Link.part-22222222.wav").isSymbolicLink());
+    EXPECT_EQ (file ("precious.wav").loadFileAsString(), "keep");
+    EXPECT_TRUE (running.existsAsFile());
+    ::close (runningLock);
+
+    // Another folder is not tidied by an export elsewhere.
+    const auto elsewhere = temp.getFolder().getChildFile ("sub");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").create());
+    ASSERT_TRUE (render ({ source, file ("t.wav"), {} }, message)) << message;
+    EXPECT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").existsAsFile());
 }
 } // namespace temolan::test
