@@ -11,15 +11,43 @@ namespace temolan
 {
 namespace
 {
-// libsndfile reads the file through these, from a JUCE stream the reader owns.
+// What one call into libsndfile may read and seek. A decoder that loops on a damaged file
+// (a seek that never converges on a lying seek table) does so through these callbacks: once the
+// budget is spent they fail, and the decoder gives up with an error instead of hanging.
+struct IoBudget
+{
+    juce::InputStream* stream = nullptr;
+    juce::int64 bytesLeft = -1; // -1: no limit
+    juce::int64 callsLeft = -1;
+
+    bool takeCall() noexcept
+    {
+        if (callsLeft == 0)
+            return false;
+        if (callsLeft > 0)
+            --callsLeft;
+        return true;
+    }
+};
+
+IoBudget& budgetOf (void* user)
+{
+    return *static_cast<IoBudget*> (user);
+}
+
 sf_count_t streamLength (void* user)
 {
-    return (sf_count_t) static_cast<juce::InputStream*> (user)->getTotalLength();
+    return (sf_count_t) budgetOf (user).stream->getTotalLength();
 }
 
 sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
 {
-    auto& stream = *static_cast<juce::InputStream*> (user);
+    auto& budget = budgetOf (user);
+    auto& stream = *budget.stream;
+
+    if (! budget.takeCall())
+        return -1;
+
     juce::int64 target = offset;
 
     if (whence == SEEK_CUR)
@@ -40,19 +68,29 @@ sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
 
 sf_count_t streamRead (void* destination, sf_count_t count, void* user)
 {
-    auto& stream = *static_cast<juce::InputStream*> (user);
+    auto& budget = budgetOf (user);
+
+    if (! budget.takeCall())
+        return 0;
+
+    if (budget.bytesLeft >= 0)
+        count = std::min<sf_count_t> (count, budget.bytesLeft);
+
     sf_count_t done = 0;
 
     while (done < count)
     {
         const auto chunk = (int) std::min<sf_count_t> (count - done, INT_MAX / 2);
-        const auto got = stream.read (static_cast<char*> (destination) + done, chunk);
+        const auto got = budget.stream->read (static_cast<char*> (destination) + done, chunk);
 
         if (got <= 0)
             break;
 
         done += got;
     }
+
+    if (budget.bytesLeft >= 0)
+        budget.bytesLeft -= done;
 
     return done;
 }
@@ -64,8 +102,27 @@ sf_count_t streamWrite (const void*, sf_count_t, void*)
 
 sf_count_t streamTell (void* user)
 {
-    return (sf_count_t) static_cast<juce::InputStream*> (user)->getPosition();
+    return (sf_count_t) budgetOf (user).stream->getPosition();
 }
+
+// Sets the budget of one call: a few passes over the whole file, and calls to match.
+struct ScopedBudget
+{
+    IoBudget& budget;
+
+    explicit ScopedBudget (IoBudget& b) : budget (b)
+    {
+        const auto fileBytes = juce::jmax ((juce::int64) 0, budget.stream->getTotalLength());
+        budget.bytesLeft = 4 * fileBytes + (1 << 20);
+        budget.callsLeft = 4 * (fileBytes / 16) + 100000;
+    }
+
+    ~ScopedBudget()
+    {
+        budget.bytesLeft = -1;
+        budget.callsLeft = -1;
+    }
+};
 
 struct Found
 {
@@ -161,6 +218,7 @@ sf_count_t countFrames (SNDFILE* file, int channels)
 struct SndfileReader::Handle
 {
     SF_VIRTUAL_IO io { streamLength, streamSeek, streamRead, streamWrite, streamTell };
+    IoBudget budget;
     SF_INFO info {};
     SNDFILE* file = nullptr;
 
@@ -213,7 +271,9 @@ std::unique_ptr<SndfileReader> SndfileReader::open (juce::InputStream* stream)
     if (! stream->setPosition (0))
         return {};
 
-    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, stream);
+    handle->budget.stream = stream;
+    ScopedBudget budget (handle->budget);
+    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, &handle->budget);
 
     Found found {};
 
@@ -265,6 +325,7 @@ void SndfileReader::noteShortfall (juce::int64 position) noexcept
 
 int SndfileReader::decode (float* destination, int frames)
 {
+    ScopedBudget budget (handle->budget);
     const auto got = sf_readf_float (handle->file, destination, (sf_count_t) frames);
     return got > 0 ? (int) got : 0;
 }
@@ -280,8 +341,9 @@ bool SndfileReader::reopen()
     if (! input->setPosition (0))
         return false;
 
+    ScopedBudget budget (handle->budget);
     handle->info = {};
-    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, input);
+    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, &handle->budget);
 
     // The file changed under the reader (replaced or rewritten): it no longer reads on.
     if (handle->file == nullptr || handle->info.format != format || handle->info.channels != channels)
@@ -301,6 +363,8 @@ bool SndfileReader::moveTo (juce::int64 position)
 
     if (! seekingFails)
     {
+        ScopedBudget budget (handle->budget);
+
         if (sf_seek (handle->file, (sf_count_t) position, SEEK_SET) == (sf_count_t) position)
         {
             decoderPosition = position;

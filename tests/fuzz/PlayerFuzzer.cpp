@@ -1,7 +1,9 @@
 // Drives the file player and the export as a user does: the input is an audio file (the first
-// byte picks its extension, the last eight bytes where to seek and how long to play), which is
-// opened, played from a few places in blocks of device size, and exported. Every block must be
-// finite, every call must come back, and one input takes at most about two seconds.
+// byte picks its extension, the last eight bytes where to seek, how long to play and the block
+// sizes), which is opened, played from four places while an audio thread pulls blocks, and
+// exported. Every call must come back, the player's figures must stay finite (its blocks may
+// carry the non-finite samples of a float file: the processor's input stage sets them to 0),
+// and one input takes at most about two seconds.
 
 #include "FuzzHome.h"
 
@@ -34,17 +36,33 @@ juce::File folder()
     return made;
 }
 
-struct Fixture
+// The player, and an audio thread that pulls its blocks as a device would (pausing and loading
+// wait for the audio thread to take note).
+struct Fixture : juce::Thread
 {
     FilePlayer player;
     juce::AudioFormatManager formats;
     TemolanAudioProcessor exporter { false };
-    juce::AudioBuffer<float> block { 2, 512 };
+    std::atomic<int> blockSize { 512 };
 
-    Fixture()
+    Fixture() : juce::Thread ("fuzz audio")
     {
         temolan::registerAudioFileFormats (formats);
         player.prepareToPlay (512, 48000.0);
+        startThread (juce::Thread::Priority::high);
+    }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> block (2, 512);
+
+        while (! threadShouldExit())
+        {
+            const int n = blockSize.load();
+            player.renderNextBlock (block, 2, n);
+            (void) block.getMagnitude (0, n); // every sample written is read
+            juce::Thread::sleep (1);
+        }
     }
 };
 
@@ -83,25 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         for (int place = 0; place < 4; ++place)
         {
+            f.blockSize.store (1 + (script[5 + place % 3] * 2) % 512);
             f.player.setPosition (length * script[1 + place] / 255.0);
             f.player.play();
-
-            for (int b = 0, blocks = 1 + script[5 + place % 3] % 24; b < blocks; ++b)
-            {
-                const int n = 1 + (script[7] * (b + 1)) % 512;
-                f.player.renderNextBlock (f.block, 2, n);
-
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < n; ++i)
-                        temolan::fuzz::require (std::isfinite (f.block.getSample (c, i)));
-
-                if ((b & 7) == 7)
-                    juce::Thread::yield();
-            }
+            juce::Thread::sleep (1 + script[7] % 4);
 
             const auto position = f.player.getPositionInSeconds();
             temolan::fuzz::require (std::isfinite (position) && position >= 0.0);
-            f.player.pause();
+            temolan::fuzz::require (std::isfinite (f.player.getLengthInSeconds()));
+
+            if ((script[0] >> (place + 1)) & 1)
+                f.player.pause();
         }
     }
 
