@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace temolan
@@ -17,6 +18,7 @@ namespace
 struct IoBudget
 {
     juce::InputStream* stream = nullptr;
+    juce::int64 position = 0; // the links of a chained file share one stream: each keeps its place
     juce::int64 bytesLeft = -1; // -1: no limit
     juce::int64 callsLeft = -1;
 
@@ -51,7 +53,7 @@ sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
     juce::int64 target = offset;
 
     if (whence == SEEK_CUR)
-        target += stream.getPosition();
+        target += budget.position;
     else if (whence == SEEK_END)
     {
         const auto total = stream.getTotalLength();
@@ -63,7 +65,8 @@ sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
     if (target < 0 || ! stream.setPosition (target))
         return -1;
 
-    return (sf_count_t) stream.getPosition();
+    budget.position = stream.getPosition();
+    return (sf_count_t) budget.position;
 }
 
 sf_count_t streamRead (void* destination, sf_count_t count, void* user)
@@ -75,6 +78,9 @@ sf_count_t streamRead (void* destination, sf_count_t count, void* user)
 
     if (budget.bytesLeft >= 0)
         count = std::min<sf_count_t> (count, budget.bytesLeft);
+
+    if (budget.stream->getPosition() != budget.position && ! budget.stream->setPosition (budget.position))
+        return 0;
 
     sf_count_t done = 0;
 
@@ -92,6 +98,7 @@ sf_count_t streamRead (void* destination, sf_count_t count, void* user)
     if (budget.bytesLeft >= 0)
         budget.bytesLeft -= done;
 
+    budget.position += done;
     return done;
 }
 
@@ -102,7 +109,7 @@ sf_count_t streamWrite (const void*, sf_count_t, void*)
 
 sf_count_t streamTell (void* user)
 {
-    return (sf_count_t) budgetOf (user).stream->getPosition();
+    return (sf_count_t) budgetOf (user).position;
 }
 
 // Sets the budget of one call: a few passes over the whole file, and calls to match.
@@ -215,19 +222,91 @@ sf_count_t countFrames (SNDFILE* file, int channels)
 }
 } // namespace
 
+// One logical stream of the file (the whole file, or one link of a chained Ogg file) open in
+// libsndfile.
 struct SndfileReader::Handle
 {
     SF_VIRTUAL_IO io { streamLength, streamSeek, streamRead, streamWrite, streamTell };
     IoBudget budget;
     SF_INFO info {};
     SNDFILE* file = nullptr;
+    std::unique_ptr<juce::InputStream> region; // a link's part of the file; null: the whole file
+    juce::int64 firstFrame = 0;                // where the link starts in the whole sound
+    bool seekingFails = false;                 // its seek table or index lies: decode up to a place
 
     ~Handle()
     {
         if (file != nullptr)
             sf_close (file);
     }
+
+    bool open (juce::InputStream& stream)
+    {
+        if (file != nullptr)
+            sf_close (file);
+
+        info = {};
+        budget.stream = &stream;
+        budget.position = 0;
+
+        if (! stream.setPosition (0))
+            return false;
+
+        ScopedBudget scoped (budget);
+        file = sf_open_virtual (&io, SFM_READ, &info, &budget);
+        return file != nullptr;
+    }
 };
+
+namespace
+{
+// The byte ranges of the links of a chained Ogg file (streams one after another, each starting
+// with a page that begins a stream), or nothing for a file of one link or not Ogg at all. Reads
+// only the 27-byte page headers and their segment tables.
+std::vector<juce::Range<juce::int64>> findOggLinks (juce::InputStream& stream)
+{
+    std::vector<juce::Range<juce::int64>> links;
+    const auto total = stream.getTotalLength();
+    juce::int64 position = 0, linkStart = 0;
+    bool inBeginning = true;
+
+    while (position + 27 <= total && stream.setPosition (position))
+    {
+        juce::uint8 header[27];
+
+        if (stream.read (header, 27) != 27 || std::memcmp (header, "OggS", 4) != 0)
+            break;
+
+        const bool beginsStream = (header[5] & 0x02) != 0;
+        juce::uint8 segments[255];
+        const int numSegments = header[26];
+
+        if (stream.read (segments, numSegments) != numSegments)
+            break;
+
+        if (beginsStream && ! inBeginning && position > linkStart)
+        {
+            links.push_back ({ linkStart, position });
+            linkStart = position;
+        }
+
+        inBeginning = beginsStream;
+        juce::int64 bodyBytes = 0;
+
+        for (int i = 0; i < numSegments; ++i)
+            bodyBytes += segments[i];
+
+        position += 27 + numSegments + bodyBytes;
+    }
+
+    if (links.empty())
+        return {};
+
+    links.push_back ({ linkStart, total });
+    stream.setPosition (0);
+    return links;
+}
+} // namespace
 
 juce::String SndfileAudioFormat::nameOf (Kind kind)
 {
@@ -266,52 +345,76 @@ juce::AudioFormatReader* SndfileAudioFormat::createReaderFor (juce::InputStream*
 
 std::unique_ptr<SndfileReader> SndfileReader::open (juce::InputStream* stream)
 {
-    auto handle = std::make_unique<Handle>();
+    std::vector<std::unique_ptr<Handle>> links;
+    links.push_back (std::make_unique<Handle>());
 
-    if (! stream->setPosition (0))
+    if (! links[0]->open (*stream))
         return {};
-
-    handle->budget.stream = stream;
-    ScopedBudget budget (handle->budget);
-    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, &handle->budget);
 
     Found found {};
+    auto& firstLink = links[0]->info;
 
-    if (handle->file == nullptr || ! identify (handle->info.format, found))
+    if (! identify (firstLink.format, found) || firstLink.channels < 1 || firstLink.channels > 1024
+        || firstLink.samplerate < 1)
         return {};
 
-    auto& info = handle->info;
+    if (firstLink.frames == SF_COUNT_MAX && found.kind == SndfileAudioFormat::Kind::flac && firstLink.seekable)
+        firstLink.frames = countFrames (links[0]->file, firstLink.channels);
 
-    if (info.channels < 1 || info.channels > 1024 || info.samplerate < 1)
+    if (firstLink.frames < 0 || firstLink.frames == SF_COUNT_MAX)
         return {};
 
-    if (info.frames == SF_COUNT_MAX && found.kind == SndfileAudioFormat::Kind::flac && info.seekable)
-        info.frames = countFrames (handle->file, info.channels);
+    const SF_INFO info = firstLink;
 
-    if (info.frames < 0 || info.frames == SF_COUNT_MAX)
-        return {};
+    // libsndfile reads only the first link of a chained Ogg file: each link is opened on its
+    // own part of the file, and the links play one after another. A link in another format,
+    // rate or channel count ends the sound there, as a cut file would.
+    if (found.kind == SndfileAudioFormat::Kind::oggVorbis || found.kind == SndfileAudioFormat::Kind::opus)
+    {
+        const auto ranges = findOggLinks (*stream);
 
-    std::unique_ptr<SndfileReader> reader (new SndfileReader (stream, std::move (handle),
+        for (size_t i = 0; i < ranges.size(); ++i)
+        {
+            auto link = std::make_unique<Handle>();
+            link->region = std::make_unique<juce::SubregionStream> (stream, ranges[i].getStart(), ranges[i].getLength(), false);
+
+            if (! link->open (*link->region) || link->info.format != info.format || link->info.channels != info.channels
+                || link->info.samplerate != info.samplerate || link->info.frames < 0 || link->info.frames == SF_COUNT_MAX)
+                break;
+
+            if (i == 0)
+                links.clear();
+            else
+                link->firstFrame = links.back()->firstFrame + links.back()->info.frames;
+
+            links.push_back (std::move (link));
+        }
+    }
+
+    const auto& last = *links.back();
+    std::unique_ptr<SndfileReader> reader (new SndfileReader (stream, std::move (links),
                                                               SndfileAudioFormat::nameOf (found.kind)));
-    reader->sampleRate = (double) info.samplerate;
-    reader->numChannels = (unsigned int) info.channels;
-    reader->lengthInSamples = (juce::int64) info.frames;
+    const auto& first = reader->links[0]->info;
+    reader->sampleRate = (double) first.samplerate;
+    reader->numChannels = (unsigned int) first.channels;
+    reader->lengthInSamples = last.firstFrame + (juce::int64) last.info.frames;
     reader->bitsPerSample = found.bitsPerSample;
     reader->usesFloatingPointData = true;
     reader->uncompressed = found.uncompressed;
     return reader;
 }
 
-SndfileReader::SndfileReader (juce::InputStream* stream, std::unique_ptr<Handle> h, const juce::String& name)
+SndfileReader::SndfileReader (juce::InputStream* stream, std::vector<std::unique_ptr<Handle>> handles,
+                              const juce::String& name)
     : juce::AudioFormatReader (stream, name),
-      handle (std::move (h))
+      links (std::move (handles))
 {
 }
 
 SndfileReader::~SndfileReader()
 {
     // libsndfile still reads the stream while it closes, and the base class deletes it.
-    handle.reset();
+    links.clear();
 }
 
 void SndfileReader::noteShortfall (juce::int64 position) noexcept
@@ -325,31 +428,40 @@ void SndfileReader::noteShortfall (juce::int64 position) noexcept
 
 int SndfileReader::decode (float* destination, int frames)
 {
-    ScopedBudget budget (handle->budget);
-    const auto got = sf_readf_float (handle->file, destination, (sf_count_t) frames);
-    return got > 0 ? (int) got : 0;
+    for (;;)
+    {
+        auto& link = *links[current];
+        ScopedBudget budget (link.budget);
+        const auto got = sf_readf_float (link.file, destination, (sf_count_t) frames);
+
+        if (got > 0)
+            return (int) got;
+
+        // A link that ended where the next one starts goes on in it.
+        if (current + 1 >= links.size() || decoderPosition != links[current + 1]->firstFrame)
+            return 0;
+
+        ++current;
+        auto& next = *links[current];
+        ScopedBudget nextBudget (next.budget);
+
+        if (sf_seek (next.file, 0, SEEK_SET) != 0 && ! reopen (next))
+            return 0;
+    }
 }
 
-bool SndfileReader::reopen()
+bool SndfileReader::reopen (Handle& link)
 {
-    const auto format = handle->info.format;
-    const auto channels = handle->info.channels;
-    sf_close (handle->file);
-    handle->file = nullptr;
+    const auto format = link.info.format;
+    const auto channels = link.info.channels;
     decoderPosition = -1;
 
-    if (! input->setPosition (0))
-        return false;
-
-    ScopedBudget budget (handle->budget);
-    handle->info = {};
-    handle->file = sf_open_virtual (&handle->io, SFM_READ, &handle->info, &handle->budget);
-
     // The file changed under the reader (replaced or rewritten): it no longer reads on.
-    if (handle->file == nullptr || handle->info.format != format || handle->info.channels != channels)
+    if (! link.open (link.region != nullptr ? *link.region : *input) || link.info.format != format
+        || link.info.channels != channels)
         return false;
 
-    decoderPosition = 0;
+    decoderPosition = link.firstFrame;
     return true;
 }
 
@@ -361,22 +473,35 @@ bool SndfileReader::moveTo (juce::int64 position)
     if (decoderPosition == position)
         return true;
 
-    if (! seekingFails)
-    {
-        ScopedBudget budget (handle->budget);
+    size_t target = 0;
+    while (target + 1 < links.size() && links[target + 1]->firstFrame <= position)
+        ++target;
 
-        if (sf_seek (handle->file, (sf_count_t) position, SEEK_SET) == (sf_count_t) position)
+    auto& link = *links[target];
+    const auto local = position - link.firstFrame;
+
+    if (! link.seekingFails)
+    {
+        ScopedBudget budget (link.budget);
+
+        if (sf_seek (link.file, (sf_count_t) local, SEEK_SET) == (sf_count_t) local)
         {
+            current = target;
             decoderPosition = position;
             return true;
         }
 
-        seekingFails = true;
+        link.seekingFails = true;
         decoderPosition = -1;
     }
 
-    if ((decoderPosition < 0 || decoderPosition > position) && ! reopen())
-        return false;
+    if (current != target || decoderPosition < 0 || decoderPosition > position)
+    {
+        current = target;
+
+        if (! reopen (link))
+            return false;
+    }
 
     while (decoderPosition < position)
     {
@@ -448,9 +573,6 @@ bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, i
 
             done += got;
             decoderPosition += got;
-
-            if (got < ask)
-                break;
         }
 
         if (done < wanted)

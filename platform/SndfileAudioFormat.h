@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace temolan
 {
 /** One of the audio file formats the program reads, read through libsndfile (Debian's, which
     is fuzzed upstream): WAV (also RF64, Wave64 and WAV extensible), AIFF, FLAC, Ogg Vorbis,
-    Opus and MP3. Every instance reads any of these, whatever the file's extension; the reader
+    Opus and MP3; the links of a chained Ogg file play one after another. Every instance reads
+    any of these, whatever the file's extension; the reader
     is named after the format it found. Reading only: there is no writer. */
 class SndfileAudioFormat : public juce::AudioFormat
 {
@@ -63,16 +65,16 @@ public:
 
 private:
     struct Handle;
-    SndfileReader (juce::InputStream* stream, std::unique_ptr<Handle> handle, const juce::String& name);
+    SndfileReader (juce::InputStream* stream, std::vector<std::unique_ptr<Handle>> links, const juce::String& name);
 
     void noteShortfall (juce::int64 position) noexcept;
     bool moveTo (juce::int64 position);
-    bool reopen();
+    bool reopen (Handle& link);
     int decode (float* destination, int frames);
 
-    std::unique_ptr<Handle> handle;
-    juce::int64 decoderPosition = 0; // -1 when unknown (after a failed seek or read)
-    bool seekingFails = false;       // the file's seek table or index lies: decode up to a place
+    std::vector<std::unique_ptr<Handle>> links; // one, or each link of a chained Ogg file
+    size_t current = 0;                         // the link the decoder stands in
+    juce::int64 decoderPosition = 0;            // -1 when unknown (after a failed seek or read)
     std::atomic<juce::int64> shortfall { -1 };
     bool uncompressed = false;
     juce::HeapBlock<float> interleaved;
