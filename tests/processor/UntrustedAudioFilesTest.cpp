@@ -2,6 +2,7 @@
 #include "support/Signals.h"
 #include "support/TempFolder.h"
 
+#include "platform/SndfileAudioFormat.h"
 #include "processor/AudioFileFormats.h"
 #include "processor/FilePlayer.h"
 #include "processor/OfflineRenderer.h"
@@ -35,6 +36,9 @@ const Expected fixtures[] = {
     { "aiff-65281-comments.aiff", false, 0 },
     // JUCE's own decoder wrote past a 576-float array on it; libmpg123 finds no stream in it.
     { "mp3-decoder-overflow.mp3", false, 0 },
+    // Found by fuzzing JUCE's FLAC reader: SIGSEGV in its sample copy under a seek (8 channels
+    // stated, frames of fewer). Its header states 14.6 G samples in 7840 bytes.
+    { "flac-fuzzed-juce-crash.flac", false, 0 },
 };
 } // namespace
 
@@ -234,6 +238,23 @@ TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsSilenceThatE
     TempFolder temp;
     juce::AudioFormatManager formats;
     registerAudioFileFormats (formats);
+
+    // The reader itself, also on the fuzzed file whose stated length the file checks refuse:
+    // reads at any place come back with silence and say they fell short.
+    for (auto name : { "flac-header-8-channels-frames-1.flac", "flac-fuzzed-juce-crash.flac" })
+        finishOrAbort (name, [&]
+        {
+            SndfileAudioFormat flac (SndfileAudioFormat::Kind::flac);
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                flac.createReaderFor (untrustedFixture (name).createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr) << name;
+            juce::AudioBuffer<float> part ((int) reader->numChannels, 512);
+            for (juce::int64 start : { (juce::int64) 0, reader->lengthInSamples / 2, (juce::int64) 1000, reader->lengthInSamples - 512 })
+            {
+                EXPECT_FALSE (reader->read (&part, 0, 512, start, true, true)) << name << " at " << start;
+                EXPECT_EQ (part.getMagnitude (0, 512), 0.0f) << name;
+            }
+        });
 
     finishOrAbort ("the overview", [&]
     {
