@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -802,5 +803,43 @@ TEST_F (OfflineRendererTest, TemporaryFilesThatAKilledExportLeftGoAtTheNextExpor
     ASSERT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").create());
     ASSERT_TRUE (render ({ source, file ("t.wav"), {} }, message)) << message;
     EXPECT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").existsAsFile());
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+TEST_F (OfflineRendererTest, AnOggFileCutInsideItsFirstAudioPageIsNotExported)
+{
+    // Cut 100 bytes into the first page that carries sound: no sample can be decoded, and the
+    // export says so instead of writing an empty file as a success.
+    for (auto name : { "cut.ogg", "cut.opus" })
+    {
+        const auto source = makeSourceFile (name, 48000.0, 48000, 2);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (source.loadFileAsData (bytes));
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+
+        size_t page = 0, cut = 0;
+        while (cut == 0 && page + 27 <= bytes.getSize() && std::memcmp (data + page, "OggS", 4) == 0)
+        {
+            juce::int64 granule = 0;
+            std::memcpy (&granule, data + page + 6, 8);
+            size_t body = 0;
+            for (int i = 0; i < data[page + 26]; ++i)
+                body += data[page + 27 + i];
+            if (granule > 0)
+                cut = page + 100;
+            page += 27 + data[page + 26] + body;
+        }
+        ASSERT_GT (cut, 0u) << name;
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), cut));
+
+        const auto target = file ("cut out.wav");
+        juce::String message;
+        EXPECT_FALSE (render ({ source, target, {} }, message)) << name;
+        EXPECT_EQ (message, "Could not read " + juce::String (name));
+        EXPECT_FALSE (target.exists()) << name;
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+    }
 }
 } // namespace temolan::test
