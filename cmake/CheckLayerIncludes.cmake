@@ -19,6 +19,9 @@ set(ui/editor_juce     "juce_[a-z_]+")
 # The desktop's calls are the platform layer's one part on JUCE's GUI (linked by the interface).
 set(desktop_files "platform/DesktopCalls[A-Za-z]*\\.cpp")
 set(desktop_juce "juce_core|juce_events|juce_graphics|juce_gui_basics")
+# The audio file readers are the platform layer's one part on JUCE's audio formats.
+set(audio_files "platform/Sndfile[A-Za-z]*\\.(h|cpp)")
+set(audio_juce "juce_core|juce_audio_basics|juce_audio_formats")
 
 set(faults "")
 foreach(layer IN LISTS layers)
@@ -27,6 +30,8 @@ foreach(layer IN LISTS layers)
         set(juce "${${layer}_juce}")
         if(file MATCHES "^${desktop_files}$")
             set(juce "${desktop_juce}")
+        elseif(file MATCHES "^${audio_files}$")
+            set(juce "${audio_juce}")
         endif()
         file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         foreach(line IN LISTS includes)

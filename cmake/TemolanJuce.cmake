@@ -13,7 +13,7 @@ set(TEMOLAN_JUCE_DEFINITIONS
     JUCE_REPORT_APP_USAGE=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
-    # MP3 goes through libmpg123 (processor/Mp3AudioFormat), never JUCE's own decoder.
+    # Audio files are read through libsndfile (platform/SndfileAudioFormat), never JUCE's readers.
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1

@@ -23,7 +23,7 @@ function(temolan_check_layer_includes)
         COMMENT "Checking the includes of every layer"
         VERBATIM)
     add_custom_target(temolan_layer_includes DEPENDS "${stamp}")
-    foreach(layer temolan_engine temolan_platform temolan_platform_desktop temolan_processor
+    foreach(layer temolan_engine temolan_platform temolan_platform_desktop temolan_platform_audio temolan_processor
                   temolan_update temolan_toolkit temolan_editor)
         add_dependencies(${layer} temolan_layer_includes)
     endforeach()

@@ -1,7 +1,6 @@
 #include "processor/AudioFileFormats.h"
 
-#include "processor/Mp3AudioFormat.h"
-#include "processor/OpusAudioFormat.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <cmath>
 
@@ -20,47 +19,18 @@ constexpr juce::int64 mostSamplesPerCompressedByte = 8192;
 struct FormatLimits
 {
     int mostChannels;
-    int fewestBits, mostBits; // 0: the reader states its own sample type
-    bool uncompressed;        // one fixed-size frame per sample in the file
+    bool uncompressed; // one fixed-size frame per sample in the file
 };
 
-// JUCE's WAV and AIFF readers decode 8, 16, 24 and 32 bits and never advance on a frame larger
-// than their 5760-byte buffer; 256 channels of 32 bits stay well inside that.
 FormatLimits limitsFor (const juce::String& formatName)
 {
     if (formatName == "WAV file" || formatName == "AIFF file")
-        return { 256, 8, 32, true };
+        return { 256, true };
     if (formatName == "FLAC file")
-        return { 8, 4, 32, false };
+        return { 8, false };
     if (formatName == "MP3 file")
-        return { 2, 0, 0, false };
-    return { 255, 0, 0, false }; // Ogg Vorbis and Opus
-}
-
-bool isPcmBitDepth (unsigned int bits)
-{
-    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-// Where JUCE's reader found the sample frames; only its memory-mapped twin tells.
-juce::int64 findPcmDataStart (const juce::File& file, const juce::String& formatName)
-{
-    struct DataStart : juce::MemoryMappedAudioFormatReader
-    {
-        static juce::int64 of (const juce::MemoryMappedAudioFormatReader& reader)
-        {
-            return reader.*(&DataStart::dataChunkStart);
-        }
-    };
-
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped;
-
-    if (formatName == "WAV file")
-        mapped.reset (juce::WavAudioFormat().createMemoryMappedReader (file));
-    else
-        mapped.reset (juce::AiffAudioFormat().createMemoryMappedReader (file));
-
-    return mapped != nullptr ? DataStart::of (*mapped) : -1;
+        return { 2, false };
+    return { 255, false }; // Ogg Vorbis and Opus
 }
 
 // JUCE's WAV and AIFF readers believe the headers of the chunks around the sound: a WAV
@@ -125,41 +95,20 @@ bool isPlayable (juce::AudioFormatReader& reader, const juce::File& file)
         || reader.sampleRate > highestSampleRate)
         return false;
 
-    if (limits.mostBits > 0
-        && (reader.bitsPerSample < (unsigned int) limits.fewestBits || reader.bitsPerSample > (unsigned int) limits.mostBits
-            || (limits.uncompressed && ! isPcmBitDepth (reader.bitsPerSample))))
-        return false;
-
     if (reader.lengthInSamples < 0)
         return false;
 
-    const auto fileBytes = file.getSize();
-
-    if (limits.uncompressed)
-    {
-        // A cut recording keeps the length of the whole take in its header: play what arrived.
-        if (reader.lengthInSamples > 0)
-        {
-            const auto dataStart = findPcmDataStart (file, reader.getFormatName());
-            const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-            const auto framesHeld = dataStart < 0 ? 0 : juce::jmax ((juce::int64) 0, fileBytes - dataStart) / bytesPerFrame;
-            reader.lengthInSamples = juce::jmin (reader.lengthInSamples, framesHeld);
-        }
-        return true;
-    }
-
-    return reader.lengthInSamples <= fileBytes * mostSamplesPerCompressedByte;
+    // libsndfile counts an uncompressed file cut short by what it still holds.
+    return limits.uncompressed || reader.lengthInSamples <= file.getSize() * mostSamplesPerCompressedByte;
 }
 } // namespace
 
 void registerAudioFileFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new juce::WavAudioFormat(), true);
-    manager.registerFormat (new juce::AiffAudioFormat(), false);
-    manager.registerFormat (new juce::FlacAudioFormat(), false);
-    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
-    manager.registerFormat (new OpusAudioFormat(), false);
-    manager.registerFormat (new Mp3AudioFormat(), false);
+    using Kind = SndfileAudioFormat::Kind;
+
+    for (auto kind : { Kind::wav, Kind::aiff, Kind::flac, Kind::oggVorbis, Kind::opus, Kind::mp3 })
+        manager.registerFormat (new SndfileAudioFormat (kind), kind == Kind::wav);
 }
 
 std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioFormatManager& manager,
@@ -177,5 +126,18 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
         return {};
 
     return reader;
+}
+
+juce::int64 findEarlyEnd (const juce::AudioFormatReader& reader, juce::int64 unknown)
+{
+    if (auto* sndfile = dynamic_cast<const SndfileReader*> (&reader))
+    {
+        const auto shortfall = sndfile->getShortfallPosition();
+
+        if (shortfall >= 0)
+            return juce::jlimit ((juce::int64) 0, reader.lengthInSamples, shortfall);
+    }
+
+    return unknown;
 }
 } // namespace temolan

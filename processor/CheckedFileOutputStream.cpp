@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& file, size_t bufferSizeBytes,
@@ -20,7 +21,17 @@ CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& file, size_t
     {
         openError = errno;
         status->failed = true;
+        return;
     }
+
+    // Marks the file as in use for as long as this stream, or a descriptor duplicated from it,
+    // stays open: whoever tidies up stale files of this kind leaves a locked one alone.
+    ::flock (fileDescriptor, LOCK_EX | LOCK_NB);
+}
+
+int CheckedFileOutputStream::duplicateDescriptor() const noexcept
+{
+    return fileDescriptor >= 0 ? ::fcntl (fileDescriptor, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 CheckedFileOutputStream::~CheckedFileOutputStream()

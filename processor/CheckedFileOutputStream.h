@@ -21,13 +21,17 @@ public:
     };
 
     /** Creates the file, which must not exist yet (an existing file or link at the path is
-        never opened, truncated or followed), and opens it for writing. */
+        never opened, truncated or followed), opens it for writing and holds an exclusive
+        flock(2) on it while it is open. */
     CheckedFileOutputStream (const juce::File& file, size_t bufferSizeBytes, std::shared_ptr<Status> status);
     ~CheckedFileOutputStream() override;
 
     bool openedOk() const noexcept { return fileDescriptor >= 0; }
     /** True when opening failed because something already stands at the path. */
     bool pathWasTaken() const noexcept;
+    /** A new descriptor of the same open file (close-on-exec), which keeps its lock held after
+        this stream is gone; -1 when not open. The caller closes it. */
+    int duplicateDescriptor() const noexcept;
 
     void flush() override;
     bool setPosition (juce::int64 newPosition) override;

@@ -2,8 +2,10 @@
 
 #include "processor/AudioFileFormats.h"
 #include "processor/CheckedFileOutputStream.h"
+#include "processor/ExportTemporaries.h"
 #include "processor/TemolanAudioProcessor.h"
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <sys/stat.h>
@@ -70,6 +72,25 @@ std::unique_ptr<CheckedFileOutputStream> createTemporaryFile (const juce::File& 
     temporary = juce::File();
     return {};
 }
+
+// Seconds to one decimal; what the file holds is rounded down, so the message never
+// promises more than was written.
+juce::String secondsText (juce::int64 samples, double sampleRate, bool roundDown)
+{
+    const double tenths = (double) samples / sampleRate * 10.0;
+    return juce::String ((roundDown ? std::floor (tenths) : std::round (tenths)) / 10.0, 1);
+}
+
+// Closes the descriptor that keeps the temporary file locked.
+struct LockHolder
+{
+    int descriptor = -1;
+    ~LockHolder()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+};
 } // namespace
 
 OfflineRenderer::OfflineRenderer()
@@ -148,6 +169,9 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         return false;
     }
 
+    // What an export that was killed left behind in this folder goes now.
+    temolan::exportTemporaries::removeStale (destination.getParentDirectory());
+
     auto status = std::make_shared<CheckedFileOutputStream::Status>();
     juce::File temporary;
     auto stream = createTemporaryFile (destination, status, temporary);
@@ -157,6 +181,9 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         message = "Could not write to " + job.target.getParentDirectory().getFullPathName();
         return false;
     }
+
+    // Held until the file is renamed or deleted, so that another export's tidying leaves it.
+    LockHolder lock { stream->duplicateDescriptor() };
 
     juce::WavAudioFormat wav;
     auto writer = createStereoWriter (wav, std::move (stream), temporary, sampleRate, 24, 0);
@@ -187,7 +214,8 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
     processor.prepareToPlay (sampleRate, blockSize);
 
     const juce::int64 latency = juce::jmax (0, processor.getLatencySamples());
-    const juce::int64 total = latency + sourceLength;
+    juce::int64 soundLength = sourceLength; // shorter once the source ran out early
+    juce::int64 total = latency + sourceLength;
     juce::int64 position = 0;
     juce::int64 skip = latency;
 
@@ -203,20 +231,37 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
             break;
         }
 
-        const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
         buffer.clear();
 
-        if (position < sourceLength)
+        if (position < soundLength)
         {
-            const int count = (int) juce::jmin ((juce::int64) n, sourceLength - position);
+            int count = (int) juce::jmin ((juce::int64) n, soundLength - position);
             float* destinations[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
             if (! reader->read (destinations, juce::jmin (2, sourceChannels), position, count))
             {
-                writer.reset();
-                temporary.deleteFile();
-                message = "Could not read " + job.source.getFileName();
-                return false;
+                // The source ended early (cut, truncated or damaged while we read): what came
+                // before is exported and the message says how much; nothing at all is a failure.
+                // A reader that does not say where it ran out keeps the blocks before this one.
+                soundLength = juce::jmax (position, temolan::findEarlyEnd (*reader, position));
+
+                if (soundLength <= 0)
+                {
+                    writer.reset();
+                    temporary.deleteFile();
+                    message = "Could not read " + job.source.getFileName();
+                    return false;
+                }
+
+                const int valid = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, soundLength - position);
+                buffer.clear (valid, blockSize - valid);
+                count = valid;
+                total = latency + soundLength;
+                n = (int) juce::jmin ((juce::int64) n, total - position);
+
+                if (n <= 0)
+                    break;
             }
 
             if (sourceChannels <= 1 && count >= 1)
@@ -254,6 +299,9 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
     if (status->failed.load())
         return writeFailed();
 
+    // A replaced file keeps who may read it: a private take stays private.
+    temolan::exportTemporaries::copyModeAndOwner (lock.descriptor, destination);
+
     // rename(2) replaces the target in one step: there is never a moment without it.
     if (std::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
     {
@@ -262,6 +310,11 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         return false;
     }
 
-    message = "Exported " + job.target.getFileName();
+    if (soundLength < sourceLength)
+        message = "Exported " + secondsText (soundLength, sampleRate, true) + " of "
+                + secondsText (sourceLength, sampleRate, false) + " s: the source ended early";
+    else
+        message = "Exported " + job.target.getFileName();
+
     return true;
 }

@@ -1,5 +1,7 @@
 #include "processor/ReadAheadSource.h"
 
+#include "processor/AudioFileFormats.h"
+
 namespace
 {
 // How often the reader thread looks again when the queue is full or the file is read out.
@@ -16,10 +18,14 @@ ReadAheadSource::ReadAheadSource (std::unique_ptr<juce::AudioFormatReader> sourc
       // An AbstractFifo holds one slot less than its size.
       queue (juce::jmax (2, (readAheadSamples + chunkSamples - 1) / chunkSamples) + 1),
       chunks ((size_t) queue.getTotalSize()),
-      chunkAudio (numChannels, queue.getTotalSize() * chunkSamples)
+      chunkAudio ((size_t) numChannels * (size_t) queue.getTotalSize() * (size_t) chunkSamples, 0.0f)
 {
-    chunkAudio.clear();
     thread.addTimeSliceClient (this);
+}
+
+float* ReadAheadSource::chunkChannel (int channel, int slot) noexcept
+{
+    return chunkAudio.data() + ((size_t) channel * (size_t) queue.getTotalSize() + (size_t) slot) * (size_t) chunkSamples;
 }
 
 ReadAheadSource::~ReadAheadSource()
@@ -77,10 +83,12 @@ int ReadAheadSource::useTimeSlice()
         readPosition = positionOf (request);
     }
 
-    if (looping.load() && length > 0 && readPosition >= length)
+    const auto end = length.load();
+
+    if (looping.load() && end > 0 && readPosition >= end)
         readPosition = 0;
 
-    if (readPosition >= length)
+    if (readPosition >= end)
         return idleWaitMs;
 
     int start1, size1, start2, size2;
@@ -90,14 +98,32 @@ int ReadAheadSource::useTimeSlice()
         return fullQueueWaitMs;
 
     auto& chunk = chunks[(size_t) start1];
-    const int count = (int) juce::jmin ((juce::int64) chunkSamples, length - readPosition);
-    float* destinations[2] = { chunkAudio.getWritePointer (0, start1 * chunkSamples),
-                               chunkAudio.getWritePointer (numChannels - 1, start1 * chunkSamples) };
+    int count = (int) juce::jmin ((juce::int64) chunkSamples, end - readPosition);
+    float* destinations[2] = { chunkChannel (0, start1), chunkChannel (numChannels - 1, start1) };
 
-    // A reader that fails leaves silence in its place; playback goes on past it.
     if (! reader->read (destinations, numChannels, readPosition, count))
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::clear (destinations[c], count);
+    {
+        const auto earlyEnd = temolan::findEarlyEnd (*reader, -1);
+
+        if (earlyEnd >= 0 && earlyEnd < end)
+        {
+            // The file ends here, whatever its header said: play up to it, then stop or loop.
+            length.store (earlyEnd);
+            count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, earlyEnd - readPosition);
+
+            if (count == 0)
+            {
+                readPosition = earlyEnd;
+                return 0;
+            }
+        }
+        else
+        {
+            // A part that could not be read sounds as silence; playback goes on past it.
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::clear (destinations[c], count);
+        }
+    }
 
     chunk.filePosition = readPosition;
     chunk.seekGeneration = readerGeneration;
@@ -148,7 +174,8 @@ void ReadAheadSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& inf
         const int take = juce::jmin (info.numSamples - done, chunk.numSamples - offsetInChunk);
 
         for (int c = 0; c < outputChannels; ++c)
-            info.buffer->copyFrom (c, info.startSample + done, chunkAudio, c, start1 * chunkSamples + offsetInChunk, take);
+            juce::FloatVectorOperations::copy (info.buffer->getWritePointer (c, info.startSample + done),
+                                               chunkChannel (c, start1) + offsetInChunk, take);
 
         offsetInChunk += take;
         done += take;
@@ -159,7 +186,7 @@ void ReadAheadSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& inf
     }
 
     // Past the end of a file that does not loop, time moves on so that the transport stops.
-    if (done < info.numSamples && ! looping.load() && audioPosition >= length)
+    if (done < info.numSamples && ! looping.load() && audioPosition >= length.load())
         audioPosition += info.numSamples - done;
 
     playedPosition.store (pack (audioGeneration, audioPosition));

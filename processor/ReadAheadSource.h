@@ -42,7 +42,9 @@ public:
 
     void setNextReadPosition (juce::int64 newPosition) override;
     juce::int64 getNextReadPosition() const override;
-    juce::int64 getTotalLength() const override { return length; }
+    /** The file's length, or where its sound ran out once the reader found it shorter than
+        its header said (a cut or damaged file): playback ends or loops there. */
+    juce::int64 getTotalLength() const override { return length.load(); }
     bool isLooping() const override { return looping.load(); }
     void setLooping (bool shouldLoop) override;
 
@@ -70,11 +72,16 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::TimeSliceThread& thread;
     const int numChannels;
-    const juce::int64 length;
+    std::atomic<juce::int64> length;
 
     juce::AbstractFifo queue;
     std::vector<Chunk> chunks;
-    juce::AudioBuffer<float> chunkAudio;
+    // Plain sample memory, numChannels runs of the whole queue: the reader thread writes a
+    // chunk while the audio thread reads another, and a juce::AudioBuffer would share its
+    // "is clear" flag between the two.
+    std::vector<float> chunkAudio;
+
+    float* chunkChannel (int channel, int slot) noexcept;
 
     std::atomic<juce::uint64> seekRequest { 0 };
     std::atomic<juce::uint64> playedPosition { 0 }; // generation and position the audio thread reached

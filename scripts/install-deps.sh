@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     juce-modules-source
-    libflac-dev libvorbis-dev libogg-dev libopusfile-dev libmpg123-dev lame libexpat1-dev
+    libflac-dev libvorbis-dev libogg-dev libopus-dev libsndfile1-dev libexpat1-dev
+    lame flac vorbis-tools opus-tools
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libcurl4-gnutls-dev

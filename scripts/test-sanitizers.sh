@@ -40,7 +40,7 @@ if [ "$kind" = asan ]; then
     if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
         targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
-                 StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
+                 StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer PlayerFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
         # Only what was built runs: the test list also names programs this scope leaves out.
         labels="$(IFS='|'; echo "${targets[*]}")"
@@ -51,11 +51,10 @@ if [ "$kind" = asan ]; then
     fi
 else
     # Threads: the lock-free queues, program changes from a host thread (in the processor and
-    # through the VST3), the CLAP shell's audio
-    # and main threads, the update workers. FileIoTests (reader, recorder and export threads)
-    # joins the list once the file player's loop flag is no longer JUCE's plain bool.
+    # through the VST3), the CLAP shell's audio and main threads, the update workers, the file
+    # player's reader thread against its audio thread, the recorder and the export threads.
     # Vst3HostTests: a host's program changes from its own threads, through the built VST3.
-    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests Vst3HostTests)
+    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests Vst3HostTests)
     declare -A filters=([Vst3HostTests]='PluginHost.*')
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do

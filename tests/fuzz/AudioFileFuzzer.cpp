@@ -29,8 +29,9 @@ juce::AudioFormatManager& formats()
     return *manager;
 }
 
-// The formats are chosen by the file's extension, as in the file player: the input is one
-// file under a name for each extension (hard links to it).
+// Every format reads every file through libsndfile whatever its extension; only the header
+// checks of WAV and AIFF files depend on it. The input is one file under a name of each kind
+// (hard links to it).
 struct Inputs
 {
     juce::File data;
@@ -49,9 +50,9 @@ const Inputs& inputs()
         made.data = folder.getChildFile (stem + ".data");
         made.data.replaceWithText ({});
 
-        for (auto* format : formats())
+        for (auto* extension : { ".wav", ".flac" })
         {
-            const auto name = folder.getChildFile (stem + format->getFileExtensions()[0]);
+            const auto name = folder.getChildFile (stem + extension);
             name.deleteFile();
             if (::link (made.data.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
                 made.names.add (name);
@@ -101,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             const auto seekTo = (juce::int64) ((data[size - 1] * (uint64_t) length) / 256);
             readRange (*reader, seekTo, juce::jmin (length - seekTo, (juce::int64) blockSize));
+            readRange (*reader, 0, juce::jmin (length, (juce::int64) blockSize));
         }
     }
 

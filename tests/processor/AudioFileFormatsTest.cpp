@@ -58,7 +58,7 @@ TEST_F (AudioFileFormatsTest, HeadersDescribingAudioNoReaderCanPlayAreRefused)
         { "4000 channels", 4000, 48000, 16, false },
         { "257 channels", 257, 48000, 16, false },
         { "256 channels", 256, 48000, 32, true },
-        { "12 bits", 2, 48000, 12, false },
+        { "12 bits (in 16-bit containers)", 2, 48000, 12, true },
         { "40 bits", 1, 48000, 40, false },
         { "8 bits", 1, 48000, 8, true },
         { "999 Hz", 2, 999, 16, false },
@@ -140,5 +140,50 @@ TEST_F (AudioFileFormatsTest, ACompressedLengthBeyondWhatItsBytesCanHoldIsRefuse
     ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
 
     EXPECT_EQ (open (f), nullptr);
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+TEST_F (AudioFileFormatsTest, ChainedOggFilesReadEveryLinkInTurn)
+{
+    // Two streams one after another in one file (as a recorded radio stream has them): the
+    // first 0.3 s of a 500 Hz tone, then 0.2 s of a 2000 Hz tone at half the level.
+    for (auto extension : { ".ogg", ".opus" })
+    {
+        const double rate = 48000.0;
+        const auto first = file (juce::String ("a") + extension), second = file (juce::String ("b") + extension);
+        writeAudioFile (first, rate, { makeSine (500.0, rate, 14400, 0.5f), makeSine (500.0, rate, 14400, 0.5f) });
+        writeAudioFile (second, rate, { makeSine (2000.0, rate, 9600, 0.25f), makeSine (2000.0, rate, 9600, 0.25f) });
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (first.loadFileAsData (bytes));
+        juce::MemoryBlock more;
+        ASSERT_TRUE (second.loadFileAsData (more));
+        bytes.append (more.getData(), more.getSize());
+        const auto chained = file (juce::String ("chained") + extension);
+        ASSERT_TRUE (chained.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto whole = readAudioFile (chained);
+        ASSERT_TRUE (whole.readable) << extension;
+        ASSERT_EQ (whole.samples.getNumSamples(), 14400 + 9600) << extension;
+        EXPECT_NEAR (whole.samples.getMagnitude (0, 2000, 12000), 0.5f, 0.05f) << extension;
+        EXPECT_NEAR (whole.samples.getMagnitude (0, 14400 + 2000, 7000), 0.25f, 0.05f) << extension;
+
+        // Any position reads what the whole read gave there, across the links and back.
+        auto reader = open (chained);
+        ASSERT_NE (reader, nullptr);
+        for (int start : { 20000, 100, 14000, 23000, 14400, 0 })
+        {
+            juce::AudioBuffer<float> part (2, 1000);
+            const int count = juce::jmin (1000, 24000 - start);
+            EXPECT_TRUE (reader->read (&part, 0, count, start, true, true)) << extension << " at " << start;
+            float worst = 0.0f;
+            for (int i = 0; i < count; ++i)
+                worst = juce::jmax (worst, std::abs (part.getSample (0, i) - whole.samples.getSample (0, start + i)));
+            // Lossy decoders restart after a seek; Vorbis and Opus settle within a few samples.
+            EXPECT_LT (worst, juce::String (extension) == ".ogg" ? 1.0e-3f : 0.1f) << extension << " at " << start;
+        }
+    }
 }
 } // namespace temolan::test

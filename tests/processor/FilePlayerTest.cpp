@@ -468,6 +468,55 @@ TEST_F (FilePlayerTest, ATruncatedFilePlaysWhatItHolds)
     }
 }
 
+TEST_F (FilePlayerTest, AFileThatEndsBeforeItsHeaderSaysStopsOrLoopsWhereItsSoundEnds)
+{
+    player.prepareToPlay (blockSize, 48000.0);
+
+    for (auto name : { "cut.flac", "cut.mp3" })
+        for (bool loop : { false, true })
+        {
+            // A second of sound whose file was cut in half: the header still says one second.
+            const auto file = makeSineFile (name, 48000.0, 1.0);
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+            bool loaded = false;
+            whileRendering ([&] { loaded = player.loadFile (file, nullptr); });
+            ASSERT_TRUE (loaded) << name;
+            EXPECT_NEAR (player.getLengthInSeconds(), 1.0, 0.05) << name;
+            player.setLooping (loop);
+            player.play();
+            ASSERT_TRUE (waitForSound()) << name;
+
+            // Two stated lengths of playing, in blocks at ten times real time.
+            int longestSilence = 0, silence = 0, soundingBlocks = 0;
+            for (int b = 0; b < 2 * 48000 / blockSize; ++b)
+            {
+                const bool sounds = render (blockSize).getMagnitude (0, blockSize) > 0.1f;
+                soundingBlocks += sounds ? 1 : 0;
+                silence = sounds ? 0 : silence + blockSize;
+                longestSilence = juce::jmax (longestSilence, silence);
+                juce::Thread::sleep (1);
+            }
+
+            // The player learnt where the sound ends and took it as the file's end.
+            EXPECT_LT (player.getLengthInSeconds(), 0.7) << name;
+
+            if (loop)
+            {
+                // No half second of silence in each round: it loops where the sound ends.
+                EXPECT_LT (longestSilence, 4800) << name;
+                EXPECT_GT (soundingBlocks, 2 * 48000 / blockSize * 8 / 10) << name;
+            }
+            else
+            {
+                EXPECT_FALSE (player.isPlaying()) << name;
+                EXPECT_NEAR (player.getPositionInSeconds(), player.getLengthInSeconds(), 0.05) << name;
+            }
+        }
+}
+
 TEST_F (FilePlayerTest, EveryFormatPlays)
 {
     player.prepareToPlay (blockSize, 48000.0);

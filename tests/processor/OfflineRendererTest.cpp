@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <regex>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace temolan::test
@@ -303,9 +307,12 @@ TEST_F (OfflineRendererTest, SourcesThatCannotBeReadAreNamed)
     }
 }
 
-TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
+TEST_F (OfflineRendererTest, CutSourcesGiveAnHonestResult)
 {
-    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus" })
+    // Each format cut in half: the export holds the sound that came before the cut and says
+    // so when that is less than the file's header promised, or it fails; never a silent tail
+    // reported as a whole export.
+    for (auto name : { "cut.wav", "cut.aiff", "cut.flac", "cut.ogg", "cut.opus", "cut.mp3" })
     {
         const auto source = makeSourceFile (name, 48000.0, 48000, 2);
         juce::MemoryBlock bytes;
@@ -315,17 +322,41 @@ TEST_F (OfflineRendererTest, TruncatedSourcesExportWhatTheirReadersGive)
         const auto target = file ("cut out.wav");
         target.deleteFile();
         juce::String message;
-        // Each decoder here reads up to the cut (WAV and AIFF pad the rest of the stated
-        // length with silence); the export has the length the reader states.
-        ASSERT_TRUE (render ({ source, target, {} }, message)) << name << ": " << message;
-        const auto out = readAudioFile (target);
-        EXPECT_EQ (out.samples.getNumSamples(), readAudioFile (source).samples.getNumSamples()) << name;
-        EXPECT_TRUE (allFinite (out.samples)) << name;
+        const bool ok = render ({ source, target, {} }, message);
         EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+
+        if (! ok)
+        {
+            EXPECT_EQ (message, "Could not read " + juce::String (name));
+            EXPECT_FALSE (target.exists()) << name;
+            continue;
+        }
+
+        const auto out = readAudioFile (target);
+        const int held = out.samples.getNumSamples();
+        ASSERT_GT (held, 4800) << name;
+        EXPECT_LT (held, 48000) << name;
+        EXPECT_TRUE (allFinite (out.samples)) << name;
+
+        // The export's last tenth of a second is sound, not the silence of a missing end.
+        EXPECT_GT (out.samples.getMagnitude (0, held - 4800, 4800), 0.01f) << name << ": " << message;
+
+        const auto statedLength = [&]
+        {
+            auto reader = createAudioFileReader (formats, source);
+            return reader != nullptr ? reader->lengthInSamples : (juce::int64) -1;
+        }();
+
+        if (held < statedLength)
+            EXPECT_EQ (message, "Exported " + juce::String (std::floor (held / 4800.0) / 10.0, 1) + " of "
+                                    + juce::String (std::round ((double) statedLength / 4800.0) / 10.0, 1)
+                                    + " s: the source ended early") << name;
+        else
+            EXPECT_EQ (message, "Exported cut out.wav") << name;
     }
 }
 
-TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable)
+TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesExportsWhatItHoldsAndSaysSo)
 {
     formats.registerFormat (new ShortFormat(), false);
     const auto source = file ("damaged.short");
@@ -334,9 +365,11 @@ TEST_F (OfflineRendererTest, ASourceThatHoldsLessThanItsHeaderStatesIsUnreadable
     ASSERT_TRUE (target.replaceWithText ("previous export"));
 
     juce::String message;
-    EXPECT_FALSE (render ({ source, target, {} }, message));
-    EXPECT_EQ (message, "Could not read damaged.short");
-    EXPECT_EQ (target.loadFileAsString(), "previous export");
+    EXPECT_TRUE (render ({ source, target, {} }, message));
+    EXPECT_EQ (message, "Exported 0.2 of 1.0 s: the source ended early");
+    // A reader that cannot say where it ran out: the blocks before the failed read.
+    EXPECT_EQ (readAudioFile (target).samples.getNumSamples(),
+               ShortReader::held / OfflineRenderer::blockSize * OfflineRenderer::blockSize);
     EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
 }
 
@@ -617,5 +650,196 @@ TEST_F (OfflineRendererTest, SignallingTheThreadCancels)
     EXPECT_EQ (text, "Export cancelled");
     EXPECT_FALSE (file ("x.wav").exists());
     EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+namespace
+{
+enum class Change { truncated, deleted, replaced };
+
+// Changes the source after 20 blocks of the export have been read.
+OfflineRenderer::CancelTest changeSourceMidway (const juce::File& source, Change change)
+{
+    return [source, change, blocks = 0]() mutable
+    {
+        if (++blocks != 20)
+            return false;
+
+        if (change == Change::truncated)
+            EXPECT_EQ (::truncate (source.getFullPathName().toRawUTF8(), (off_t) (source.getSize() * 2 / 5)), 0);
+        else if (change == Change::deleted)
+            EXPECT_TRUE (source.deleteFile());
+        else
+        {
+            const auto other = source.getSiblingFile ("other");
+            EXPECT_TRUE (other.replaceWithText ("something else entirely"));
+            EXPECT_TRUE (other.moveFileTo (source));
+        }
+        return false;
+    };
+}
+} // namespace
+
+TEST_F (OfflineRendererTest, ASourceChangedDuringTheExportGivesAnHonestResult)
+{
+    // 2 s at 48 kHz; the export has read 20 blocks (about 0.2 s) when the source changes. A
+    // deleted or replaced file is still the open file: the export is whole. A file truncated in
+    // place ends early: the export holds what came and says how much, never a silent tail.
+    for (auto name : { "s.wav", "s.aiff", "s.flac", "s.ogg", "s.opus", "s.mp3" })
+        for (auto change : { Change::truncated, Change::deleted, Change::replaced })
+        {
+            const auto source = makeSourceFile (name, 48000.0, 96000, 2);
+            const auto statedLength = readAudioFile (source).samples.getNumSamples();
+            const auto what = juce::String (name) + " " + juce::String ((int) change);
+            const auto target = file ("s out.wav");
+            target.deleteFile();
+
+            juce::String message;
+            ASSERT_TRUE (render ({ source, target, {} }, message, nullptr, changeSourceMidway (source, change))) << what << ": " << message;
+            EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << what;
+
+            const auto out = readAudioFile (target);
+            const int held = out.samples.getNumSamples();
+            ASSERT_GT (held, 4800) << what;
+            EXPECT_GT (out.samples.getMagnitude (0, held - 4800, 4800), 0.01f) << what << ": " << message;
+
+            if (change == Change::truncated)
+            {
+                EXPECT_LT (held, statedLength) << what;
+                EXPECT_EQ (message, "Exported " + juce::String (std::floor (held / 4800.0) / 10.0, 1)
+                                        + " of 2.0 s: the source ended early") << what;
+            }
+            else
+            {
+                EXPECT_EQ (held, statedLength) << what;
+                EXPECT_EQ (message, "Exported s out.wav") << what;
+            }
+            source.deleteFile();
+        }
+}
+
+TEST_F (OfflineRendererTest, AReplacedTargetKeepsItsModeAndGroup)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+
+    for (mode_t mode : { 0600, 0640, 0444, 0664 })
+    {
+        const auto target = file ("private (TEMOLAN).wav");
+        target.deleteFile();
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &before), 0);
+
+        juce::String message;
+        ASSERT_TRUE (render ({ source, target, {} }, message)) << message;
+        struct stat after {};
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ (after.st_uid, before.st_uid);
+        EXPECT_EQ (after.st_gid, before.st_gid);
+        EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), 4800);
+    }
+
+    // A new target gets the usual mode of a new file.
+    const auto fresh = file ("fresh.wav");
+    juce::String message;
+    ASSERT_TRUE (render ({ source, fresh, {} }, message)) << message;
+    struct stat info {};
+    ASSERT_EQ (::stat (fresh.getFullPathName().toRawUTF8(), &info), 0);
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    EXPECT_EQ (info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F (OfflineRendererTest, TemporaryFilesThatAKilledExportLeftGoAtTheNextExportIntoTheFolder)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    const auto write = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        // (JUCE deletes a file it is to replace with no bytes.)
+        EXPECT_TRUE (bytes.isEmpty() ? file (name).create().wasOk()
+                                     : file (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_TRUE (file (name).existsAsFile()) << name;
+        return file (name);
+    };
+    const juce::MemoryBlock nothing;
+    const juce::MemoryBlock wavHeader ("RIFF\x24\0\0\0WAVEfmt ", 16);
+    const juce::MemoryBlock text ("my own notes", 12);
+
+    // Left by killed exports: empty, or a WAV header and what followed.
+    const auto killedEmpty = write ("Song (TEMOLAN).part-0a1b2c3d.wav", nothing);
+    const auto killedStarted = write ("Other.part-ffffffff.wav", wavHeader);
+
+    // Never touched: another name, another content, a folder, a link, a file still being written.
+    const auto notOurs = { write ("Song.part-0a1b2c3d.wav.bak", nothing), write ("Song.part-0A1B2C3D.wav", nothing),
+                           write ("Song.part-0a1b2c3.wav", nothing), write ("Song.part.wav", nothing),
+                           write ("Notes.part-12345678.wav", text) };
+    ASSERT_TRUE (file ("Dir.part-11111111.wav").createDirectory());
+    ASSERT_TRUE (file ("precious.wav").replaceWithText ("keep"));
+    ASSERT_TRUE (file ("precious.wav").createSymbolicLink (file ("Link.part-22222222.wav"), true));
+    const auto running = write ("Running.part-33333333.wav", nothing);
+    const int runningLock = ::open (running.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ (::flock (runningLock, LOCK_EX), 0);
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("s (TEMOLAN).wav"), {} }, message)) << message;
+
+    EXPECT_FALSE (killedEmpty.exists());
+    EXPECT_FALSE (killedStarted.exists());
+    for (const auto& f : notOurs)
+        EXPECT_TRUE (f.existsAsFile()) << f.getFileName();
+    EXPECT_TRUE (file ("Dir.part-11111111.wav").isDirectory());
+    EXPECT_TRUE (file ("Link.part-22222222.wav").isSymbolicLink());
+    EXPECT_EQ (file ("precious.wav").loadFileAsString(), "keep");
+    EXPECT_TRUE (running.existsAsFile());
+    ::close (runningLock);
+
+    // Another folder is not tidied by an export elsewhere.
+    const auto elsewhere = temp.getFolder().getChildFile ("sub");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").create());
+    ASSERT_TRUE (render ({ source, file ("t.wav"), {} }, message)) << message;
+    EXPECT_TRUE (elsewhere.getChildFile ("Old.part-44444444.wav").existsAsFile());
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+TEST_F (OfflineRendererTest, AnOggFileCutInsideItsFirstAudioPageIsNotExported)
+{
+    // Cut 100 bytes into the first page that carries sound: no sample can be decoded, and the
+    // export says so instead of writing an empty file as a success.
+    for (auto name : { "cut.ogg", "cut.opus" })
+    {
+        const auto source = makeSourceFile (name, 48000.0, 48000, 2);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (source.loadFileAsData (bytes));
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+
+        size_t page = 0, cut = 0;
+        while (cut == 0 && page + 27 <= bytes.getSize() && std::memcmp (data + page, "OggS", 4) == 0)
+        {
+            juce::int64 granule = 0;
+            std::memcpy (&granule, data + page + 6, 8);
+            size_t body = 0;
+            for (int i = 0; i < data[page + 26]; ++i)
+                body += data[page + 27 + i];
+            if (granule > 0)
+                cut = page + 100;
+            page += 27 + data[page + 26] + body;
+        }
+        ASSERT_GT (cut, 0u) << name;
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), cut));
+
+        const auto target = file ("cut out.wav");
+        juce::String message;
+        EXPECT_FALSE (render ({ source, target, {} }, message)) << name;
+        EXPECT_EQ (message, "Could not read " + juce::String (name));
+        EXPECT_FALSE (target.exists()) << name;
+        EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
+    }
 }
 } // namespace temolan::test

@@ -2,12 +2,15 @@
 #include "support/Signals.h"
 #include "support/TempFolder.h"
 
+#include "platform/SndfileAudioFormat.h"
 #include "processor/AudioFileFormats.h"
 #include "processor/FilePlayer.h"
 #include "processor/OfflineRenderer.h"
 #include "processor/TemolanAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 
 namespace temolan::test
@@ -33,6 +36,9 @@ const Expected fixtures[] = {
     { "aiff-65281-comments.aiff", false, 0 },
     // JUCE's own decoder wrote past a 576-float array on it; libmpg123 finds no stream in it.
     { "mp3-decoder-overflow.mp3", false, 0 },
+    // Found by fuzzing JUCE's FLAC reader: SIGSEGV in its sample copy under a seek (8 channels
+    // stated, frames of fewer). Its header states 14.6 G samples in 7840 bytes.
+    { "flac-fuzzed-juce-crash.flac", false, 0 },
 };
 } // namespace
 
@@ -103,5 +109,193 @@ TEST (UntrustedAudioFiles, TheExportRefusesOrRendersWhatTheFileHolds)
 
         EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false, "*.part*").size(), 0) << f.name;
     }
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+namespace
+{
+// 0.6 s of a 300 Hz tone at 8 kHz (4800 samples) whose FLAC seek table lies: every offset 0,
+// offsets past the end, offsets inside frames, one point standing for all. libFLAC's seek
+// fails on the last two, after which its decoder cannot be trusted.
+const char* const lyingSeekTables[] = {
+    "flac-seek-table-offsets-zero.flac",
+    "flac-seek-table-offsets-past-end.flac",
+    "flac-seek-table-offsets-mid-frame.flac",
+    "flac-seek-table-one-point.flac",
+};
+constexpr int lyingSeekTableLength = 4800;
+} // namespace
+
+TEST (UntrustedAudioFiles, FlacFilesWithLyingSeekTablesReadTheSameAtEveryPosition)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+
+    for (auto name : lyingSeekTables)
+        finishOrAbort (name, [&]
+        {
+            const auto whole = readAudioFile (untrustedFixture (name));
+            ASSERT_EQ (whole.samples.getNumSamples(), lyingSeekTableLength) << name;
+            EXPECT_NEAR (whole.samples.getMagnitude (0, 0, lyingSeekTableLength), 0.5f, 0.05f) << name;
+
+            auto reader = createAudioFileReader (formats, untrustedFixture (name));
+            ASSERT_NE (reader, nullptr);
+
+            for (int start : { 3000, 100, 4700, 0, 2222, 4799, 1 })
+            {
+                juce::AudioBuffer<float> part (1, 100);
+                const int count = juce::jmin (100, lyingSeekTableLength - start);
+                EXPECT_TRUE (reader->read (&part, 0, count, start, true, false)) << name << " at " << start;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (part.getSample (0, i), whole.samples.getSample (0, start + i)) << name << " at " << start;
+            }
+        });
+}
+
+TEST (UntrustedAudioFiles, FlacFilesWithLyingSeekTablesPlayAfterSeeksAndExportWhole)
+{
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (auto name : lyingSeekTables)
+    {
+        const auto source = untrustedFixture (name);
+        FilePlayer player;
+        player.prepareToPlay (512, 8000.0);
+
+        finishOrAbort (juce::String ("playing ") + name, [&]
+        {
+            ASSERT_TRUE (player.loadFile (source, nullptr)) << name;
+            EXPECT_DOUBLE_EQ (player.getLengthInSeconds(), 0.6) << name;
+            player.play();
+
+            for (double at : { 0.4, 0.1, 0.5, 0.0, 0.3 })
+            {
+                player.setPosition (at);
+                float loudest = 0.0f;
+                for (int attempt = 0; attempt < 500 && loudest < 0.4f; ++attempt)
+                {
+                    player.renderNextBlock (block, 2, 64);
+                    loudest = juce::jmax (loudest, block.getMagnitude (0, 0, 64));
+                    juce::Thread::sleep (1);
+                }
+                EXPECT_NEAR (loudest, 0.5f, 0.05f) << name << " from " << at << " s";
+            }
+        });
+
+        const auto target = temp.getFolder().getChildFile ("out.wav");
+        finishOrAbort (juce::String ("exporting ") + name, [&]
+        {
+            TemolanAudioProcessor processor (false);
+            juce::String message;
+            ASSERT_TRUE (OfflineRenderer::render ({ source, target, {} }, processor, formats, nullptr, {}, message)) << message;
+            EXPECT_EQ (message, "Exported out.wav");
+            EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), lyingSeekTableLength) << name;
+        });
+    }
+}
+
+TEST (UntrustedAudioFiles, TheThumbnailReadsDamagedFilesToTheirEnd)
+{
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+    juce::AudioThumbnailCache cache (1);
+
+    juce::StringArray names (lyingSeekTables, (int) std::size (lyingSeekTables));
+    for (const auto& f : fixtures)
+        names.add (f.name);
+
+    for (const auto& name : names)
+        finishOrAbort ("the thumbnail of " + name, [&]
+        {
+            // As the source bar's overview: the player's checked reader, read on the cache's thread.
+            auto reader = createAudioFileReader (formats, untrustedFixture (name));
+            if (reader == nullptr)
+                return;
+            juce::AudioThumbnail thumbnail (64, formats, cache);
+            thumbnail.setReader (reader.release(), juce::Random::getSystemRandom().nextInt64());
+            for (int wait = 0; wait < 500 && ! thumbnail.isFullyLoaded(); ++wait)
+                juce::Thread::sleep (10);
+            EXPECT_TRUE (thumbnail.isFullyLoaded()) << name;
+            EXPECT_TRUE (std::isfinite (thumbnail.getApproximatePeak())) << name;
+        });
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+// 0.6 s of a mono tone whose FLAC header states 8 channels: JUCE's FLAC reader read channel
+// pointers the decoder never gave it and crashed (SIGSEGV) at the first seek, which the
+// overview's thread made the moment the file was opened. libsndfile decodes none of its frames.
+TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsSilenceThatEndsAtOnce)
+{
+    const auto source = untrustedFixture ("flac-header-8-channels-frames-1.flac");
+    ASSERT_TRUE (source.existsAsFile());
+    TempFolder temp;
+    juce::AudioFormatManager formats;
+    registerAudioFileFormats (formats);
+
+    // The reader itself, also on the fuzzed file whose stated length the file checks refuse:
+    // reads at any place come back with silence and say they fell short.
+    for (auto name : { "flac-header-8-channels-frames-1.flac", "flac-fuzzed-juce-crash.flac" })
+        finishOrAbort (name, [&]
+        {
+            SndfileAudioFormat flac (SndfileAudioFormat::Kind::flac);
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                flac.createReaderFor (untrustedFixture (name).createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr) << name;
+            juce::AudioBuffer<float> part ((int) reader->numChannels, 512);
+            for (juce::int64 start : { (juce::int64) 0, reader->lengthInSamples / 2, (juce::int64) 1000, reader->lengthInSamples - 512 })
+            {
+                EXPECT_FALSE (reader->read (&part, 0, 512, start, true, true)) << name << " at " << start;
+                EXPECT_EQ (part.getMagnitude (0, 512), 0.0f) << name;
+            }
+        });
+
+    finishOrAbort ("the overview", [&]
+    {
+        auto reader = createAudioFileReader (formats, source);
+        ASSERT_NE (reader, nullptr);
+        juce::AudioThumbnailCache cache (1);
+        juce::AudioThumbnail thumbnail (64, formats, cache);
+        thumbnail.setReader (reader.release(), 1);
+        for (int wait = 0; wait < 500 && ! thumbnail.isFullyLoaded(); ++wait)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (thumbnail.isFullyLoaded());
+        EXPECT_TRUE (std::isfinite (thumbnail.getApproximatePeak()));
+    });
+
+    finishOrAbort ("the player", [&]
+    {
+        FilePlayer player;
+        player.prepareToPlay (512, 48000.0);
+        ASSERT_TRUE (player.loadFile (source, nullptr));
+        player.setLooping (true);
+        player.play();
+        player.setPosition (0.3);
+        juce::AudioBuffer<float> block (2, 512);
+        for (int i = 0; i < 100; ++i)
+        {
+            player.renderNextBlock (block, 2, 512);
+            EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+            juce::Thread::sleep (1);
+        }
+        // It learnt that the file holds nothing.
+        EXPECT_EQ (player.getLengthInSeconds(), 0.0);
+    });
+
+    finishOrAbort ("the export", [&]
+    {
+        TemolanAudioProcessor processor (false);
+        juce::String message;
+        const auto target = temp.getFolder().getChildFile ("out.wav");
+        EXPECT_FALSE (OfflineRenderer::render ({ source, target, {} }, processor, formats, nullptr, {}, message));
+        EXPECT_EQ (message, "Could not read flac-header-8-channels-frames-1.flac");
+        EXPECT_FALSE (target.exists());
+    });
 }
 } // namespace temolan::test

@@ -4,7 +4,6 @@
 
 #include "processor/AudioFileFormats.h"
 #include "processor/FilePlayer.h"
-#include "processor/Mp3AudioFormat.h"
 #include "processor/OfflineRenderer.h"
 #include "processor/TemolanAudioProcessor.h"
 
@@ -17,7 +16,7 @@ namespace temolan::test
 {
 namespace
 {
-using Mp3AudioFormatTest = AudioFormatsFixture;
+using Mp3FilesTest = AudioFormatsFixture;
 
 // The RMS of the difference to the original moved by shift samples, from a tenth of a second
 // in to keep clear of the encoder's start and end.
@@ -34,7 +33,7 @@ double rmsError (const juce::AudioBuffer<float>& decoded, int channel, const std
 }
 } // namespace
 
-TEST_F (Mp3AudioFormatTest, LengthRateChannelsAndSoundOfConstantAndVariableRateFiles)
+TEST_F (Mp3FilesTest, LengthRateChannelsAndSoundOfConstantAndVariableRateFiles)
 {
     struct Case { double rate; int channels; bool vbr; };
     const Case cases[] = { { 44100.0, 1, false }, { 48000.0, 2, false }, { 44100.0, 2, true }, { 48000.0, 1, true } };
@@ -97,7 +96,7 @@ TEST_F (Mp3AudioFormatTest, LengthRateChannelsAndSoundOfConstantAndVariableRateF
     }
 }
 
-TEST_F (Mp3AudioFormatTest, ReadsFromAnyPositionAsFromTheStart)
+TEST_F (Mp3FilesTest, ReadsFromAnyPositionAsFromTheStart)
 {
     const int length = 48000;
     const auto mp3 = file ("seek.mp3");
@@ -117,7 +116,7 @@ TEST_F (Mp3AudioFormatTest, ReadsFromAnyPositionAsFromTheStart)
     }
 }
 
-TEST_F (Mp3AudioFormatTest, DamagedStreamsAreRefusedOrReportTheirEnd)
+TEST_F (Mp3FilesTest, DamagedStreamsAreRefusedOrReportTheirEnd)
 {
     ASSERT_TRUE (file ("text.mp3").replaceWithText ("ID3 but nothing else of an MP3 file at all"));
     EXPECT_EQ (createAudioFileReader (formats, file ("text.mp3")), nullptr);

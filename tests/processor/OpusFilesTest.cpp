@@ -2,20 +2,20 @@
 #include "support/Signals.h"
 #include "support/TempFolder.h"
 
-#include "processor/OpusAudioFormat.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <gtest/gtest.h>
 
 namespace temolan::test
 {
-TEST (OpusAudioFormatTest, ReadsLengthChannelsAndSoundAtAnyPosition)
+TEST (OpusFilesTest, ReadsLengthChannelsAndSoundAtAnyPosition)
 {
     TempFolder temp;
     const auto file = temp.getFolder().getChildFile ("voice.opus");
     const int length = 48000;
     writeAudioFile (file, 48000.0, { makeSine (440.0, 48000.0, length, 0.5f), makeSine (880.0, 48000.0, length, 0.25f) });
 
-    OpusAudioFormat format;
+    SndfileAudioFormat format (SndfileAudioFormat::Kind::opus);
     EXPECT_TRUE (format.canHandleFile (file));
     EXPECT_EQ (format.createWriterFor (nullptr, 48000.0, 2, 32, {}, 0), nullptr);
 
@@ -54,18 +54,24 @@ TEST (OpusAudioFormatTest, ReadsLengthChannelsAndSoundAtAnyPosition)
     }
 }
 
-TEST (OpusAudioFormatTest, RefusesStreamsThatAreNotOpus)
+TEST (OpusFilesTest, RefusesWhatIsNotAudioAndNamesWhatItFinds)
 {
     TempFolder temp;
     const auto vorbis = temp.getFolder().getChildFile ("vorbis.ogg");
     writeAudioFile (vorbis, 48000.0, { makeSine (440.0, 48000.0, 4800, 0.5f) });
 
-    OpusAudioFormat format;
+    SndfileAudioFormat format (SndfileAudioFormat::Kind::opus);
     for (const auto& bytes : { juce::MemoryBlock ("hello", 5), juce::MemoryBlock() })
         EXPECT_EQ (format.createReaderFor (new juce::MemoryInputStream (bytes, true), true), nullptr);
 
-    auto stream = vorbis.createInputStream();
-    EXPECT_EQ (format.createReaderFor (stream.get(), false), nullptr);
-    EXPECT_TRUE (stream->setPosition (0)); // still ours and usable
+    juce::MemoryInputStream text ("not audio at all, only words", 28, false);
+    EXPECT_EQ (format.createReaderFor (&text, false), nullptr);
+    EXPECT_TRUE (text.setPosition (0)); // still the caller's and usable
+
+    // The reader is named after what the file holds, not after the format asked.
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (vorbis.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "Ogg-Vorbis file");
+    EXPECT_EQ (reader->lengthInSamples, 4800);
 }
 } // namespace temolan::test
