@@ -79,6 +79,23 @@ void CheckedFileOutputStream::flush()
         flushBuffer();
 }
 
+bool CheckedFileOutputStream::flushToDisk()
+{
+    if (fileDescriptor < 0)
+        return fail();
+
+    if (! flushBuffer())
+        return false;
+
+    int result;
+    do
+        result = ::fdatasync (fileDescriptor);
+    while (result != 0 && errno == EINTR);
+
+    // A file system that cannot sync (EINVAL) still holds what was written.
+    return result == 0 || errno == EINVAL || fail();
+}
+
 bool CheckedFileOutputStream::setPosition (juce::int64 newPosition)
 {
     if (fileDescriptor < 0 || newPosition < 0)

@@ -30,6 +30,11 @@ public:
     bool pathWasTaken() const noexcept;
 
     void flush() override;
+    /** Writes the buffer out and waits until the file's data and size are on the disk. */
+    bool flushToDisk();
+    /** The open file's descriptor (-1 when opening failed), for a second handle on the same
+        file. The stream keeps owning it. */
+    int getDescriptor() const noexcept { return fileDescriptor; }
     bool setPosition (juce::int64 newPosition) override;
     juce::int64 getPosition() override { return position; }
     bool write (const void* data, size_t numBytes) override;
