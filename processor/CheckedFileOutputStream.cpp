@@ -79,21 +79,9 @@ void CheckedFileOutputStream::flush()
         flushBuffer();
 }
 
-bool CheckedFileOutputStream::flushToDisk()
+bool CheckedFileOutputStream::writeBufferOut()
 {
-    if (fileDescriptor < 0)
-        return fail();
-
-    if (! flushBuffer())
-        return false;
-
-    int result;
-    do
-        result = ::fdatasync (fileDescriptor);
-    while (result != 0 && errno == EINTR);
-
-    // A file system that cannot sync (EINVAL) still holds what was written.
-    return result == 0 || errno == EINVAL || fail();
+    return fileDescriptor >= 0 ? flushBuffer() : fail();
 }
 
 bool CheckedFileOutputStream::setPosition (juce::int64 newPosition)

@@ -30,8 +30,8 @@ public:
     bool pathWasTaken() const noexcept;
 
     void flush() override;
-    /** Writes the buffer out and waits until the file's data and size are on the disk. */
-    bool flushToDisk();
+    /** Writes the buffer out to the file; false when that failed (flush tells nothing). */
+    bool writeBufferOut();
     /** The open file's descriptor (-1 when opening failed), for a second handle on the same
         file. The stream keeps owning it. */
     int getDescriptor() const noexcept { return fileDescriptor; }

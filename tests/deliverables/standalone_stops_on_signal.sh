@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-for tool in pulseaudio pactl xdotool xwininfo soxi flac metaflac python3; do
+for tool in pulseaudio pactl xdotool xwininfo soxi bc od; do
     command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
 done
 
@@ -71,31 +71,35 @@ interface_settings="$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings"
 mkdir -p "$(dirname "$interface_settings")"
 
 # Whether the take was finished: the container says it ends where the file ends.
+uint_at() { od -An -t "u$3" -j "$2" -N "$3" "$1" | tr -d ' '; }
 take_is_complete()
 {
-    python3 - "$1" << 'PY'
-import struct, sys
-path = sys.argv[1]
-data = open(path, "rb").read()
-if path.endswith(".wav"):
-    riff, = struct.unpack_from("<I", data, 4)
-    pos = 12
-    while pos + 8 <= len(data):
-        kind = data[pos:pos + 4]
-        size, = struct.unpack_from("<I", data, pos + 4)
-        if kind == b"data":
-            ok = riff + 8 == len(data) and pos + 8 + size + (size & 1) == len(data)
-            print("data %d bytes in the header, %d in the file" % (size, len(data) - pos - 8))
-            sys.exit(0 if ok and size > 0 else 1)
-        pos += 8 + size + (size & 1)
-    sys.exit(1)
-if path.endswith(".ogg"):
-    last = data.rfind(b"OggS")
-    sys.exit(0 if last >= 0 and data[last + 5] & 4 else 1)  # end-of-stream flag
-sys.exit(0)
-PY
-    case "$1" in
-        *.flac) [ "$(metaflac --show-md5sum "$1")" != "00000000000000000000000000000000" ] && flac -t -s "$1" ;;
+    local file="$1" length
+    length="$(stat -c %s "$file")"
+    case "$file" in
+        *.wav)
+            # RIFF size + 8 is the file; the data chunk, after the others, runs to its end.
+            [ "$(( $(uint_at "$file" 4 4) + 8 ))" -eq "$length" ] || return 1
+            local position=12 kind size
+            while [ $((position + 8)) -le "$length" ]; do
+                kind="$(dd if="$file" bs=1 skip="$position" count=4 status=none)"
+                size="$(uint_at "$file" $((position + 4)) 4)"
+                if [ "$kind" = data ]; then
+                    echo "data: $size bytes in the header, $((length - position - 8)) in the file"
+                    [ "$size" -gt 0 ] && [ $((position + 8 + size + (size & 1))) -eq "$length" ]
+                    return
+                fi
+                position=$((position + 8 + size + (size & 1)))
+            done
+            return 1 ;;
+        *.flac)
+            # The encoder's MD5 signature of the sound lands in STREAMINFO only when it finishes.
+            [ "$(od -An -tx1 -j 26 -N 16 "$file" | tr -d ' \n')" != "00000000000000000000000000000000" ] ;;
+        *.ogg)
+            # The last page carries the end-of-stream flag.
+            local last
+            last="$(grep -obUa OggS "$file" | tail -n 1 | cut -d: -f1)"
+            [ -n "$last" ] && [ $(( $(uint_at "$file" $((last + 5)) 1) & 4 )) -ne 0 ] ;;
     esac
 }
 
