@@ -31,7 +31,7 @@ public:
 
     /** Finishes the recording in progress, if any. The file is kept up to date on disk while
         recording, so that a take cut off by a crash keeps all but its last moments. When the
-        take's folder was removed while recording, the take is written back (see
+        take or its folder was removed while recording, the take is written back (see
         wasTakeWrittenBack) and getFile names where it went. Returns false, with the message in
         error when given, when the finished file could not be written completely or the take
         could not be written back (see wasTakeLost). */
@@ -50,9 +50,9 @@ public:
         disk: the file on disk then lacks audio that was handed over. */
     bool hasWriteFailed() const noexcept;
 
-    /** After stop: the take's file had gone from its place (its folder was removed while
-        recording) and the take was written back into the folder, made again, or into the home
-        folder when that could not be. */
+    /** After stop: the take's file had gone from its place (it or its folder was removed
+        while recording) and the take was written back into its folder, made again when
+        needed, or into the home folder when that could not be. */
     bool wasTakeWrittenBack() const noexcept { return takeWrittenBack; }
     /** After stop: the take's file had gone from its place and could not be written back. */
     bool wasTakeLost() const noexcept { return takeLost; }
@@ -61,7 +61,7 @@ public:
     static bool setError (juce::String* error, const juce::String& message);
 
     static inline const juce::String incompleteMessage { "The recording is incomplete: writing failed (disk full?)" };
-    static inline const juce::String lostMessage { "The recording's folder was removed while recording, and the take could not be saved again." };
+    static inline const juce::String lostMessage { "The take was removed while recording and could not be saved again." };
 
     juce::TimeSliceThread writerThread { "TEMOLAN recorder" };
     std::unique_ptr<RecordingWriter> writer;

@@ -334,10 +334,10 @@ TEST_F (RecorderTest, ATakeKilledMidRecordingPlaysBackUpToItsLastSecond)
     }
 }
 
-TEST_F (RecorderTest, ATakeWhoseFolderIsRemovedWhileRecordingIsWrittenBack)
+TEST_F (RecorderTest, ATakeRemovedWhileRecordingIsWrittenBack)
 {
     const auto home = temp.getFolder();
-    enum class Change { none, removed, renamed, replacedByAFile };
+    enum class Change { none, removed, renamed, replacedByAFile, fileRemoved };
     struct Case { int format; Change change; bool inHome; };
     const Case cases[] = {
         { 0, Change::none, false },
@@ -345,6 +345,7 @@ TEST_F (RecorderTest, ATakeWhoseFolderIsRemovedWhileRecordingIsWrittenBack)
         { 1, Change::removed, false },
         { 2, Change::removed, false },
         { 0, Change::renamed, false },
+        { 2, Change::fileRemoved, false },
         // A folder that cannot be made again: the take goes to the home folder.
         { 1, Change::replacedByAFile, true },
     };
@@ -371,6 +372,8 @@ TEST_F (RecorderTest, ATakeWhoseFolderIsRemovedWhileRecordingIsWrittenBack)
             changed = folder().moveFileTo (home.getChildFile ("elsewhere"));
         else if (c.change == Change::replacedByAFile)
             changed = folder().deleteRecursively() && folder().replaceWithText ("in the way");
+        else if (c.change == Change::fileRemoved)
+            changed = requested.deleteFile();
         ASSERT_TRUE (changed) << (int) c.change;
 
         feed ({ left.begin() + half, left.end() }, { right.begin() + half, right.end() });

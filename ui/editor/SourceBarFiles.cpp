@@ -55,13 +55,13 @@ void SourceBar::toggleRecording()
         // take whose folder was removed while recording was written back, and the notice says
         // where; a take that could not be written back is lost, and the notice says so.
         if (recorder->wasTakeLost())
-            message = tr ("Recording lost: its folder was removed while recording");
+            message = tr ("Recording lost: the take was removed while recording");
         else if (! complete)
             message = inRecordingsFolder ? tr ("Recording incomplete, what was written is in Music/TEMOLAN: {file}", { { "file", name } })
                                          : tr ("Recording incomplete, what was written is in {path}", { { "path", take.getFullPathName() } });
         else if (recorder->wasTakeWrittenBack())
-            message = inRecordingsFolder ? tr ("Its folder was removed while recording and has been made again. Saved to Music/TEMOLAN: {file}", { { "file", name } })
-                                         : tr ("Its folder was removed while recording. Saved to {path}", { { "path", take.getFullPathName() } });
+            message = inRecordingsFolder ? tr ("The take was removed while recording and has been saved again to Music/TEMOLAN: {file}", { { "file", name } })
+                                         : tr ("The take was removed while recording and has been saved again to {path}", { { "path", take.getFullPathName() } });
         else
             message = tr ("Saved to Music/TEMOLAN: {file}", { { "file", name } });
 

@@ -208,7 +208,7 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
 
         if (change == Change::removed)
         {
-            EXPECT_EQ (bar->message, "Its folder was removed while recording and has been made again. Saved to Music/TEMOLAN: "
+            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to Music/TEMOLAN: "
                                          + take.getFileName());
             EXPECT_TRUE (boxes.empty());
             EXPECT_EQ (readAudioFile (take).samples.getNumSamples(), 9216);
@@ -216,7 +216,7 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
         else if (change == Change::replacedByAFile)
         {
             const auto saved = home.getChildFile (take.getFileName());
-            EXPECT_EQ (bar->message, "Its folder was removed while recording. Saved to " + saved.getFullPathName());
+            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to " + saved.getFullPathName());
             ASSERT_EQ (boxes.size(), 1u);
             EXPECT_EQ (boxes[0].options.getTitle(), "Record");
             EXPECT_EQ (boxes[0].options.getMessage(), bar->message);
@@ -225,7 +225,7 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
         }
         else
         {
-            EXPECT_EQ (bar->message, "Recording lost: its folder was removed while recording");
+            EXPECT_EQ (bar->message, "Recording lost: the take was removed while recording");
             ASSERT_EQ (boxes.size(), 1u);
             EXPECT_EQ (boxes[0].options.getTitle(), "Record");
             EXPECT_EQ (boxes[0].options.getMessage(), Recorder::lostMessage);
