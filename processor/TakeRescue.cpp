@@ -1,5 +1,7 @@
 #include "processor/TakeRescue.h"
 
+#include "processor/CheckedFileOutputStream.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,23 +18,6 @@ int openForReading (const char* path)
         descriptor = ::open (path, O_RDONLY | O_CLOEXEC);
     while (descriptor < 0 && errno == EINTR);
     return descriptor;
-}
-
-bool writeAll (int descriptor, const char* data, size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto written = ::write (descriptor, data, numBytes);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-
-        data += written;
-        numBytes -= (size_t) written;
-    }
-    return true;
 }
 } // namespace
 
@@ -77,41 +62,40 @@ bool TakeRescue::stillInPlace (const juce::File& file) const
 
 int TakeRescue::copyInto (const juce::File& target) const
 {
-    int output;
-    do
-        output = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (output < 0 && errno == EINTR);
+    auto status = std::make_shared<CheckedFileOutputStream::Status>();
+    bool failed = false;
 
-    if (output < 0)
-        return errno;
-
-    std::vector<char> buffer (1 << 20);
-    off_t offset = 0;
-    bool ok = true;
-
-    for (;;)
     {
-        const auto got = ::pread (readDescriptor, buffer.data(), buffer.size(), offset);
+        CheckedFileOutputStream output (target, (size_t) 1 << 20, status);
 
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        if (! output.openedOk())
+            return output.pathWasTaken() ? EEXIST : EACCES;
+
+        std::vector<char> buffer ((size_t) 1 << 16);
+
+        for (off_t offset = 0;;)
         {
-            ok = got == 0;
-            break;
-        }
-        if (! writeAll (output, buffer.data(), (size_t) got))
-        {
-            ok = false;
-            break;
-        }
-        offset += got;
-    }
+            const auto got = ::pread (readDescriptor, buffer.data(), buffer.size(), offset);
 
-    ok = ok && ::fsync (output) == 0;
-    ok = ::close (output) == 0 && ok;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                failed = got < 0;
+                break;
+            }
+            if (! output.write (buffer.data(), (size_t) got))
+                break;
 
-    if (ok)
+            offset += got;
+        }
+
+        // The take exists only here now: on the disk before it counts as saved.
+        if (output.writeBufferOut() && ::fdatasync (output.getDescriptor()) != 0 && errno != EINVAL)
+            failed = true;
+    } // closing reports a failed write-back too
+
+    if (! failed && ! status->failed.load())
         return 0;
 
     target.deleteFile();

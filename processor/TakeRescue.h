@@ -24,8 +24,9 @@ public:
 
 private:
     bool stillInPlace (const juce::File& file) const;
-    /** 0 when the take was copied into the new file target, else the open's errno (EEXIST
-        for a taken name) or EIO. A failed copy is removed. */
+    /** 0 when the take was copied into the new file target; EEXIST when the name is taken;
+        another error number when the file cannot be made or written (a failed copy is
+        removed). */
     int copyInto (const juce::File& target) const;
 
     int readDescriptor = -1;

@@ -4,22 +4,20 @@
 # signature, an Ogg stream with its last page marked), and the program exits with status 0.
 # A PulseAudio null sink, reached through ALSA's "pulse" device, runs the audio callback.
 #
-# usage: standalone_stops_on_signal.sh STANDALONE_BINARY
+# usage: standalone_stops_on_signal.sh STANDALONE_BINARY OUTPUT_FOLDER (a failure's picture)
 set -euo pipefail
 binary="$1"
+output="$2"
+. "$(dirname "$0")/desktop_session.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
-for tool in pulseaudio pactl xdotool xwininfo soxi bc od; do
-    command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
-done
-
-home="$(mktemp -d)"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$home/Music"
-chmod 700 "$XDG_RUNTIME_DIR"
+need_tools pulseaudio pactl xdotool xwininfo soxi bc od import
+rm -rf "$output"
+mkdir -p "$output"
+make_private_home
 
 pulse_pid=""
 app_pid=""
@@ -32,43 +30,7 @@ cleanup()
 }
 trap cleanup EXIT
 
-fail()
-{
-    echo "FAILED: $*"
-    echo "--- program output"; cat "$home/app.log" 2> /dev/null || true
-    exit 1
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for()
-{
-    local seconds="$1"; shift
-    for _ in $(seq $((seconds * 10))); do
-        "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pulse_pid=$!
-wait_for 10 pactl info || fail "PulseAudio did not start"
-
-cat > "$home/.config/TEMOLAN.settings" << 'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
-
-interface_settings="$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings"
-mkdir -p "$(dirname "$interface_settings")"
+start_null_sink
 
 # Whether the take was finished: the container says it ends where the file ends.
 uint_at() { od -An -t "u$3" -j "$2" -N "$3" "$1" | tr -d ' '; }
@@ -108,13 +70,7 @@ record_and_signal()
 {
     local signal="$1" format="$2" extension="$3"
     rm -rf "$home/Music/TEMOLAN"
-    cat > "$interface_settings" << XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="recordFormat" val="$format"/>
-  <VALUE name="updateAutoCheck" val="0"/>
-</PROPERTIES>
-XML
+    write_interface_settings "recordFormat=$format"
 
     "$binary" > "$home/app.log" 2>&1 &
     app_pid=$!
@@ -127,8 +83,7 @@ XML
 
     # The record button of the source bar (canvas 1440 x 900 at the bottom of the window).
     local win_x win_y win_w win_h scale x y
-    read -r win_x win_y win_w win_h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                                                                      /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    read -r win_x win_y win_w win_h < <(geometry_of "$window")
     scale="$(echo "$win_w / 1440" | bc -l)"
     x="$(printf '%.0f' "$(echo "$win_x + (24 + 390) * $scale" | bc -l)")"
     y="$(printf '%.0f' "$(echo "$win_y + $win_h - 900 * $scale + (840 + 23) * $scale" | bc -l)")"

@@ -1,0 +1,91 @@
+# Pieces every script that drives the standalone program on an X display shares. Sourced;
+# the script sets `home` (a private temporary home) and `output` (where screenshots go).
+
+# Checks that the tools named are installed.
+need_tools()
+{
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null || { echo "missing $tool: run scripts/install-deps.sh"; exit 1; }
+    done
+}
+
+# A private home for the program (its settings, recordings and PulseAudio's socket): sets
+# and exports home, HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
+make_private_home()
+{
+    home="$(mktemp -d)"
+    export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
+    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN" "$home/Music" "$home/voice"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# The interface's own settings file with the given values (name=value ...); no update check
+# from a test or a benchmark.
+write_interface_settings()
+{
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<PROPERTIES>'
+        echo '  <VALUE name="updateAutoCheck" val="0"/>'
+        for setting in "$@"; do
+            echo "  <VALUE name=\"${setting%%=*}\" val=\"${setting#*=}\"/>"
+        done
+        echo '</PROPERTIES>'
+    } > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for()
+{
+    local seconds="$1"; shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+step=0
+shot()
+{
+    step=$((step + 1))
+    import -window root "$output/$(printf '%02d' "$step")-$1.png"
+}
+
+fail()
+{
+    echo "FAILED: $*"
+    shot failure || true
+    echo "--- program output"; cat "$home/app.log" 2> /dev/null || true
+    echo "--- pulseaudio output"; tail -n 20 "$home/pulse.log" 2> /dev/null || true
+    exit 1
+}
+
+# A sound path without a card: a PulseAudio null sink that ALSA's "pulse" device plays into,
+# and the shell's own settings file (~/.config/TEMOLAN.settings) choosing that device for
+# output and input (JUCE names ALSA devices by their description). Sets pulse_pid.
+start_null_sink()
+{
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
+        --load="module-null-sink sink_name=temolan_null rate=48000" \
+        --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
+    pulse_pid=$!
+    wait_for 10 pactl info || fail "PulseAudio did not start"
+    mkdir -p "$home/.config"
+    cat > "$home/.config/TEMOLAN.settings" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+}
+
+# The geometry of window $1: x y width height.
+geometry_of()
+{
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
