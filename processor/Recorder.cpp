@@ -147,7 +147,8 @@ bool Recorder::stop (juce::String* error)
     lastRecordingFailed = writerFailed || (streamStatus != nullptr && streamStatus->failed.load());
     streamStatus.reset();
 
-    // A take whose folder was removed meanwhile exists only as the open handle: write it back.
+    // A take removed meanwhile, by itself or with its folder, lives on only in the open
+    // handle: write it back.
     const auto outcome = rescue != nullptr ? rescue->restore (file) : TakeRescue::Outcome::inPlace;
     rescue.reset();
     takeWrittenBack = outcome == TakeRescue::Outcome::writtenBack;

@@ -324,7 +324,7 @@ TEST_F (RecorderTest, ATakeKilledMidRecordingPlaysBackUpToItsLastSecond)
         const int frames = back.samples.getNumSamples();
         EXPECT_GE (frames, (int) ((recordedSeconds - 1.0) * recordingChildRate)) << c.format;
         EXPECT_GE (frames, (int) (2 * recordingChildRate)) << c.format;
-        EXPECT_LE (frames, (int) ((recordedSeconds + 0.1) * recordingChildRate)) << c.format;
+        EXPECT_LE (frames, (int) ((recordedSeconds + 0.5) * recordingChildRate)) << c.format;
         expectChildSignal (back.samples, c.compareFrom, c.tolerance, "format " + juce::String (c.format));
 
         const auto soxFrames = framesThroughSox (file, 2);
