@@ -9,9 +9,11 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <thread>
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 
@@ -44,13 +46,24 @@ bool canOpenDisplay()
 }
 
 // A signal to end the program finishes the take in progress first, so that it is complete
-// whatever the shell does on its way out, then quits as the window's close button does.
+// whatever the shell does on its way out, then quits as the window's close button does. The
+// program ends within a grace time even when the way out stalls (a sound server that went
+// away with it, a dialog that does not close): whoever sent the signal expects it to end.
+constexpr int quitGraceSeconds = 10;
+
 void stopRecordingAndQuit()
 {
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
         if (auto* processor = dynamic_cast<TemolanAudioProcessor*> (holder->processor.get()))
             if (processor->recorder != nullptr)
                 processor->recorder->stop();
+
+    std::thread ([]
+    {
+        std::this_thread::sleep_for (std::chrono::seconds (quitGraceSeconds));
+        std::fprintf (stderr, "TEMOLAN did not end within %d s of the signal to end; ending it now.\n", quitGraceSeconds);
+        std::_Exit (1);
+    }).detach();
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
