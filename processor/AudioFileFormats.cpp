@@ -58,7 +58,12 @@ bool chunkHeadersFitTheFile (const juce::File& file)
     if (! bigEndian && container != "RIFF" && container != "RF64")
         return true; // another format: its own reader judges it
 
-    for (auto position = (juce::int64) 12; position + 8 <= fileSize;)
+    // Chunks stand inside the container's stated size: a take cut off while recording has
+    // sound past it that arrived after its header was last brought up to date.
+    const auto statedSize = (juce::int64) (juce::uint32) juce::ByteOrder::littleEndianInt (header + 4);
+    const auto chunksEnd = container == "RIFF" ? juce::jmin (fileSize, 8 + statedSize) : fileSize;
+
+    for (auto position = (juce::int64) 12; position + 8 <= chunksEnd;)
     {
         stream.setPosition (position);
         char type[4];

@@ -90,6 +90,11 @@ void CheckedFileOutputStream::flush()
         flushBuffer();
 }
 
+bool CheckedFileOutputStream::writeBufferOut()
+{
+    return fileDescriptor >= 0 ? flushBuffer() : fail();
+}
+
 bool CheckedFileOutputStream::setPosition (juce::int64 newPosition)
 {
     if (fileDescriptor < 0 || newPosition < 0)

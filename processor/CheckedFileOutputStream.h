@@ -34,6 +34,11 @@ public:
     int duplicateDescriptor() const noexcept;
 
     void flush() override;
+    /** Writes the buffer out to the file; false when that failed (flush tells nothing). */
+    bool writeBufferOut();
+    /** The open file's descriptor (-1 when opening failed), for a second handle on the same
+        file. The stream keeps owning it. */
+    int getDescriptor() const noexcept { return fileDescriptor; }
     bool setPosition (juce::int64 newPosition) override;
     juce::int64 getPosition() override { return position; }
     bool write (const void* data, size_t numBytes) override;

@@ -1,28 +1,19 @@
 #include "processor/Recorder.h"
 
+#include "processor/OggVorbisTakeWriter.h"
+#include "processor/TakeCheckpoint.h"
+
 #include <cstdio>
 
 namespace
 {
 constexpr int streamBufferBytes = 32768;
 
-// Beyond this many takes of the same name something else is wrong; give up rather than spin.
-constexpr int maxNameAttempts = 10000;
-
 juce::String formatRate (double rate)
 {
     char text[64];
     std::snprintf (text, sizeof (text), "%g", rate);
     return text;
-}
-
-juce::File numberedSibling (const juce::File& file, int number)
-{
-    if (number < 2)
-        return file;
-
-    return file.getSiblingFile (file.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
-                                + file.getFileExtension());
 }
 } // namespace
 
@@ -82,9 +73,9 @@ bool Recorder::start (const juce::File& requestedFile, double rate, int format, 
     std::unique_ptr<CheckedFileOutputStream> stream;
     juce::File target;
 
-    for (int attempt = 1; attempt <= maxNameAttempts; ++attempt)
+    for (int attempt = 1; attempt <= maxTakeNameAttempts; ++attempt)
     {
-        target = numberedSibling (requestedFile, attempt);
+        target = numberedTakeName (requestedFile, attempt);
         stream = std::make_unique<CheckedFileOutputStream> (target, (size_t) streamBufferBytes, status);
 
         if (stream->openedOk() || ! stream->pathWasTaken())
@@ -104,21 +95,32 @@ bool Recorder::start (const juce::File& requestedFile, double rate, int format, 
         audioFormat = std::make_unique<juce::FlacAudioFormat>();
     else if (index == 2)
     {
-        audioFormat = std::make_unique<juce::OggVorbisAudioFormat>();
+        audioFormat = std::make_unique<OggVorbisTakeFormat>();
         bits = 16;
         quality = 8;
     }
     else
         audioFormat = std::make_unique<juce::WavAudioFormat>();
 
+    auto& output = *stream; // owned by the format writer from here on
     auto formatWriter = createStereoWriter (*audioFormat, std::move (stream), target, rate, bits, quality);
 
     if (formatWriter == nullptr)
         return setError (error, "This format cannot record at " + formatRate (rate) + " Hz.");
 
-    writer = std::make_unique<RecordingWriter> (std::move (formatWriter), writerThread, fifoSamples);
+    const auto container = index == 1 ? TakeCheckpoint::Container::flac
+                         : index == 2 ? TakeCheckpoint::Container::ogg
+                                      : TakeCheckpoint::Container::wav;
+    auto checkpoint = std::make_shared<TakeCheckpoint> (container, output, target);
+
+    rescue = std::make_unique<TakeRescue> (output.getDescriptor(), target);
+    writer = std::make_unique<RecordingWriter> (std::move (formatWriter), writerThread, fifoSamples,
+                                                [checkpoint] (juce::AudioFormatWriter& formatWriterToMend, juce::int64 samples)
+                                                { return checkpoint->update (formatWriterToMend, samples); });
     streamStatus = std::move (status);
     lastRecordingFailed = false;
+    takeWrittenBack = false;
+    takeLost = false;
     file = target;
     sampleRate = rate;
     samplesWritten.exchange (0);
@@ -144,6 +146,16 @@ bool Recorder::stop (juce::String* error)
 
     lastRecordingFailed = writerFailed || (streamStatus != nullptr && streamStatus->failed.load());
     streamStatus.reset();
+
+    // A take removed meanwhile, by itself or with its folder, lives on only in the open
+    // handle: write it back.
+    const auto outcome = rescue != nullptr ? rescue->restore (file) : TakeRescue::Outcome::inPlace;
+    rescue.reset();
+    takeWrittenBack = outcome == TakeRescue::Outcome::writtenBack;
+    takeLost = outcome == TakeRescue::Outcome::lost;
+
+    if (takeLost)
+        return setError (error, lostMessage);
 
     if (lastRecordingFailed)
         return setError (error, incompleteMessage);

@@ -4,6 +4,7 @@
 
 #include "processor/CheckedFileOutputStream.h"
 #include "processor/RecordingWriter.h"
+#include "processor/TakeRescue.h"
 
 #include <atomic>
 #include <memory>
@@ -28,8 +29,12 @@ public:
         On failure the recorder stays idle and error, when given, receives the message. */
     bool start (const juce::File& file, double sampleRate, int format, juce::String* error);
 
-    /** Finishes the recording in progress, if any. Returns false, with the message in error
-        when given, when the finished file could not be written completely. */
+    /** Finishes the recording in progress, if any. The file is kept up to date on disk while
+        recording, so that a take cut off by a crash keeps all but its last moments. When the
+        take or its folder was removed while recording, the take is written back (see
+        wasTakeWrittenBack) and getFile names where it went. Returns false, with the message in
+        error when given, when the finished file could not be written completely or the take
+        could not be written back (see wasTakeLost). */
     bool stop (juce::String* error = nullptr);
 
     /** Audio thread: records the block (exactly two channel pointers) unless the hand-off
@@ -45,10 +50,18 @@ public:
         disk: the file on disk then lacks audio that was handed over. */
     bool hasWriteFailed() const noexcept;
 
+    /** After stop: the take's file had gone from its place (it or its folder was removed
+        while recording) and the take was written back into its folder, made again when
+        needed, or into the home folder when that could not be. */
+    bool wasTakeWrittenBack() const noexcept { return takeWrittenBack; }
+    /** After stop: the take's file had gone from its place and could not be written back. */
+    bool wasTakeLost() const noexcept { return takeLost; }
+
     static juce::String getFileExtension (int format);
     static bool setError (juce::String* error, const juce::String& message);
 
     static inline const juce::String incompleteMessage { "The recording is incomplete: writing failed (disk full?)" };
+    static inline const juce::String lostMessage { "The take was removed while recording and could not be saved again." };
 
     juce::TimeSliceThread writerThread { "TEMOLAN recorder" };
     std::unique_ptr<RecordingWriter> writer;
@@ -60,7 +73,8 @@ public:
 
 private:
     std::shared_ptr<CheckedFileOutputStream::Status> streamStatus;
-    bool lastRecordingFailed = false;
+    std::unique_ptr<TakeRescue> rescue;
+    bool lastRecordingFailed = false, takeWrittenBack = false, takeLost = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Recorder)
 };

@@ -8,12 +8,15 @@ constexpr int drainIntervalMs = 5;
 } // namespace
 
 RecordingWriter::RecordingWriter (std::unique_ptr<juce::AudioFormatWriter> formatWriter,
-                                  juce::TimeSliceThread& backgroundThread, int fifoSamples)
+                                  juce::TimeSliceThread& backgroundThread, int fifoSamples,
+                                  Checkpoint checkpointToUse)
     // An AbstractFifo holds one sample less than its size.
     : fifo (juce::jmax (1, fifoSamples) + 1),
       buffer ((int) formatWriter->getNumChannels(), juce::jmax (1, fifoSamples) + 1),
       thread (backgroundThread),
-      writer (std::move (formatWriter))
+      writer (std::move (formatWriter)),
+      checkpoint (std::move (checkpointToUse)),
+      lastCheckpointMs (juce::Time::getMillisecondCounter())
 {
     buffer.clear();
     thread.addTimeSliceClient (this);
@@ -54,7 +57,25 @@ bool RecordingWriter::write (const float* const* channels, int numSamples) noexc
 int RecordingWriter::useTimeSlice()
 {
     drain();
+    checkpointWhenDue();
     return drainIntervalMs;
+}
+
+void RecordingWriter::checkpointWhenDue()
+{
+    if (checkpoint == nullptr || samplesToWriter == samplesAtCheckpoint)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastCheckpointMs < (juce::uint32) checkpointIntervalMs)
+        return;
+
+    if (! checkpoint (*writer, samplesToWriter))
+        failed = true;
+
+    lastCheckpointMs = now;
+    samplesAtCheckpoint = samplesToWriter;
 }
 
 void RecordingWriter::drain()
@@ -71,4 +92,5 @@ void RecordingWriter::drain()
         failed = true;
 
     fifo.finishedRead (size1 + size2);
+    samplesToWriter += size1 + size2;
 }

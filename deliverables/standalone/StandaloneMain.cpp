@@ -1,11 +1,19 @@
 // The standalone program's entry point: JUCE's standalone application, started only where it
 // can open a window. Without a display JUCE's shell crashes while it builds its window.
 
+#include "StopSignals.h"
+
+#include "processor/TemolanAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <thread>
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 
@@ -36,6 +44,32 @@ bool canOpenDisplay()
     dlclose (x11);
     return opened;
 }
+
+// A signal to end the program finishes the take in progress first, so that it is complete
+// whatever the shell does on its way out, then quits as the window's close button does. The
+// program ends within a grace time even when the way out stalls (a sound server that went
+// away with it, a dialog that does not close): whoever sent the signal expects it to end.
+constexpr int quitGraceSeconds = 10;
+
+void stopRecordingAndQuit()
+{
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        if (auto* processor = dynamic_cast<TemolanAudioProcessor*> (holder->processor.get()))
+            if (processor->recorder != nullptr)
+                processor->recorder->stop();
+
+    std::thread ([]
+    {
+        std::this_thread::sleep_for (std::chrono::seconds (quitGraceSeconds));
+        std::fprintf (stderr, "TEMOLAN did not end within %d s of the signal to end; ending it now.\n", quitGraceSeconds);
+        std::_Exit (1);
+    }).detach();
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+    else
+        juce::JUCEApplicationBase::quit();
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -50,5 +84,10 @@ int main (int argc, char* argv[])
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+
+    // The message manager made now is the one the application runs on.
+    juce::MessageManager::getInstance();
+    installStopSignals (stopRecordingAndQuit);
+
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

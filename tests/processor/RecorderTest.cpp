@@ -1,4 +1,5 @@
 #include "AudioFileTestSupport.h"
+#include "RecordingChildSignal.h"
 #include "support/Signals.h"
 #include "support/TempFolder.h"
 
@@ -42,6 +43,42 @@ struct RecorderTest : ::testing::Test
         return dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     }
 };
+
+/** The frames that sox decodes from the file (its "Samples read" counts every channel), or -1
+    when sox refuses it. */
+juce::int64 framesThroughSox (const juce::File& file, int numChannels)
+{
+    juce::ChildProcess sox;
+
+    if (! sox.start (juce::StringArray { "sox", file.getFullPathName(), "-n", "stat" },
+                     juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+
+    const auto output = sox.readAllProcessOutput();
+
+    if (! sox.waitForProcessToFinish (10000) || sox.getExitCode() != 0)
+        return -1;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("Samples read:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() / numChannels;
+
+    return -1;
+}
+
+/** Compares a take with what the recording child plays, sample by sample from the start. */
+void expectChildSignal (const juce::AudioBuffer<float>& take, int from, float tolerance, const juce::String& what)
+{
+    int mismatches = 0;
+    for (int i = from; i < take.getNumSamples() && mismatches < 5; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            if (std::abs (take.getSample (channel, i) - recordingChildSample (channel, i)) > tolerance)
+            {
+                ADD_FAILURE() << what << ": channel " << channel << " sample " << i << " is "
+                              << take.getSample (channel, i) << ", written " << recordingChildSample (channel, i);
+                ++mismatches;
+            }
+}
 } // namespace
 
 TEST_F (RecorderTest, TheThreeFormatsReadBackWithRateChannelsAndBitDepth)
@@ -249,6 +286,138 @@ TEST_F (RecorderTest, AFullDiskIsReportedAsAnIncompleteRecording)
         EXPECT_FALSE (recorder.hasWriteFailed());
         EXPECT_TRUE (recorder.stop());
     }
+}
+
+TEST_F (RecorderTest, ATakeKilledMidRecordingPlaysBackUpToItsLastSecond)
+{
+    // A process recording in real time is killed 3 s into the take, with no chance to finish
+    // the file: what it leaves must read back, through our reader and through sox.
+    struct Case { int format; float tolerance; int compareFrom; };
+    const Case cases[] = { { 0, 1.0e-6f, 0 }, { 1, 1.0e-6f, 0 }, { 2, 0.05f, 4800 } };
+    ASSERT_TRUE (folder().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder().getChildFile ("killed" + Recorder::getFileExtension (c.format));
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (juce::StringArray { TEMOLAN_RECORDING_CHILD, file.getFullPathName(), juce::String (c.format) },
+                                  juce::ChildProcess::wantStdOut));
+
+        std::string line;
+        char character = 0;
+        while (child.readProcessOutput (&character, 1) == 1 && character != '\n')
+            line += character;
+        ASSERT_EQ (line, "recording") << c.format;
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::Thread::sleep (3000);
+        ASSERT_TRUE (child.kill());
+        const double recordedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        ASSERT_TRUE (child.waitForProcessToFinish (5000));
+
+        const auto back = readAudioFile (file);
+        ASSERT_TRUE (back.readable) << c.format;
+        EXPECT_EQ (back.sampleRate, recordingChildRate);
+        EXPECT_EQ (back.numChannels, 2);
+
+        // All but at most the last second, and nothing that was not written.
+        const int frames = back.samples.getNumSamples();
+        EXPECT_GE (frames, (int) ((recordedSeconds - 1.0) * recordingChildRate)) << c.format;
+        EXPECT_GE (frames, (int) (2 * recordingChildRate)) << c.format;
+        EXPECT_LE (frames, (int) ((recordedSeconds + 0.5) * recordingChildRate)) << c.format;
+        expectChildSignal (back.samples, c.compareFrom, c.tolerance, "format " + juce::String (c.format));
+
+        const auto soxFrames = framesThroughSox (file, 2);
+        EXPECT_GE (soxFrames, (juce::int64) (2 * recordingChildRate)) << c.format;
+        std::printf ("format %d: killed after %.2f s, %.2f s read back (sox %.2f s)\n", c.format, recordedSeconds,
+                     frames / recordingChildRate, (double) soxFrames / recordingChildRate);
+    }
+}
+
+TEST_F (RecorderTest, ATakeRemovedWhileRecordingIsWrittenBack)
+{
+    const auto home = temp.getFolder();
+    enum class Change { none, removed, renamed, replacedByAFile, fileRemoved };
+    struct Case { int format; Change change; bool inHome; };
+    const Case cases[] = {
+        { 0, Change::none, false },
+        { 0, Change::removed, false },
+        { 1, Change::removed, false },
+        { 2, Change::removed, false },
+        { 0, Change::renamed, false },
+        { 2, Change::fileRemoved, false },
+        // A folder that cannot be made again: the take goes to the home folder.
+        { 1, Change::replacedByAFile, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto requested = folder().getChildFile ("take" + Recorder::getFileExtension (c.format));
+        ASSERT_TRUE (recorder.start (requested, recordingChildRate, c.format, nullptr));
+
+        const int half = (int) recordingChildRate;
+        std::vector<float> left ((size_t) (2 * half)), right ((size_t) (2 * half));
+        for (int i = 0; i < 2 * half; ++i)
+        {
+            left[(size_t) i] = recordingChildSample (0, i);
+            right[(size_t) i] = recordingChildSample (1, i);
+        }
+        feed ({ left.begin(), left.begin() + half }, { right.begin(), right.begin() + half });
+        juce::Thread::sleep (600); // past a checkpoint, with the file open
+
+        bool changed = true;
+        if (c.change == Change::removed)
+            changed = folder().deleteRecursively();
+        else if (c.change == Change::renamed)
+            changed = folder().moveFileTo (home.getChildFile ("elsewhere"));
+        else if (c.change == Change::replacedByAFile)
+            changed = folder().deleteRecursively() && folder().replaceWithText ("in the way");
+        else if (c.change == Change::fileRemoved)
+            changed = requested.deleteFile();
+        ASSERT_TRUE (changed) << (int) c.change;
+
+        feed ({ left.begin() + half, left.end() }, { right.begin() + half, right.end() });
+
+        juce::String error;
+        EXPECT_TRUE (recorder.stop (&error)) << error;
+        EXPECT_EQ (recorder.wasTakeWrittenBack(), c.change != Change::none) << (int) c.change;
+        EXPECT_FALSE (recorder.wasTakeLost());
+        const auto expected = c.inHome ? home.getChildFile (requested.getFileName()) : requested;
+        EXPECT_EQ (recorder.getFile(), expected);
+
+        const auto back = readAudioFile (expected);
+        ASSERT_TRUE (back.readable) << (int) c.change;
+        EXPECT_EQ (back.samples.getNumSamples(), 2 * half) << (int) c.change;
+        expectChildSignal (back.samples, c.format == 2 ? 4800 : 0, c.format == 2 ? 0.05f : 1.0e-6f,
+                           "change " + juce::String ((int) c.change));
+
+        expected.deleteFile();
+        folder().deleteRecursively();
+        folder().deleteFile();
+        home.getChildFile ("elsewhere").deleteRecursively();
+    }
+}
+
+TEST_F (RecorderTest, ATakeThatCannotBeWrittenBackIsReportedLost)
+{
+    // Neither the take's folder nor the home folder can be made: both stand below a file.
+    const auto blocker = temp.getFolder().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    ASSERT_TRUE (recorder.start (folder().getChildFile ("take.wav"), 48000.0, 0, nullptr));
+    feedSilence (4800);
+    ASSERT_TRUE (folder().deleteRecursively() && folder().replaceWithText ("in the way"));
+
+    const juce::String savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", blocker.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    juce::String error;
+    const bool complete = recorder.stop (&error);
+    setenv ("HOME", savedHome.toRawUTF8(), 1);
+
+    EXPECT_FALSE (complete);
+    EXPECT_TRUE (recorder.wasTakeLost());
+    EXPECT_FALSE (recorder.wasTakeWrittenBack());
+    EXPECT_EQ (error, Recorder::lostMessage);
+    EXPECT_FALSE (blocker.getChildFile ("home").exists());
 }
 
 TEST_F (RecorderTest, TheProcessorRecordsWhatTheUserHears)

@@ -45,18 +45,35 @@ void SourceBar::toggleRecording()
     {
         juce::String error;
         const bool complete = recorder->stop (&error);
-        const auto name = recorder->getFile().getFileName();
+        const auto take = recorder->getFile();
+        const auto name = take.getFileName();
+        const bool inRecordingsFolder = take.getParentDirectory() == recordingsFolder();
         recordButton.setActive (false);
 
-        // A take that could not be written completely keeps what reached the disk; saying
-        // it was saved would hide the loss.
-        message = complete ? tr ("Saved to Music/TEMOLAN: {file}", { { "file", name } })
-                           : tr ("Recording incomplete, what was written is in Music/TEMOLAN: {file}", { { "file", name } });
+        // Every ending says where the take really is. A take that could not be written
+        // completely keeps what reached the disk; saying it was saved would hide the loss. A
+        // take whose folder was removed while recording was written back, and the notice says
+        // where; a take that could not be written back is lost, and the notice says so.
+        if (recorder->wasTakeLost())
+            message = tr ("Recording lost: the take was removed while recording");
+        else if (! complete)
+            message = inRecordingsFolder ? tr ("Recording incomplete, what was written is in Music/TEMOLAN: {file}", { { "file", name } })
+                                         : tr ("Recording incomplete, what was written is in {path}", { { "path", take.getFullPathName() } });
+        else if (recorder->wasTakeWrittenBack())
+            message = inRecordingsFolder ? tr ("The take was removed while recording and has been saved again to Music/TEMOLAN: {file}", { { "file", name } })
+                                         : tr ("The take was removed while recording and has been saved again to {path}", { { "path", take.getFullPathName() } });
+        else
+            message = tr ("Saved to Music/TEMOLAN: {file}", { { "file", name } });
+
         messageTicks = savedNoticeTicks;
         repaint();
 
-        if (! complete)
-            showMessage (tr ("Record"), error + "\n" + recorder->getFile().getFullPathName());
+        if (recorder->wasTakeLost())
+            showMessage (tr ("Record"), error);
+        else if (! complete)
+            showMessage (tr ("Record"), error + "\n" + take.getFullPathName());
+        else if (recorder->wasTakeWrittenBack() && ! inRecordingsFolder)
+            showMessage (tr ("Record"), message);
 
         return;
     }

@@ -176,6 +176,65 @@ TEST_F (SourceBarRecordingTest, AFullDiskShowsTheFailureAndKeepsWhatWasWritten)
     EXPECT_GT (take.getSize(), 1000);
 }
 
+TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeIs)
+{
+    enum class Change { removed, replacedByAFile, nowhereToGo };
+    const Change changes[] = { Change::removed, Change::replacedByAFile, Change::nowhereToGo };
+    const auto home = folder();
+    const auto blocker = home.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+
+    for (const auto change : changes)
+    {
+        boxes.clear();
+        bar->settings->setRecordFormat (0);
+        bar->toggleRecording();
+        ASSERT_TRUE (processor.recorder->isRecording());
+        const auto take = processor.recorder->getFile();
+        feedNoise (*processor.recorder, 4800);
+
+        ASSERT_TRUE (recordingsFolder().deleteRecursively());
+        if (change != Change::removed)
+            ASSERT_TRUE (recordingsFolder().replaceWithText ("in the way"));
+        feedNoise (*processor.recorder, 4800);
+
+        // Nowhere to go: the home folder cannot be made either.
+        if (change == Change::nowhereToGo)
+            setenv ("HOME", blocker.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        bar->toggleRecording();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        EXPECT_FALSE (processor.recorder->isRecording());
+        EXPECT_FALSE (bar->message.startsWith ("Saved to")) << bar->message;
+
+        if (change == Change::removed)
+        {
+            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to Music/TEMOLAN: "
+                                         + take.getFileName());
+            EXPECT_TRUE (boxes.empty());
+            EXPECT_EQ (readAudioFile (take).samples.getNumSamples(), 9216);
+        }
+        else if (change == Change::replacedByAFile)
+        {
+            const auto saved = home.getChildFile (take.getFileName());
+            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to " + saved.getFullPathName());
+            ASSERT_EQ (boxes.size(), 1u);
+            EXPECT_EQ (boxes[0].options.getTitle(), "Record");
+            EXPECT_EQ (boxes[0].options.getMessage(), bar->message);
+            EXPECT_EQ (readAudioFile (saved).samples.getNumSamples(), 9216);
+            saved.deleteFile();
+        }
+        else
+        {
+            EXPECT_EQ (bar->message, "Recording lost: the take was removed while recording");
+            ASSERT_EQ (boxes.size(), 1u);
+            EXPECT_EQ (boxes[0].options.getTitle(), "Record");
+            EXPECT_EQ (boxes[0].options.getMessage(), Recorder::lostMessage);
+        }
+
+        recordingsFolder().deleteFile();
+    }
+}
+
 TEST_F (SourceBarRecordingTest, StartFailuresComeAsARecordBox)
 {
     // No device rate yet.
