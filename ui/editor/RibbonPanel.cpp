@@ -6,6 +6,7 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace temolan
@@ -14,6 +15,7 @@ namespace
 {
 constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
+constexpr size_t maxSizedGlows = 48;
 const juce::Colour gridColour { 0x0fa0beffu };
 const juce::Colour centreLineColour { 0x1aa0beffu };
 }
@@ -154,6 +156,44 @@ const juce::Image& RibbonPanel::getGlowImage()
     return glowImage;
 }
 
+void RibbonPanel::drawGlow (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt (area.getWidth() * scale), height = juce::roundToInt (area.getHeight() * scale);
+    if (width <= 0 || height <= 0 || ! (scale > 0.0f))
+        return;
+
+    auto found = std::find_if (sizedGlows.begin(), sizedGlows.end(),
+                               [&] (const SizedGlow& glow) { return glow.width == width && glow.height == height; });
+
+    if (found == sizedGlows.end())
+    {
+        if (sizedGlows.size() >= maxSizedGlows)
+            sizedGlows.erase (sizedGlows.begin());
+
+        SizedGlow glow { width, height, juce::Image (juce::Image::ARGB, width, height, true) };
+        {
+            juce::Graphics sized (glow.image);
+            sized.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            sized.drawImage (getGlowImage(), juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+        }
+        sizedGlows.push_back (std::move (glow));
+        found = sizedGlows.end() - 1;
+    }
+    else if (found != sizedGlows.end() - 1)
+    {
+        std::rotate (found, found + 1, sizedGlows.end());
+        found = sizedGlows.end() - 1;
+    }
+
+    // Low quality with a transform that only moves: the renderer copies the pixels, snapped
+    // to the nearest whole pixel, which the soft halo does not show.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / scale).translated (area.getX(), area.getY()));
+}
+
 void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 {
     tagPositions.clear();
@@ -174,9 +214,7 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
         if (deep)
         {
             const float r = juce::jmax ((float) (event.startAge - event.endAge + 1) * (float) geo.px * 1.2f, 18.0f);
-            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-            g.setOpacity (1.0f);
-            g.drawImage (getGlowImage(), juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
+            drawGlow (g, juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
         }
 
         // A tag that would run into the one before it is left out.
@@ -204,7 +242,8 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 
 void RibbonPanel::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto geo = geometry();
     const int n = shownFrameCount (history);

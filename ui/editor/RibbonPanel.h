@@ -45,6 +45,7 @@ private:
     void buildColumns (const Geometry& geo, int n);
     void paintTags (juce::Graphics& g, const Geometry& geo);
     const juce::Image& getGlowImage();
+    void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
     const LevelHistory& history;
     juce::int64 lastTotalFrames = -1;
@@ -54,6 +55,15 @@ private:
     SibilantEvents events;
     std::vector<float> tagPositions;
     juce::Image glowImage;
+
+    // The halo drawn at the pixel sizes the tags asked for, newest last, so a paint places
+    // each halo on whole pixels instead of resampling the halo image over its area.
+    struct SizedGlow
+    {
+        int width = 0, height = 0;
+        juce::Image image;
+    };
+    std::vector<SizedGlow> sizedGlows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)
 };

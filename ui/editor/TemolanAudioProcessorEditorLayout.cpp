@@ -141,6 +141,7 @@ void TemolanAudioProcessorEditor::resized()
         canvas.setTransform (juce::AffineTransform::scale (scale));
     }
     scaleRecheckCountdown = backgroundSettleTicks;
+    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.background.scale) < 0.001f);
 }
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)
@@ -162,6 +163,35 @@ void TemolanAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 void TemolanAudioProcessorEditor::Canvas::renderBackground (float pixelScale)
 {
     background = renderCanvasBackground (pixelScale, backgroundCards, wells);
+
+    // The panels' grids, scales and captions do not move either: drawn once into a copy of
+    // the background, they cost nothing on the panels' repaints.
+    withStaticLayers = background.image.createCopy();
+    juce::Graphics g (withStaticLayers);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+
+    for (auto* child : getChildren())
+        if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && child->isVisible())
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin (child->getPosition());
+            g.reduceClipRegion (child->getLocalBounds());
+            layer->paintBackground (g);
+        }
+
+    showStaticLayers (true);
+}
+
+void TemolanAudioProcessorEditor::Canvas::showStaticLayers (bool inBackground)
+{
+    // A background of another scale than the window's would show the layers resampled:
+    // until it is rendered again the panels draw their own.
+    staticLayersInBackground = inBackground && withStaticLayers.isValid();
+
+    for (auto* child : getChildren())
+        if (auto* layer = dynamic_cast<Animated*> (child))
+            layer->staticLayerInBackground = staticLayersInBackground && child->isVisible();
+
     repaint();
 }
 
@@ -170,7 +200,8 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
     if (background.image.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
+        g.drawImageTransformed (staticLayersInBackground ? withStaticLayers : background.image,
+                                juce::AffineTransform::scale (1.0f / background.scale));
     }
     else
         g.fillAll (Palette::background);
