@@ -9,6 +9,8 @@
 #   AUDIO_FILE  lasts at least SECONDS times the number of sizes, plus a few seconds
 #   SECONDS  length of each idle and playing measurement (default 30)
 #   SIZES    window widths to measure, heights follow the 16:10 canvas (default "1296 2880")
+# With PROFILE_PREFIX set, perf records the program while it plays, one file per size
+# (PREFIX-WIDTH.data, PREFIX-idle-WIDTH.data), after the CPU measurement of that size.
 set -euo pipefail
 binary="$(realpath "$1")"
 file="$(realpath "$2")"
@@ -157,6 +159,9 @@ xdotool mousemove 2990 1890
 for width in $sizes; do
     resize "$width"
     echo "editor ${shown_w}x${shown_h}: idle $(measure_cpu "$seconds") % of one core"
+    if [ -n "${PROFILE_PREFIX:-}" ]; then
+        perf record -F 999 -g -p "$app_pid" -o "$PROFILE_PREFIX-idle-$width.data" -- sleep 10 > /dev/null 2>&1 || true
+    fi
 done
 
 resize "${sizes%% *}"
@@ -165,6 +170,9 @@ sleep 1
 for width in $sizes; do
     resize "$width"
     echo "editor ${shown_w}x${shown_h}: playing $(measure_cpu "$seconds") % of one core"
+    if [ -n "${PROFILE_PREFIX:-}" ]; then
+        perf record -F 999 -g -p "$app_pid" -o "$PROFILE_PREFIX-$width.data" -- sleep 10 > /dev/null 2>&1 || true
+    fi
 done
 
 kill -0 "$app_pid" || fail "the program ended"

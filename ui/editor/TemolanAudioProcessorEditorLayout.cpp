@@ -146,6 +146,13 @@ void TemolanAudioProcessorEditor::resized()
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // JUCE does not take a scaled child out of its parent's clip: the opaque canvas would
+    // be filled under every repaint. Only what it leaves uncovered is filled here.
+    if (getWidth() > 0)
+    {
+        const float scale = (float) getWidth() / (float) canvasWidth;
+        g.excludeClipRegion ({ (int) std::floor ((float) canvasWidth * scale), (int) std::floor ((float) canvasHeight * scale) });
+    }
     g.fillAll (Palette::background);
 }
 
