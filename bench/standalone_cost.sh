@@ -10,7 +10,7 @@
 #   SECONDS  length of each idle and playing measurement (default 30)
 #   SIZES    window widths to measure, heights follow the 16:10 canvas (default "1296 2880")
 # With PROFILE_PREFIX set, perf records the program while it plays, one file per size
-# (PREFIX-WIDTH.data, PREFIX-idle-WIDTH.data), after the CPU measurement of that size.
+# (PREFIX-idle-WIDTH.data, PREFIX-playing-WIDTH.data), after the CPU measurement of that size.
 set -euo pipefail
 binary="$(realpath "$1")"
 file="$(realpath "$2")"
@@ -38,6 +38,8 @@ cleanup()
     rm -rf "$home"
 }
 trap cleanup EXIT
+# shellcheck source=../tests/deliverables/null_sink_audio.sh
+source "$(dirname "$0")/../tests/deliverables/null_sink_audio.sh"
 
 fail() { echo "FAILED: $*"; tail -n 20 "$home/app.log" 2> /dev/null || true; exit 1; }
 
@@ -58,22 +60,8 @@ xvfb_pid=$!
 read -r -t 10 display_number <&"$display_fd" || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pulse_pid=$!
-wait_for 10 pactl info || fail "PulseAudio did not start"
-
-cat > "$home/.config/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
+start_null_sink
+write_shell_audio_settings
 mkdir -p "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN"
 cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -154,26 +142,26 @@ resize()
     shown_h=$((shown_h - bar))
 }
 
+# Measures each size in turn; $1 names the phase (idle, playing) in the output and the profiles.
+measure_sizes()
+{
+    for width in $sizes; do
+        resize "$width"
+        echo "editor ${shown_w}x${shown_h}: $1 $(measure_cpu "$seconds") % of one core"
+        if [ -n "${PROFILE_PREFIX:-}" ]; then
+            perf record -F 999 -g -p "$app_pid" -o "$PROFILE_PREFIX-$1-$width.data" -- sleep 10 > /dev/null 2>&1 || true
+        fi
+    done
+}
+
 # The pointer stays outside the window, so no hover state moves while measuring.
 xdotool mousemove 2990 1890
-for width in $sizes; do
-    resize "$width"
-    echo "editor ${shown_w}x${shown_h}: idle $(measure_cpu "$seconds") % of one core"
-    if [ -n "${PROFILE_PREFIX:-}" ]; then
-        perf record -F 999 -g -p "$app_pid" -o "$PROFILE_PREFIX-idle-$width.data" -- sleep 10 > /dev/null 2>&1 || true
-    fi
-done
+measure_sizes idle
 
 resize "${sizes%% *}"
 open_file
 sleep 1
-for width in $sizes; do
-    resize "$width"
-    echo "editor ${shown_w}x${shown_h}: playing $(measure_cpu "$seconds") % of one core"
-    if [ -n "${PROFILE_PREFIX:-}" ]; then
-        perf record -F 999 -g -p "$app_pid" -o "$PROFILE_PREFIX-$width.data" -- sleep 10 > /dev/null 2>&1 || true
-    fi
-done
+measure_sizes playing
 
 kill -0 "$app_pid" || fail "the program ended"
 echo "peak resident memory $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"

@@ -33,6 +33,8 @@ cleanup()
     rm -rf "$home"
 }
 trap cleanup EXIT
+# shellcheck source=null_sink_audio.sh
+source "$(dirname "$0")/null_sink_audio.sh"
 
 fail()
 {
@@ -71,24 +73,8 @@ sox -m "$home/voice48.wav" "$home/bursts.wav" -b 16 "$voice"
 source_samples="$(soxi -s "$voice")"
 
 # --- the sound path: a null sink that the ALSA "pulse" device plays into
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-    --load="module-null-sink sink_name=temolan_null rate=48000" \
-    --load="module-native-protocol-unix" > "$home/pulse.log" 2>&1 &
-pulse_pid=$!
-wait_for 10 pactl info || fail "PulseAudio did not start"
-
-# The shell's own settings file (~/.config/TEMOLAN.settings) picks the device: output and
-# input on ALSA's "pulse" device (JUCE names ALSA devices by their description).
-cat > "$home/.config/TEMOLAN.settings" << 'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="PulseAudio Sound Server" audioInputDeviceName="PulseAudio Sound Server"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-EOF
+start_null_sink
+write_shell_audio_settings
 
 # The user chose FLAC for recordings earlier (the interface's own settings file); no update
 # check from a test.
