@@ -141,7 +141,7 @@ void TemolanAudioProcessorEditor::resized()
         canvas.setTransform (juce::AffineTransform::scale (scale));
     }
     scaleRecheckCountdown = backgroundSettleTicks;
-    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.background.scale) < 0.001f);
+    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.staticLayersScale) < 0.001f);
 }
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)
@@ -170,10 +170,27 @@ void TemolanAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 void TemolanAudioProcessorEditor::Canvas::renderBackground (float pixelScale)
 {
     background = renderCanvasBackground (pixelScale, backgroundCards, wells);
+    drawStaticLayers (pixelScale);
+}
 
+void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
+{
     // The panels' grids, scales and captions do not move either: drawn once into a copy of
-    // the background, they cost nothing on the panels' repaints.
-    withStaticLayers = background.image.createCopy();
+    // the background, they cost nothing on the panels' repaints. A background kept for a
+    // scale within a hundredth of the window's is resampled to it here once, so that every
+    // repaint copies pixels instead of resampling them.
+    if (background.scale == pixelScale)
+        withStaticLayers = background.image.createCopy();
+    else
+    {
+        withStaticLayers = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
+                                        juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)), true);
+        juce::Graphics resampled (withStaticLayers);
+        resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
+    }
+    staticLayersScale = pixelScale;
+
     juce::Graphics g (withStaticLayers);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
 
@@ -207,8 +224,10 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
     if (background.image.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (staticLayersInBackground ? withStaticLayers : background.image,
-                                juce::AffineTransform::scale (1.0f / background.scale));
+        if (staticLayersInBackground)
+            g.drawImageTransformed (withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale));
+        else
+            g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
     }
     else
         g.fillAll (Palette::background);
