@@ -105,7 +105,11 @@ void openToFirstPaint (benchmark::State& state, bool reopen)
     {
         rig.editor = std::make_unique<Editor> (*rig.processor);
         if (rig.editor->getWidth() != width)
-            settle (rig, width);
+        {
+            // The size a host restores, then the ticks after which the background follows it.
+            rig.editor->setSize (width, heightFor (width));
+            rig.tick (12);
+        }
         juce::Graphics g (image);
         rig.editor->paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, heightFor (width) / 2));

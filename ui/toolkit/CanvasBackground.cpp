@@ -348,7 +348,15 @@ CanvasBackground drawCanvasBackground (float scale,
         juce::Path shape;
         shape.addRoundedRectangle (r, card.cornerRadius);
 
-        drawSoftShadow (g, shape, shadowColour, 34, { 0, 12 });
+        {
+            // The glass covers the card's inside opaquely: its shadow shows only around it.
+            juce::Graphics::ScopedSaveState aroundTheCard (g);
+            const auto inside = r.reduced (card.cornerRadius + 1.0f);
+            if (! inside.isEmpty())
+                g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inside.getX()), (int) std::ceil (inside.getY()),
+                                                                             (int) std::floor (inside.getRight()), (int) std::floor (inside.getBottom())));
+            drawSoftShadow (g, shape, shadowColour, 34, { 0, 12 });
+        }
         fillGlassCard (g, shape, r, r.getTopLeft(), result.blurred, scale);
         drawCardFrame (g, r, card.cornerRadius, false);
     }
