@@ -34,13 +34,14 @@ write_interface_settings()
     } > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings"
 }
 
-# Waits up to $1 seconds for the command that follows to succeed.
+# Waits up to $1 seconds for the command that follows to succeed; polls every 50 ms, fine
+# enough for the benchmark's time to the first window.
 wait_for()
 {
     local seconds="$1"; shift
-    for _ in $(seq $((seconds * 10))); do
+    for _ in $(seq $((seconds * 20))); do
         "$@" > /dev/null 2>&1 && return 0
-        sleep 0.1
+        sleep 0.05
     done
     return 1
 }

@@ -39,7 +39,7 @@ sox "$home/burst.wav" "$home/bursts.wav" repeat 8
 sox -m "$home/voice48.wav" "$home/bursts.wav" -b 16 "$voice"
 source_samples="$(soxi -s "$voice")"
 
-# --- the sound path
+# --- the sound path: a null sink that the ALSA "pulse" device plays into
 start_null_sink
 
 # The user chose FLAC for recordings earlier (the interface's own settings file); no update

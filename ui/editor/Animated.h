@@ -6,11 +6,15 @@ namespace temolan
 {
 /** A component that the editor's 33 ms timer drives. tick reads the component's sources
     and decides by itself whether, and where, to repaint; a display panel draws its static
-    layer in paintBackground, which its paint calls first. */
+    layer in paintBackground, which its paint calls first unless the canvas has drawn that
+    layer into its cached background (staticLayerInBackground). */
 struct Animated
 {
     virtual ~Animated() = default;
     virtual void tick() = 0;
     virtual void paintBackground (juce::Graphics&) {}
+
+    /** Set by the canvas when its cached background holds this component's static layer. */
+    bool staticLayerInBackground = false;
 };
 } // namespace temolan

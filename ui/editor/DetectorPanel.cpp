@@ -129,7 +129,8 @@ void DetectorPanel::buildCurve (float plotW, float bottom)
 
 void DetectorPanel::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto w = (float) getWidth(), h = (float) getHeight();
     const float bottom = h - bottomMargin;

@@ -159,7 +159,8 @@ void LevelMeter::paintBackground (juce::Graphics& g)
 
 void LevelMeter::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto h = (float) getHeight();
     const float plotH = h - 44.0f;

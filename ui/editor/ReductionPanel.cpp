@@ -268,7 +268,8 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
 
 void ReductionPanel::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto clip = g.getClipBounds();
     if (clip.intersects (lampRegion()))

@@ -7,6 +7,7 @@
 #include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace temolan
@@ -15,6 +16,7 @@ namespace
 {
 constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
+constexpr size_t maxSizedGlows = 48;
 const juce::Colour gridColour { 0x0fa0beffu };
 const juce::Colour centreLineColour { 0x1aa0beffu };
 }
@@ -155,6 +157,44 @@ const juce::Image& RibbonPanel::getGlowImage()
     return glowImage;
 }
 
+void RibbonPanel::drawGlow (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt (area.getWidth() * scale), height = juce::roundToInt (area.getHeight() * scale);
+    if (width <= 0 || height <= 0 || ! (scale > 0.0f))
+        return;
+
+    auto found = std::find_if (sizedGlows.begin(), sizedGlows.end(),
+                               [&] (const SizedGlow& glow) { return glow.width == width && glow.height == height; });
+
+    if (found == sizedGlows.end())
+    {
+        if (sizedGlows.size() >= maxSizedGlows)
+            sizedGlows.erase (sizedGlows.begin());
+
+        SizedGlow glow { width, height, juce::Image (juce::Image::ARGB, width, height, true) };
+        {
+            juce::Graphics sized (glow.image);
+            sized.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            sized.drawImage (getGlowImage(), juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+        }
+        sizedGlows.push_back (std::move (glow));
+        found = sizedGlows.end() - 1;
+    }
+    else if (found != sizedGlows.end() - 1)
+    {
+        std::rotate (found, found + 1, sizedGlows.end());
+        found = sizedGlows.end() - 1;
+    }
+
+    // Low quality with a transform that only moves: the renderer copies the pixels, snapped
+    // to the nearest whole pixel, which the soft halo does not show.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / scale).translated (area.getX(), area.getY()));
+}
+
 void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 {
     tagPositions.clear();
@@ -175,9 +215,7 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
         if (deep)
         {
             const float r = juce::jmax ((float) (event.startAge - event.endAge + 1) * (float) geo.px * 1.2f, 18.0f);
-            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-            g.setOpacity (1.0f);
-            g.drawImage (getGlowImage(), juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
+            drawGlow (g, juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
         }
 
         // A tag that would run into the one before it is left out.
@@ -203,9 +241,103 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
     }
 }
 
+void RibbonPanel::fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voiceColumns,
+                                    const juce::RectangleList<float>& inColumns, const juce::RectangleList<float>& outColumns) const
+{
+    auto voice = juce::ColourGradient::vertical (Palette::accent.withAlpha (0.2f), geo.centre - geo.halfH,
+                                                 Palette::accent.withAlpha (0.2f), geo.centre + geo.halfH);
+    voice.addColour (0.5, Palette::accentLight.withAlpha ((juce::uint8) 0xd9));
+    g.setGradientFill (voice);
+    g.fillRectList (voiceColumns);
+
+    g.setColour (Palette::amber.withAlpha (0.3f));
+    g.fillRectList (inColumns);
+
+    auto out = juce::ColourGradient::vertical (Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre - geo.halfH,
+                                               Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre + geo.halfH);
+    out.addColour (0.5, Palette::amber);
+    g.setGradientFill (out);
+    g.fillRectList (outColumns);
+}
+
+void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const double shift = (double) history.totalFrames * geo.px - geo.w;
+    const int top = (int) std::floor ((geo.centre - geo.halfH) * scale) - 1;
+    const int width = (int) std::ceil (geo.w * scale);
+    const int height = (int) std::ceil ((geo.centre + geo.halfH) * scale) + 2 - top;
+
+    if (! (scale > 0.0f) || width <= 0 || height <= 0)
+        return;
+
+    const auto moved = (juce::int64) std::llround (shift * scale - strip.shiftDrawn);
+    const bool redrawAll = strip.totalFrames < 0 || strip.scale != scale || strip.width != geo.w || strip.height != geo.h
+                           || strip.top != top || history.totalFrames < strip.totalFrames || moved < 0 || moved >= width
+                           || strip.image.getWidth() != width || strip.image.getHeight() != height;
+    strip.shiftDrawn = redrawAll ? shift * scale : strip.shiftDrawn + (double) moved;
+
+    // The rectangles lie at the exact scroll; in the strip they lie where its content has
+    // moved to, by whole pixels since the last full drawing.
+    const float dx = (float) (shift - strip.shiftDrawn / scale);
+    int from = 0;
+
+    if (redrawAll)
+    {
+        if (strip.image.getWidth() != width || strip.image.getHeight() != height)
+            strip.image = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            strip.image.clear (strip.image.getBounds());
+    }
+    else
+    {
+        if (moved > 0)
+            strip.image.moveImageSection (0, 0, (int) moved, 0, width - (int) moved, height);
+
+        // From the group that was still filling at the last paint onwards, everything is
+        // drawn again; to its left the pixels are what a full drawing would give.
+        const auto openGroup = juce::jmax ((juce::int64) 0, strip.totalFrames - 1) / HistoryWindow::groupSize;
+        const double openX = (double) (openGroup * HistoryWindow::groupSize) * geo.px * scale - strip.shiftDrawn;
+        from = juce::jlimit (0, width, (int) std::floor (openX));
+        strip.image.clear ({ from, 0, width - from, height });
+    }
+
+    if (from < width)
+    {
+        const float leftEdge = (float) from / scale - dx - 1.0f;
+        auto takeNew = [leftEdge] (const juce::RectangleList<float>& all, juce::RectangleList<float>& fresh)
+        {
+            fresh.clear();
+            for (const auto& r : all)
+                if (r.getRight() > leftEdge)
+                    fresh.addWithoutMerging (r);
+        };
+        takeNew (voiceRects, newVoiceRects);
+        takeNew (inRects, newInRects);
+        takeNew (outRects, newOutRects);
+
+        juce::Graphics columns (strip.image);
+        columns.reduceClipRegion (from, 0, width - from, height);
+        columns.addTransform (juce::AffineTransform::translation (dx, 0.0f).scaled (scale).translated (0.0f, (float) -top));
+        fillColumnLayers (columns, geo, newVoiceRects, newInRects, newOutRects);
+    }
+
+    strip.scale = scale;
+    strip.width = geo.w;
+    strip.height = geo.h;
+    strip.top = top;
+    strip.totalFrames = history.totalFrames;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (strip.image, juce::AffineTransform::translation (0.0f, (float) top).scaled (1.0f / scale));
+}
+
 void RibbonPanel::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto geo = geometry();
     const int n = shownFrameCount (history);
@@ -218,26 +350,14 @@ void RibbonPanel::paint (juce::Graphics& g)
 
     if (n == 0 || quiet)
     {
+        strip.totalFrames = -1;
         drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
         return;
     }
 
     buildColumns (geo, n);
 
-    auto voice = juce::ColourGradient::vertical (Palette::accent.withAlpha (0.2f), geo.centre - geo.halfH,
-                                                 Palette::accent.withAlpha (0.2f), geo.centre + geo.halfH);
-    voice.addColour (0.5, Palette::accentLight.withAlpha ((juce::uint8) 0xd9));
-    g.setGradientFill (voice);
-    g.fillRectList (voiceRects);
-
-    g.setColour (Palette::amber.withAlpha (0.3f));
-    g.fillRectList (inRects);
-
-    auto out = juce::ColourGradient::vertical (Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre - geo.halfH,
-                                               Palette::amberLight.withAlpha ((juce::uint8) 0x59), geo.centre + geo.halfH);
-    out.addColour (0.5, Palette::amber);
-    g.setGradientFill (out);
-    g.fillRectList (outRects);
+    fillColumns (g, geo);
 
     for (int age = n - 1; age >= 0; --age)
         events.addFrame (frameAtAge (history, age), age);

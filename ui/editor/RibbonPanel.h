@@ -44,7 +44,11 @@ private:
     Geometry geometry() const noexcept;
     void buildColumns (const Geometry& geo, int n);
     void paintTags (juce::Graphics& g, const Geometry& geo);
+    void fillColumns (juce::Graphics& g, const Geometry& geo);
+    void fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voice,
+                           const juce::RectangleList<float>& in, const juce::RectangleList<float>& out) const;
     const juce::Image& getGlowImage();
+    void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
     const LevelHistory& history;
     juce::int64 lastTotalFrames = -1;
@@ -54,6 +58,29 @@ private:
     SibilantEvents events;
     std::vector<float> tagPositions;
     juce::Image glowImage;
+
+    // The halo drawn at the pixel sizes the tags asked for, newest last, so a paint places
+    // each halo on whole pixels instead of resampling the halo image over its area.
+    struct SizedGlow
+    {
+        int width = 0, height = 0;
+        juce::Image image;
+    };
+    std::vector<SizedGlow> sizedGlows;
+
+    // The columns as the last paint drew them, in pixels of the screen: a repaint moves
+    // what it holds by whole pixels and draws only the newest groups, so between two full
+    // drawings the columns lie at most half a pixel from their exact place.
+    struct ColumnStrip
+    {
+        juce::Image image;
+        float scale = 0.0f, width = 0.0f, height = 0.0f;
+        int top = 0;
+        double shiftDrawn = 0.0;        // the scroll, in pixels, the strip's content stands at
+        juce::int64 totalFrames = -1;   // -1: nothing drawn
+    };
+    ColumnStrip strip;
+    juce::RectangleList<float> newVoiceRects, newInRects, newOutRects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)
 };

@@ -5,6 +5,13 @@
 
 namespace temolan
 {
+namespace
+{
+// A window of samples no larger than this gives every bin less than 2e-7 (-134 dB), which
+// the floor of -120 dB hides.
+constexpr float silentSample = 1.0e-7f;
+} // namespace
+
 SpectrumAnalyser::SpectrumAnalyser()
 {
     std::fill (&spectraDb[0][0], &spectraDb[0][0] + 2 * numBins, floorDb);
@@ -29,19 +36,25 @@ bool SpectrumAnalyser::pull (SampleFifo& input, SampleFifo& output, double newSa
             onInputSamples (scratch, n);
         for (int i = 0; i < n; ++i)
             rings[0][(ringPos + i) & (fftSize - 1)] = scratch[i];
+        int tail = quietTail (scratch, n);
 
         output.pop (scratch, n);
         for (int i = 0; i < n; ++i)
             rings[1][(ringPos + i) & (fftSize - 1)] = scratch[i];
+        tail = std::min (tail, quietTail (scratch, n));
 
+        quietPairs = tail == n ? std::min (quietPairs + n, fftSize) : tail;
         samplesSinceFft += n;
         ringPos = (ringPos + n) & (fftSize - 1);
 
         if (samplesSinceFft >= hopSize)
         {
             samplesSinceFft = 0;
-            analyse();
-            analysed = true;
+            if (! (spectraOnFloor && quietPairs >= fftSize))
+            {
+                analyse();
+                analysed = true;
+            }
         }
     }
 
@@ -54,10 +67,19 @@ bool SpectrumAnalyser::pull (SampleFifo& input, SampleFifo& output, double newSa
     return analysed;
 }
 
+int SpectrumAnalyser::quietTail (const float* samples, int n) noexcept
+{
+    int tail = 0;
+    while (tail < n && std::abs (samples[n - 1 - tail]) <= silentSample)
+        ++tail;
+    return tail;
+}
+
 void SpectrumAnalyser::analyse()
 {
     ++frameCount;
     const float maxFall = fallPerAnalysisAtRate / (float) sampleRate;
+    bool onFloor = true;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -77,7 +99,9 @@ void SpectrumAnalyser::analyse()
             if (! (level >= old))
                 level = std::max (level, old - maxFall);
             spectraDb[c][k] = level;
+            onFloor = onFloor && level == floorDb;
         }
     }
+    spectraOnFloor = onFloor;
 }
 } // namespace temolan

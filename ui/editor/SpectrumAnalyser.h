@@ -10,7 +10,9 @@ namespace temolan
 {
 /** Spectra of the dry input and the processed output for the spectrum panel. Drains the
     processor's two sample FIFOs in sample-aligned pairs and analyses the newest 2048 pairs
-    once per 512 new pairs. Message thread only; allocates nothing after construction. */
+    once per 512 new pairs, except while both rings hold only silence and the spectra
+    already rest on the floor: an analysis then could change nothing. Message thread only;
+    allocates nothing after construction. */
 class SpectrumAnalyser
 {
 public:
@@ -49,6 +51,13 @@ private:
     float scratch[blockSize] {};
     int ringPos = 0;
     int samplesSinceFft = 0;
+    // Newest pairs in a row with both samples too small to lift any bin off the floor; the
+    // rings start out silent.
+    int quietPairs = fftSize;
+    bool spectraOnFloor = true;
+
+    /** Pairs at the end of the block after its last sample that is not silent. */
+    static int quietTail (const float* samples, int n) noexcept;
 
     void analyse();
 

@@ -150,7 +150,8 @@ void SpectrumPanel::paintBackground (juce::Graphics& g)
 
 void SpectrumPanel::paint (juce::Graphics& g)
 {
-    paintBackground (g);
+    if (! staticLayerInBackground)
+        paintBackground (g);
 
     const auto geo = geometry();
     const auto layout = currentBandLayout();

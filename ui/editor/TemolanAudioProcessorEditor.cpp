@@ -59,6 +59,9 @@ TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor&
     canvas.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     canvas.setOpaque (true);
     addAndMakeVisible (canvas);
+    // Every pixel is painted (the canvas, and the fill around it), so the window and the
+    // host's frame need not paint under the editor on each repaint.
+    setOpaque (true);
 
     buildInterface();
     layoutInterface();

@@ -120,9 +120,21 @@ public:
         void paint (juce::Graphics& g) override;
         void renderBackground (float pixelScale);
 
+        /** The background at the given scale with the visible panels' static layers drawn
+            into it, then shown. */
+        void drawStaticLayers (float pixelScale);
+
+        /** Whether the background painted is the one that holds the panels' static layers
+            (their flags follow), or the plain one under panels that draw their own. */
+        void showStaticLayers (bool inBackground);
+
         std::vector<BackgroundCard> backgroundCards;
         std::vector<juce::Rectangle<int>> wells;
         CanvasBackground background;
+        // The background with the static layers of the visible panels drawn into it.
+        juce::Image withStaticLayers;
+        float staticLayersScale = 0.0f;
+        bool staticLayersInBackground = false;
     };
 
 private:

@@ -222,10 +222,18 @@ void TemolanAudioProcessorEditor::resized()
     fitRibbonCaption();
     scaleRecheckCountdown = backgroundSettleTicks;
     displayFitPending = true;
+    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.staticLayersScale) < 0.001f);
 }
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // JUCE does not take a scaled child out of its parent's clip: the opaque canvas would
+    // be filled under every repaint. Only what it leaves uncovered is filled here.
+    if (getWidth() > 0)
+    {
+        const float scale = (float) getWidth() / (float) canvasWidth;
+        g.excludeClipRegion ({ (int) std::floor ((float) canvasWidth * scale), (int) std::floor ((float) canvasHeight * scale) });
+    }
     g.fillAll (Palette::background);
 }
 
@@ -243,6 +251,52 @@ void TemolanAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 void TemolanAudioProcessorEditor::Canvas::renderBackground (float pixelScale)
 {
     background = renderCanvasBackground (pixelScale, backgroundCards, wells);
+    drawStaticLayers (pixelScale);
+}
+
+void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
+{
+    // The panels' grids, scales and captions do not move either: drawn once into a copy of
+    // the background, they cost nothing on the panels' repaints. A background kept for a
+    // scale within a hundredth of the window's is resampled to it here once, so that every
+    // repaint copies pixels instead of resampling them.
+    if (background.scale == pixelScale)
+        withStaticLayers = background.image.createCopy();
+    else
+    {
+        withStaticLayers = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
+                                        juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)), true);
+        juce::Graphics resampled (withStaticLayers);
+        resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
+    }
+    staticLayersScale = pixelScale;
+
+    juce::Graphics g (withStaticLayers);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+
+    for (auto* child : getChildren())
+        if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && child->isVisible())
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin (child->getPosition());
+            g.reduceClipRegion (child->getLocalBounds());
+            layer->paintBackground (g);
+        }
+
+    showStaticLayers (true);
+}
+
+void TemolanAudioProcessorEditor::Canvas::showStaticLayers (bool inBackground)
+{
+    // A background of another scale than the window's would show the layers resampled:
+    // until it is rendered again the panels draw their own.
+    staticLayersInBackground = inBackground && withStaticLayers.isValid();
+
+    for (auto* child : getChildren())
+        if (auto* layer = dynamic_cast<Animated*> (child))
+            layer->staticLayerInBackground = staticLayersInBackground && child->isVisible();
+
     repaint();
 }
 
@@ -251,7 +305,10 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
     if (background.image.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
+        if (staticLayersInBackground)
+            g.drawImageTransformed (withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale));
+        else
+            g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
     }
     else
         g.fillAll (Palette::background);

@@ -42,6 +42,8 @@ bool TemolanAudioProcessorEditor::refresh()
         const float scale = backgroundRenderScale();
         if (std::abs (scale - canvas.background.scale) > backgroundScaleTolerance)
             canvas.renderBackground (scale);
+        else if (scale != canvas.staticLayersScale)
+            canvas.drawStaticLayers (scale);
     }
 
     // The pulls run even while nothing is shown, so the FIFOs never fill up.

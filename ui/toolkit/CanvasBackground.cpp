@@ -6,6 +6,8 @@
 #include "ImageData.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace temolan
 {
@@ -38,7 +40,137 @@ namespace
             }
         }
     }
+    // Box widths of the shadow's passes at half resolution. Their variances, (w * w - 1) / 12,
+    // sum to 34 / 3: a quarter of the 68 / 3 x 2 / 3 of JUCE's 68 three-tap passes for a
+    // radius of 34, so the two shadows spread alike.
+    constexpr std::array<int, 5> shadowBoxWidths { 7, 7, 5, 3, 3 };
+
+    // One box pass along every row, then every column, of a plane of floats; outside the
+    // plane counts as empty, as in JUCE's blur.
+    void boxPass (std::vector<float>& plane, int width, int height, int boxWidth, std::vector<float>& line)
+    {
+        const int half = boxWidth / 2;
+        const float norm = 1.0f / (float) boxWidth;
+
+        line.resize ((size_t) std::max (width, height));
+        for (int y = 0; y < height; ++y)
+        {
+            float* row = plane.data() + (size_t) y * (size_t) width;
+            std::copy_n (row, width, line.data());
+            float sum = 0.0f;
+            for (int k = 0; k < std::min (half, width); ++k)
+                sum += line[(size_t) k];
+            for (int x = 0; x < width; ++x)
+            {
+                if (x + half < width)
+                    sum += line[(size_t) (x + half)];
+                row[x] = sum * norm;
+                if (x - half >= 0)
+                    sum -= line[(size_t) (x - half)];
+            }
+        }
+
+        // Columns all at once, row by row, so the plane is read in memory order.
+        std::vector<float> sums ((size_t) width, 0.0f);
+        std::vector<float> original (plane);
+        auto rowOf = [&] (int y) { return original.data() + (size_t) y * (size_t) width; };
+        for (int k = 0; k < std::min (half, height); ++k)
+            for (int x = 0; x < width; ++x)
+                sums[(size_t) x] += rowOf (k)[x];
+        for (int y = 0; y < height; ++y)
+        {
+            if (y + half < height)
+                for (int x = 0; x < width; ++x)
+                    sums[(size_t) x] += rowOf (y + half)[x];
+            float* row = plane.data() + (size_t) y * (size_t) width;
+            for (int x = 0; x < width; ++x)
+                row[x] = sums[(size_t) x] * norm;
+            if (y - half >= 0)
+                for (int x = 0; x < width; ++x)
+                    sums[(size_t) x] -= rowOf (y - half)[x];
+        }
+    }
+
+    struct KeptBackground
+    {
+        float scale = 0.0f;
+        std::vector<BackgroundCard> cards;
+        std::vector<juce::Rectangle<int>> wells;
+        int palette = 0;
+        CanvasBackground background;
+    };
+
+    bool sameCards (const std::vector<BackgroundCard>& a, const std::vector<BackgroundCard>& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const BackgroundCard& x, const BackgroundCard& y)
+        {
+            return x.x == y.x && x.y == y.y && x.width == y.width && x.height == y.height && x.cornerRadius == y.cornerRadius;
+        });
+    }
+
+    // Deleted when JUCE shuts down, so no image outlives the library.
+    struct KeptBackgrounds : public juce::DeletedAtShutdown
+    {
+        ~KeptBackgrounds() override { clearSingletonInstance(); }
+        std::vector<KeptBackground> entries;   // newest last
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (KeptBackgrounds)
+    };
+    JUCE_IMPLEMENT_SINGLETON (KeptBackgrounds)
+
+    constexpr size_t keptBackgrounds = 2;
+
+    CanvasBackground drawCanvasBackground (float scale,
+                                           const std::vector<BackgroundCard>& cards,
+                                           const std::vector<juce::Rectangle<int>>& wells);
 } // namespace
+
+void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius,
+                     juce::Point<int> offset)
+{
+    const auto area = (shape.getBounds().getSmallestIntegerContainer() + offset)
+                          .expanded (radius + 1)
+                          .getIntersection (g.getClipBounds().expanded (radius + 1));
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+        return;
+
+    // The passes above match a radius of 34; other radii scale their spread.
+    const float spread = (float) radius / 34.0f;
+    const int width = (area.getWidth() + 1) / 2 + 1, height = (area.getHeight() + 1) / 2 + 1;
+
+    juce::Image mask (juce::Image::SingleChannel, width, height, true);
+    {
+        juce::Graphics m (mask);
+        m.setColour (juce::Colours::white);
+        m.fillPath (shape, juce::AffineTransform::translation ((float) (offset.x - area.getX()), (float) (offset.y - area.getY()))
+                               .scaled (0.5f));
+    }
+
+    std::vector<float> plane ((size_t) width * (size_t) height), line;
+    {
+        juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                plane[(size_t) y * (size_t) width + (size_t) x] = (float) *pixels.getPixelPointer (x, y);
+    }
+
+    for (auto boxWidth : shadowBoxWidths)
+    {
+        const int scaled = std::max (1, 2 * juce::roundToInt ((float) (boxWidth / 2) * spread) + 1);
+        boxPass (plane, width, height, scaled, line);
+    }
+
+    {
+        juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                *pixels.getPixelPointer (x, y) = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (plane[(size_t) y * (size_t) width + (size_t) x]));
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    g.setColour (colour);
+    g.drawImageTransformed (mask, juce::AffineTransform::scale (2.0f).translated ((float) area.getX(), (float) area.getY()), true);
+}
 
 juce::Image loadBackdropPicture()
 {
@@ -172,6 +304,34 @@ CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<BackgroundCard>& cards,
                                          const std::vector<juce::Rectangle<int>>& wells)
 {
+    auto& entries = KeptBackgrounds::getInstance()->entries;
+
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->scale == scale && it->palette == paletteVersion && sameCards (it->cards, cards) && it->wells == wells)
+        {
+            auto kept = it->background;
+            std::rotate (it, it + 1, entries.end());
+            return kept;
+        }
+
+    auto background = drawCanvasBackground (scale, cards, wells);
+    if (entries.size() >= keptBackgrounds)
+        entries.erase (entries.begin());
+    entries.push_back ({ scale, cards, wells, paletteVersion, background });
+    return background;
+}
+
+void forgetCanvasBackgrounds()
+{
+    KeptBackgrounds::deleteInstance();
+}
+
+namespace
+{
+CanvasBackground drawCanvasBackground (float scale,
+                                      const std::vector<BackgroundCard>& cards,
+                                      const std::vector<juce::Rectangle<int>>& wells)
+{
     CanvasBackground result;
     result.scale = scale;
     result.image = renderBackdrop (scale);
@@ -180,7 +340,7 @@ CanvasBackground renderCanvasBackground (float scale,
     juce::Graphics g (result.image);
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    const juce::DropShadow shadow (juce::Colour (0x61000000u), 34, { 0, 12 });
+    const juce::Colour shadowColour (0x61000000u);
 
     for (const auto& card : cards)
     {
@@ -188,7 +348,15 @@ CanvasBackground renderCanvasBackground (float scale,
         juce::Path shape;
         shape.addRoundedRectangle (r, card.cornerRadius);
 
-        shadow.drawForPath (g, shape);
+        {
+            // The glass covers the card's inside opaquely: its shadow shows only around it.
+            juce::Graphics::ScopedSaveState aroundTheCard (g);
+            const auto inside = r.reduced (card.cornerRadius + 1.0f);
+            if (! inside.isEmpty())
+                g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inside.getX()), (int) std::ceil (inside.getY()),
+                                                                             (int) std::floor (inside.getRight()), (int) std::floor (inside.getBottom())));
+            drawSoftShadow (g, shape, shadowColour, 34, { 0, 12 });
+        }
         fillGlassCard (g, shape, r, r.getTopLeft(), result.blurred, scale);
         drawCardFrame (g, r, card.cornerRadius, false);
     }
@@ -206,4 +374,5 @@ CanvasBackground renderCanvasBackground (float scale,
 
     return result;
 }
+} // namespace
 } // namespace temolan

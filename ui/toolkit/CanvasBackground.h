@@ -40,9 +40,21 @@ void boxBlur (juce::Image& image);
 /** A quarter-size copy of the image, blurred. */
 juce::Image makeBlurredQuarter (const juce::Image& image);
 
+/** The background for a scale, cards and wells. The two latest results are kept for the
+    process (with the palette they were drawn in), so an editor opened again at a size it
+    had reuses them at no cost; callers that draw into the image copy it first. */
 CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<BackgroundCard>& cards,
                                          const std::vector<juce::Rectangle<int>>& wells);
+
+/** Forgets the kept backgrounds, so the next render starts from nothing. */
+void forgetCanvasBackgrounds();
+
+/** The shadow juce::DropShadow::drawForPath casts, made cheaply: the shape's mask at half
+    the resolution of the current coordinates, five running-sum box passes whose spread
+    matches the 2 x radius three-tap passes of JUCE's blur, drawn back scaled up. */
+void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius,
+                     juce::Point<int> offset);
 
 void fillEllipticGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
                        juce::Point<float> centre, float radius, float squash);

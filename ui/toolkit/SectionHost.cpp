@@ -13,8 +13,34 @@ juce::String withMiddleDots (const juce::String& text)
     return text.replace (" - ", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
 }
 
+bool SectionHost::clipTouchesFurniture (juce::Graphics& g) const
+{
+    // Generous boxes around everything paint draws: a caption strip's dot, title and hint
+    // end 34 units below its top; a legend runs leftwards from its right edge.
+    for (const auto& section : sections)
+        if (g.clipRegionIntersects ({ section.x, section.y, section.width, 36 }))
+            return true;
+    for (const auto& label : labels)
+        if (g.clipRegionIntersects ({ label.x, label.y - 2, label.width, label.height + 4 }))
+            return true;
+    for (const auto& note : notes)
+        if (g.clipRegionIntersects ({ note.x, note.y - 2, note.width, 14 * (juce::StringArray::fromLines (tr (note.text)).size() + 1) }))
+            return true;
+    for (const auto& legend : legends)
+        if (g.clipRegionIntersects ({ 0, legend.y - 4, legend.x + 4, 24 }))
+            return true;
+    for (const auto& rule : rules)
+        if (g.clipRegionIntersects (rule))
+            return true;
+    return false;
+}
+
 void SectionHost::paint (juce::Graphics& g)
 {
+    // Most repaints are of a panel alone, which none of the printed furniture reaches.
+    if (! clipTouchesFurniture (g))
+        return;
+
     const auto captionFont = legibleFont (g, getFont (11.0f, 600, 0.22f));
     const float hF = captionFont.getHeight();
 

@@ -70,6 +70,8 @@ public:
     std::vector<juce::Rectangle<int>> rules;
 
 private:
+    bool clipTouchesFurniture (juce::Graphics& g) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionHost)
 };
 

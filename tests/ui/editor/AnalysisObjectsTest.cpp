@@ -194,6 +194,54 @@ TEST (SpectrumAnalyser, SilenceStaysAtTheFloor)
     EXPECT_EQ (rig.analyser->spectraDb[1][1023], -120.0f);
 }
 
+TEST (SpectrumAnalyser, SilenceAlreadyShownIsNotAnalysedAgain)
+{
+    AnalyserRig rig;
+    const std::vector<float> silence (1024, 0.0f), whisper (1024, 1.0e-8f);
+
+    // From the start the rings are silent and the spectra on the floor: nothing to analyse.
+    EXPECT_FALSE (rig.feed (silence, silence));
+    EXPECT_FALSE (rig.feed (whisper, silence));
+    EXPECT_EQ (rig.analyser->frameCount, 0);
+
+    // After a sound the spectra fall by 0.32 dB an analysis (one a block of 1024 here): the
+    // analyses go on until every bin rests on the floor, 120 dB below a full-scale sine, and
+    // then stop.
+    rig.feedSineAtBin (100, 48000.0, 4096);
+    const int afterSound = rig.analyser->frameCount;
+    ASSERT_GT (afterSound, 0);
+
+    int lastCount = afterSound;
+    int blocksUntilStill = 0;
+    for (int block = 0; block < 500 && blocksUntilStill == 0; ++block)
+    {
+        rig.feed (silence, silence);
+        if (rig.analyser->frameCount == lastCount)
+            blocksUntilStill = block + 1;
+        lastCount = rig.analyser->frameCount;
+    }
+    ASSERT_GT (blocksUntilStill, 360) << "stopped before the spectra reached the floor";
+    ASSERT_LT (blocksUntilStill, 400);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < SpectrumAnalyser::numBins; ++k)
+            ASSERT_EQ (rig.analyser->spectraDb[c][k], -120.0f) << "channel " << c << " bin " << k;
+
+    for (int block = 0; block < 20; ++block)
+        EXPECT_FALSE (rig.feed (silence, silence));
+    EXPECT_EQ (rig.analyser->frameCount, lastCount);
+
+    // One loud sample on either side starts the analyses again at the next hop.
+    for (int side = 0; side < 2; ++side)
+    {
+        auto click = silence;
+        click[700] = 0.5f;
+        const int before = rig.analyser->frameCount;
+        EXPECT_TRUE (side == 0 ? rig.feed (click, silence) : rig.feed (silence, click));
+        EXPECT_EQ (rig.analyser->frameCount, before + 1);
+        EXPECT_GT (rig.analyser->spectraDb[side][50], -120.0f);
+    }
+}
+
 TEST (ScopeHistory, ReadsTheNewestSamplesOldestFirst)
 {
     auto scope = std::make_unique<ScopeHistory>();

@@ -72,3 +72,55 @@ TEST (EditorPictures, WholeEditorShowsCardsWellsAndCaptions)
     }
 }
 } // namespace temolan
+
+namespace temolan
+{
+TEST (EditorPictures, StaticLayersInTheBackgroundLookAsThePanelsDrawThem)
+{
+    for (const int width : { 1296, 1440, 2160 })
+    {
+        SCOPED_TRACE (width);
+        test::EditorRig rig ({ true, true, "en" });
+        rig.editor->setSize (width, width * canvasHeight / canvasWidth);
+        rig.feedVoice (2.0);
+        rig.tick (12);   // the background settles at the new size
+
+        auto& canvas = EditorTestAccess::canvas (*rig.editor);
+        ASSERT_TRUE (canvas.staticLayersInBackground);
+        for (auto* display : EditorTestAccess::displays (*rig.editor))
+            EXPECT_TRUE (display->staticLayerInBackground);
+        const auto fromBackground = rig.snapshot();
+        test::saveTestPicture (fromBackground, "editor-static-layers-" + juce::String (width));
+
+        canvas.showStaticLayers (false);
+        for (auto* display : EditorTestAccess::displays (*rig.editor))
+            EXPECT_FALSE (display->staticLayerInBackground);
+        const auto drawnLive = rig.snapshot();
+
+        // Same to the eye everywhere: no 16 x 16 block differs by more than a few levels.
+        int worstBlock = 0;
+        for (int by = 0; by + 16 <= drawnLive.getHeight(); by += 16)
+            for (int bx = 0; bx + 16 <= drawnLive.getWidth(); bx += 16)
+            {
+                int sum[3] = {};
+                for (int y = by; y < by + 16; ++y)
+                    for (int x = bx; x < bx + 16; ++x)
+                    {
+                        const auto a = fromBackground.getPixelAt (x, y), b = drawnLive.getPixelAt (x, y);
+                        sum[0] += std::abs (a.getRed() - b.getRed());
+                        sum[1] += std::abs (a.getGreen() - b.getGreen());
+                        sum[2] += std::abs (a.getBlue() - b.getBlue());
+                    }
+                worstBlock = std::max ({ worstBlock, sum[0], sum[1], sum[2] });
+            }
+        EXPECT_LE (worstBlock / 256.0, 2.0);
+
+        // A resize to another scale shows the panels' own layers until the background follows.
+        canvas.showStaticLayers (true);
+        rig.editor->setSize (width + 144, (width + 144) * canvasHeight / canvasWidth);
+        EXPECT_FALSE (canvas.staticLayersInBackground);
+        rig.tick (12);
+        EXPECT_TRUE (canvas.staticLayersInBackground);
+    }
+}
+} // namespace temolan

@@ -179,6 +179,39 @@ TEST (EditorRefresh, BackgroundIsRenderedOnceAfterTheSizeSettles)
     EXPECT_TRUE (canvas.background.image == second);
 }
 
+TEST (EditorRefresh, ASizeNearTheRenderedScaleGetsLayersAtItsOwnScale)
+{
+    // A window within a hundredth of the rendered scale keeps its background, but the one
+    // it paints (with the panels' static layers) follows the window's scale, so repaints
+    // copy pixels rather than resample them.
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& canvas = EditorTestAccess::canvas (editor);
+    rig.tick (12);
+    const auto rendered = canvas.background.image;
+    ASSERT_FLOAT_EQ (canvas.staticLayersScale, 0.9f);
+
+    editor.setSize (1288, 805);
+    EXPECT_FALSE (canvas.staticLayersInBackground) << "the panels draw their own until it follows";
+    rig.tick (12);
+    EXPECT_TRUE (canvas.background.image == rendered);
+    EXPECT_FLOAT_EQ (canvas.staticLayersScale, editor.backgroundRenderScale());
+    EXPECT_TRUE (canvas.staticLayersInBackground);
+    EXPECT_EQ (canvas.withStaticLayers.getWidth(), 1288);
+
+    const auto image = rig.snapshot();
+    const auto live = [&]
+    {
+        canvas.showStaticLayers (false);
+        return rig.snapshot();
+    }();
+    double difference = 0.0;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            difference += std::abs ((int) image.getPixelAt (x, y).getGreen() - (int) live.getPixelAt (x, y).getGreen());
+    EXPECT_LT (difference / ((image.getWidth() / 3) * (image.getHeight() / 3)), 1.0);
+}
+
 TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
 {
     {

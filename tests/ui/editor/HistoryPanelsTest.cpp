@@ -347,6 +347,51 @@ TEST_F (HistoryPanels, GroupsStayInPlaceFromOneTickToTheNext)
     }
 }
 
+TEST_F (HistoryPanels, ScrolledColumnsMatchAFreshDrawingWithinHalfAPixel)
+{
+    // A width where a frame moves the picture by 0.69875 pixels: repaints move the drawn
+    // columns by whole pixels and draw only the newest, so each column may lie up to half a
+    // pixel from its exact place, but none may be lost, doubled or left behind.
+    std::vector<MeterFrame> frames;
+    for (int f = 0; f < 1700; ++f)
+        frames.push_back ((f / 40) % 5 == 0 ? sibilantFrame (-30.0f + (float) (f % 9) * 2.0f, -4.0f)
+                                            : voiceFrame (-50.0f + (float) ((f * 7) % 11) * 4.0f));
+    feed.add (frames);
+
+    RibbonPanel scrolled (*feed.history);
+    scrolled.tick();
+    render (scrolled, 1118, 170);
+    for (int tick = 0; tick < 45; ++tick)
+    {
+        for (int f = 0; f < 7; ++f)
+            feed.add (tick % 9 < 3 ? sibilantFrame (-28.0f, -5.0f) : voiceFrame (-35.0f + (float) f), 1);
+        scrolled.tick();
+        render (scrolled, 1118, 170);
+    }
+    const auto afterScrolling = render (scrolled, 1118, 170);
+
+    RibbonPanel fresh (*feed.history);
+    fresh.tick();
+    const auto drawnAtOnce = render (fresh, 1118, 170);
+    saveTestPicture (afterScrolling, "ribbon-scrolled");
+
+    // Ink per band of 16 pixel columns across the plot, away from the tags: a column moved
+    // by half a pixel shifts little ink between bands; a lost or stale one shifts a lot.
+    auto ink = [] (const juce::Image& image, int x0)
+    {
+        double sum = 0.0;
+        for (int x = x0; x < x0 + 16; ++x)
+            for (int y = 32; y < 150; ++y)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum;
+    };
+    for (int x0 = 16; x0 + 16 <= 1100; x0 += 16)
+    {
+        const double a = ink (afterScrolling, x0), b = ink (drawnAtOnce, x0);
+        EXPECT_NEAR (a, b, 0.04 * juce::jmax (a, b) + 1.0) << "pixels " << x0 << " to " << x0 + 15;
+    }
+}
+
 //==============================================================================
 TEST_F (HistoryPanels, BadInputDrawsNothingNonFinite)
 {

@@ -192,3 +192,71 @@ TEST_F (CanvasBackgroundRendering, BlurredQuarterIsAQuarterOfTheSizeAndAtLeastOn
     EXPECT_EQ (makeBlurredQuarter (filledImage (2, 2, juce::Colours::red)).getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
 }
 } // namespace
+
+//==============================================================================
+TEST_F (CanvasBackgroundRendering, SoftShadowLooksLikeJucesDropShadow)
+{
+    // Both shadows of the same card on white, at the canvas's own scale and at a window's.
+    for (const float scale : { 1.0f, 0.9f, 2.0f })
+    {
+        const int w = juce::roundToInt (700.0f * scale), h = juce::roundToInt (500.0f * scale);
+        auto jucesOwn = filledImage (w, h, juce::Colours::white);
+        auto soft = filledImage (w, h, juce::Colours::white);
+        juce::Path shape;
+        shape.addRoundedRectangle (juce::Rectangle<float> (120.0f, 90.0f, 420.0f, 260.0f), 22.0f);
+        {
+            juce::Graphics g (jucesOwn);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            juce::DropShadow (juce::Colour (0x61000000u), 34, { 0, 12 }).drawForPath (g, shape);
+        }
+        {
+            juce::Graphics g (soft);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawSoftShadow (g, shape, juce::Colour (0x61000000u), 34, { 0, 12 });
+        }
+        test::savePicture (soft, "soft-shadow-x" + juce::String (scale));
+
+        int worst = 0;
+        double sum = 0.0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int d = std::abs ((int) jucesOwn.getPixelAt (x, y).getRed() - (int) soft.getPixelAt (x, y).getRed());
+                worst = std::max (worst, d);
+                sum += d;
+            }
+        EXPECT_LE (worst, 10) << "scale " << scale;   // of 255, where the shadow is 97 deep
+        EXPECT_LT (sum / (w * h), 0.5) << "scale " << scale;
+        // The shadow is there: darkest under the card, gone far from it.
+        const auto under = soft.getPixelAt (juce::roundToInt (330.0f * scale), juce::roundToInt (250.0f * scale));
+        EXPECT_LT (under.getRed(), 180) << "scale " << scale;
+        EXPECT_EQ (soft.getPixelAt (3, 3), juce::Colours::white) << "scale " << scale;
+    }
+}
+
+TEST_F (CanvasBackgroundRendering, AnEqualRequestReusesTheKeptBackground)
+{
+    forgetCanvasBackgrounds();
+    const std::vector<BackgroundCard> cards { { 100, 100, 400, 300, 22.0f } };
+    const std::vector<juce::Rectangle<int>> wells { { 800, 500, 300, 200 } };
+    const auto first = renderCanvasBackground (0.5f, cards, wells);
+    const auto again = renderCanvasBackground (0.5f, cards, wells);
+    EXPECT_EQ (first.image.getPixelData(), again.image.getPixelData());
+    EXPECT_EQ (first.blurred.getPixelData(), again.blurred.getPixelData());
+
+    // Any other scale, card, well or palette draws anew, and the two newest are kept.
+    auto movedCards = cards;
+    movedCards[0].height = 301;
+    const auto otherScale = renderCanvasBackground (0.6f, cards, wells);
+    EXPECT_NE (otherScale.image.getPixelData(), first.image.getPixelData());
+    EXPECT_NE (renderCanvasBackground (0.5f, movedCards, wells).image.getPixelData(), first.image.getPixelData());
+    EXPECT_NE (renderCanvasBackground (0.5f, cards, {}).image.getPixelData(), first.image.getPixelData());
+    EXPECT_NE (renderCanvasBackground (0.6f, cards, wells).image.getPixelData(), otherScale.image.getPixelData())
+        << "only the two newest are kept";
+
+    const auto noWells = renderCanvasBackground (0.5f, cards, {});
+    applySkin (1);
+    EXPECT_NE (renderCanvasBackground (0.5f, cards, {}).image.getPixelData(), noWells.image.getPixelData());
+    applySkin (0);
+    forgetCanvasBackgrounds();
+}

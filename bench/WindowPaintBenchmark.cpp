@@ -1,0 +1,142 @@
+// What the window costs to paint while a voice plays through the processor, at the opening
+// size (1296 x 810) and the largest (2880 x 1800): each panel's area painted through the
+// whole component tree as a repaint of that panel paints it (the canvas under it, then the
+// panel), the whole window, and the time from constructing an editor to its first full
+// paint, for the first opening and for a reopening on the same processor.
+
+#include "support/EditorTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace
+{
+using temolan::EditorTestAccess;
+using Editor = temolan::TemolanAudioProcessorEditor;
+
+int heightFor (int width) { return width * temolan::canvasHeight / temolan::canvasWidth; }
+
+/** The editor at the given width with a voice playing and the background settled at it. */
+void settle (temolan::test::EditorRig& rig, int width)
+{
+    rig.editor->setSize (width, heightFor (width));
+    for (int i = 0; i < 12; ++i)
+    {
+        rig.feedVoice (0.033);
+        rig.tick();
+    }
+}
+
+/** The component's area in the editor's pixels. */
+juce::Rectangle<int> areaInEditor (Editor& editor, juce::Component& component)
+{
+    return editor.getLocalArea (&component, component.getLocalBounds().toFloat()).getSmallestIntegerContainer()
+        .getIntersection (editor.getLocalBounds());
+}
+
+void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor&), bool standalone = false)
+{
+    temolan::test::EditorOptions options;
+    options.standalone = standalone;
+    temolan::test::EditorRig rig (options);
+    const int width = (int) state.range (0);
+    settle (rig, width);
+    const auto area = areaInEditor (*rig.editor, componentOf (*rig.editor));
+    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.feedVoice (0.033);
+        rig.tick();
+        state.ResumeTiming();
+
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        rig.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (area.getCentreX(), area.getCentreY()));
+    }
+}
+
+juce::Component& spectrum (Editor& e) { return EditorTestAccess::spectrumPanel (e); }
+juce::Component& ribbon (Editor& e) { return EditorTestAccess::ribbonPanel (e); }
+juce::Component& detector (Editor& e) { return EditorTestAccess::detectorPanel (e); }
+juce::Component& reduction (Editor& e) { return EditorTestAccess::reductionPanel (e); }
+juce::Component& inputMeter (Editor& e) { return EditorTestAccess::meter (e, 0); }
+juce::Component& outputMeter (Editor& e) { return EditorTestAccess::meter (e, 1); }
+juce::Component& sourceBar (Editor& e) { return EditorTestAccess::sourceBar (e); }
+juce::Component& wholeWindow (Editor& e) { return e; }
+
+void WindowSpectrumPaint (benchmark::State& state) { paintArea (state, spectrum); }
+void WindowRibbonPaint (benchmark::State& state) { paintArea (state, ribbon); }
+void WindowDetectorPaint (benchmark::State& state) { paintArea (state, detector); }
+void WindowReductionPaint (benchmark::State& state) { paintArea (state, reduction); }
+void WindowInputMeterPaint (benchmark::State& state) { paintArea (state, inputMeter); }
+void WindowOutputMeterPaint (benchmark::State& state) { paintArea (state, outputMeter); }
+void WindowSourceBarPaint (benchmark::State& state) { paintArea (state, sourceBar, true); }
+void WindowFullRepaint (benchmark::State& state) { paintArea (state, wholeWindow); }
+void WindowFullRepaintStandalone (benchmark::State& state) { paintArea (state, wholeWindow, true); }
+
+#define TEMOLAN_WINDOW_BENCHMARK(name) \
+    BENCHMARK (name)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->MinTime (0.5)
+
+TEMOLAN_WINDOW_BENCHMARK (WindowSpectrumPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowRibbonPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowDetectorPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowReductionPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowInputMeterPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowOutputMeterPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowSourceBarPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaintStandalone);
+
+/** Constructing an editor, bringing it to the given width (its background rendered for
+    that size, as the settled resize renders it) and painting it whole; reopen makes a first
+    editor on the same processor and times only the second. */
+void openToFirstPaint (benchmark::State& state, bool reopen)
+{
+    temolan::test::EditorRig rig;
+    rig.feedVoice (1.0);
+    const int width = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+
+    auto openAndPaint = [&]
+    {
+        rig.editor = std::make_unique<Editor> (*rig.processor);
+        if (rig.editor->getWidth() != width)
+        {
+            // The size a host restores, then the ticks after which the background follows it.
+            rig.editor->setSize (width, heightFor (width));
+            rig.tick (12);
+        }
+        juce::Graphics g (image);
+        rig.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, heightFor (width) / 2));
+    };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.editor.reset();
+        // A first opening finds no background the process kept from an earlier editor.
+        temolan::forgetCanvasBackgrounds();
+        if (reopen)
+        {
+            openAndPaint();
+            rig.editor.reset();
+        }
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        openAndPaint();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void EditorOpenToFirstPaint (benchmark::State& state) { openToFirstPaint (state, false); }
+void EditorReopenToFirstPaint (benchmark::State& state) { openToFirstPaint (state, true); }
+
+BENCHMARK (EditorOpenToFirstPaint)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (EditorReopenToFirstPaint)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+} // namespace
