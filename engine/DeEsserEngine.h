@@ -5,6 +5,7 @@
 #include "engine/DetectorSet.h"
 #include "engine/LinearPhaseSplit.h"
 #include "engine/MeasuredReduction.h"
+#include "engine/ParameterChoices.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/ReductionFollower.h"
@@ -23,8 +24,8 @@ public:
     // Filled field by field by the processor, so the order is part of the interface.
     struct Parameters
     {
-        int32_t mode = 0;              // 0 Split, 1 Wide
-        int32_t phase = 0;             // 0 Auto, 1 Fast, 2 Linear
+        int32_t mode = temolan::modeSplit;     // a temolan::ModeChoice
+        int32_t phase = temolan::phaseAuto;    // a temolan::PhaseChoice
         int32_t absoluteDetection = 0; // 0 relative, 1 absolute
         float threshold = temolan::parameterTable[temolan::pThreshold].defaultValue;
         float absoluteThreshold = -40.0f;
@@ -35,12 +36,10 @@ public:
         float attack = temolan::parameterTable[temolan::pAttack].defaultValue;
         float hold = temolan::parameterTable[temolan::pHold].defaultValue;
         float release = temolan::parameterTable[temolan::pRelease].defaultValue;
-        int32_t stereo = 0;            // 0 Linked, 1 Mid, 2 Side
+        int32_t stereo = temolan::stereoLinked; // a temolan::StereoChoice
         float stereoLink = 1.0f;
-        int32_t listen = 0;            // 0 Off, 1 Band, 2 Removed
+        int32_t listen = temolan::listenOff;   // a temolan::ListenChoice
     };
-
-    enum Phase { phaseAuto = 0, phaseFast = 1, phaseLinear = 2 };
 
     /** Length of one control period and the most samples a chunk holds. */
     static constexpr int controlPeriod = 32;

@@ -225,7 +225,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (filePlayer != nullptr)
     {
-        if (inputSource.load() == 1)
+        if (inputSource.load() == audioFile)
         {
             filePlayer->renderNextBlock (buffer, juce::jmin (buffer.getNumChannels(), 2), N);
         }

@@ -1,5 +1,6 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
+#include "engine/ParameterChoices.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -71,14 +72,14 @@ bool TemolanAudioProcessorEditor::refresh()
 TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (bool engineEnabled, bool bypassOn,
                                                                                double listenValue)
 {
-    const int listen = juce::jlimit (0, 2, (int) std::lround (listenValue));
+    const int listen = juce::jlimit ((int) listenOff, (int) listenRemoved, (int) std::lround (listenValue));
     if (! engineEnabled)
         return { tr ("RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED"), Palette::red };
     if (bypassOn)
         return { tr ("BYPASS IS ON - NOTHING IS PROCESSED"), Palette::red };
-    if (listen == 1)
+    if (listen == listenBand)
         return { tr ("LISTENING TO THE BAND"), Palette::amberLight };
-    if (listen == 2)
+    if (listen == listenRemoved)
         return { tr ("LISTENING TO WHAT GOES"), Palette::amberLight };
     return { {}, Palette::amberLight };
 }
