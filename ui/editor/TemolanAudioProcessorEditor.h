@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "processor/OfflineRenderer.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "platform/DesktopCalls.h"
@@ -166,10 +167,10 @@ private:
     void fitRibbonCaption();
     void updateStatusLine (bool bypassOn);
 
-    RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,
-                            const juce::String& tooltip, std::function<juce::String (double)> valueText);
+    /** Makes the controls of the parameters shown on one card (or on the canvas: -1). */
+    void addParameterControls (int card);
     void addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control);
-    void placeControl (const juce::String& parameterID, juce::Rectangle<int> bounds);
+    void placeControl (ParameterIndex parameter, juce::Rectangle<int> bounds);
 
     void layoutDeEssCard (juce::Rectangle<int> bounds);
     void layoutAdvancedCard (juce::Rectangle<int> bounds);

@@ -101,7 +101,7 @@ void TemolanAudioProcessorEditor::layoutInterface()
     if (savedLayout != moduleRack->getLayoutString())
         moduleRack->applyLayoutString (savedLayout);
 
-    placeControl ("output", { 1173, B + 32, 110, 100 });
+    placeControl (pOutput, { 1173, B + 32, 110, 100 });
     inputMeter->setBounds (1286, B + 8, 46, 118);
     outputMeter->setBounds (1332, B + 8, 70, 118);
 }
