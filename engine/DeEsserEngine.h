@@ -21,6 +21,11 @@
 class DeEsserEngine
 {
 public:
+    /** The threshold of absolute detection, which the plug-in does not offer to change. */
+    static constexpr float absoluteThresholdDb = -40.0f;
+    /** The lookahead the plug-in prepares with; the attack knob's tooltip tells it as "1.5 ms". */
+    static constexpr double defaultLookaheadMs = 1.5;
+
     // Filled field by field by the processor, so the order is part of the interface.
     struct Parameters
     {
@@ -28,7 +33,7 @@ public:
         int32_t phase = temolan::phaseAuto;    // a temolan::PhaseChoice
         int32_t absoluteDetection = 0; // 0 relative, 1 absolute
         float threshold = temolan::parameterTable[temolan::pThreshold].defaultValue;
-        float absoluteThreshold = -40.0f;
+        float absoluteThreshold = absoluteThresholdDb;
         float ratio = temolan::parameterTable[temolan::pRatio].defaultValue;
         float range = temolan::parameterTable[temolan::pRange].defaultValue;
         float frequency = temolan::parameterTable[temolan::pFrequency].defaultValue;
@@ -141,7 +146,7 @@ private:
 
     // configuration
     double sampleRate = 48000.0;
-    double lookaheadMs = 1.5;
+    double lookaheadMs = defaultLookaheadMs;
     int numChannels = 2;
     bool prepared = false;
 

@@ -86,15 +86,15 @@ void DetectorSet::computeLevels (int numSteps) noexcept
     _mm_storeu_ps (referenceLog, fastLog2Lanes (_mm_loadu_ps (reference)));
     for (int m = 0; m < numSteps; ++m)
     {
-        bandDb[m] = 3.010299956639812 * (double) bandLog[m];
-        referenceDb[m] = 3.010299956639812 * (double) referenceLog[m];
+        bandDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) bandLog[m];
+        referenceDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) referenceLog[m];
     }
 #else
     using temolan::dsp::fastLog2;
     for (int m = 0; m < numSteps; ++m)
     {
-        bandDb[m] = 3.010299956639812 * (double) fastLog2 ((float) (bandPeaks[m] + 1.0e-20));
-        referenceDb[m] = 3.010299956639812 * (double) fastLog2 ((float) (referencePeaks[m] + 1.0e-20));
+        bandDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) fastLog2 ((float) (bandPeaks[m] + 1.0e-20));
+        referenceDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) fastLog2 ((float) (referencePeaks[m] + 1.0e-20));
     }
 #endif
 }

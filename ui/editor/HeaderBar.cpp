@@ -1,5 +1,6 @@
 #include "ui/editor/HeaderBar.h"
 
+#include "engine/LevelDb.h"
 #include "processor/FactoryPresets.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "ui/toolkit/PaintingPrimitives.h"
@@ -29,7 +30,7 @@ namespace
 
 float inputLampLevel (float peak)
 {
-    const float db = peak > 1.0e-6f ? 20.0f * std::log10 (peak) : -120.0f;
+    const float db = peakToDb (peak);
     return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 48.0f);
 }
 
