@@ -1,6 +1,7 @@
 #include "ui/editor/HeaderBar.h"
 
 #include "engine/LevelDb.h"
+#include "engine/ParameterTable.h"
 #include "processor/FactoryPresets.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "ui/toolkit/PaintingPrimitives.h"
@@ -66,9 +67,10 @@ HeaderBar::HeaderBar (TemolanAudioProcessor& p)
     bypassButton.setActive (true);
     bypassButton.activeColour = Palette::amber;
 
-    if (processor.parameters.getParameter ("bypass") != nullptr)
+    const juce::String bypassId (parameterTable[pBypass].id);
+    if (processor.parameters.getParameter (bypassId) != nullptr)
         bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.parameters, "bypass", bypassButton);
+            processor.parameters, bypassId, bypassButton);
 
     favouriteButton.activeColour = Palette::amberLight;
 

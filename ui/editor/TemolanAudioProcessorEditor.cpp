@@ -330,9 +330,9 @@ void TemolanAudioProcessorEditor::placeControl (ParameterIndex parameter, juce::
         control->setBounds (bounds);
 }
 
-double TemolanAudioProcessorEditor::rawValue (const juce::String& parameterID) const
+double TemolanAudioProcessorEditor::rawValue (ParameterIndex parameter) const
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
+    if (auto* value = parameters.getRawParameterValue (parameterTable[parameter].id))
         return (double) value->load();
     return 0.0;
 }

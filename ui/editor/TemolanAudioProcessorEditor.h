@@ -183,7 +183,7 @@ private:
     bool acceptsDroppedFile (const juce::String& path) const;
 
     bool isStandalone() const noexcept { return audioProcessor.filePlayer != nullptr; }
-    double rawValue (const juce::String& parameterID) const;
+    double rawValue (ParameterIndex parameter) const;
 
     TemolanAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& parameters;

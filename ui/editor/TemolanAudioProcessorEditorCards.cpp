@@ -19,6 +19,12 @@ SectionHost::Section cardCaption (const ModuleCard& card, int width, const juce:
     s.hintColour = hintColour;
     return s;
 }
+
+// The caption over a choice: its parameter's name in capitals, which is also its translation key.
+juce::String choiceCaption (ParameterIndex parameter)
+{
+    return juce::String (parameterTable[parameter].name).toUpperCase();
+}
 } // namespace
 
 void TemolanAudioProcessorEditor::layoutDeEssCard (juce::Rectangle<int> bounds)
@@ -29,8 +35,8 @@ void TemolanAudioProcessorEditor::layoutDeEssCard (juce::Rectangle<int> bounds)
 
     content.sections = { cardCaption (*cards[0], W, "S - SH", Palette::amber) };
     content.rules = { { a, 46, 1, 112 } };
-    content.labels = { { a + 22, 48, 120, 13, "MODE", false, false },
-                       { a + 22, 108, 120, 13, "LISTEN", false, false } };
+    content.labels = { { a + 22, 48, 120, 13, choiceCaption (pMode), false, false },
+                       { a + 22, 108, 120, 13, choiceCaption (pListen), false, false } };
     content.notes = { { a + 156, 63, 96, 30, "Split: only the hiss\nWide: whole voice" } };
 
     const ParameterIndex knobs[] = { pThreshold, pFrequency, pRange };
@@ -51,8 +57,8 @@ void TemolanAudioProcessorEditor::layoutAdvancedCard (juce::Rectangle<int> bound
 
     content.sections = { cardCaption (*cards[1], W, {}, {}) };
     content.rules = { { a, 46, 1, 112 } };
-    content.labels = { { a + 18, 48, 120, 13, "STEREO", false, false },
-                       { a + 18, 108, 120, 13, "PHASE", false, false } };
+    content.labels = { { a + 18, 48, 120, 13, choiceCaption (pStereo), false, false },
+                       { a + 18, 108, 120, 13, choiceCaption (pPhase), false, false } };
 
     const ParameterIndex knobs[] = { pRatio, pAttack, pRelease, pHold };
     for (int i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
 #include "engine/ParameterChoices.h"
+#include "ui/editor/KnobValueTexts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -55,7 +56,7 @@ bool TemolanAudioProcessorEditor::refresh()
     for (auto* bar : bars)
         bar->tick();
 
-    const bool bypassOn = rawValue ("bypass") > 0.5;
+    const bool bypassOn = rawValue (pBypass) > 0.5;
     if (bypassOn != bypassShown)
     {
         bypassShown = bypassOn;
@@ -64,8 +65,8 @@ bool TemolanAudioProcessorEditor::refresh()
 
     updateStatusLine (bypassOn);
 
-    cards[0]->setSummary (juce::String (rawValue ("range"), 1) + " dB");
-    cards[1]->setSummary (juce::String (rawValue ("ratio"), 1) + " : 1");
+    cards[0]->setSummary (formatRange (rawValue (pRange)));
+    cards[1]->setSummary (formatRatio (rawValue (pRatio)));
     return true;
 }
 
@@ -86,7 +87,7 @@ TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (
 
 void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
-    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue ("listen"));
+    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue (pListen));
 
     for (auto& section : canvas.sections)
     {
