@@ -1,10 +1,12 @@
 #include "engine/BandFilter.h"
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 
 BandEdges computeBandEdges (double frequency, double bandTop, double rate) noexcept
 {
-    const double limit = 0.45 * rate;
+    const double limit = temolan::dsp::highestCutoffPerRate * rate;
     BandEdges edges;
     edges.lower = std::min (frequency, limit);
     edges.upper = std::min (bandTop, limit);

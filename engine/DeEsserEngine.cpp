@@ -347,7 +347,7 @@ void DeEsserEngine::deriveSettings (bool first)
 {
     const auto& p = currentParameters;
 
-    useLinearPhase = p.phase != phaseFast && latencySamples >= firLatencySamples;
+    useLinearPhase = p.phase != temolan::phaseFast && latencySamples >= firLatencySamples;
 
     const bool firBit = useLinearPhase && p.mode == routing::modeSplit;
     const int code = routing::makeCode (p.listen, firBit, p.mode, p.stereo);

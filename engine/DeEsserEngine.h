@@ -5,6 +5,7 @@
 #include "engine/DetectorSet.h"
 #include "engine/LinearPhaseSplit.h"
 #include "engine/MeasuredReduction.h"
+#include "engine/ParameterChoices.h"
 #include "engine/ParameterTable.h"
 #include "engine/ParameterSmoother.h"
 #include "engine/ReductionFollower.h"
@@ -20,14 +21,19 @@
 class DeEsserEngine
 {
 public:
+    /** The threshold of absolute detection, which the plug-in does not offer to change. */
+    static constexpr float absoluteThresholdDb = -40.0f;
+    /** The lookahead the plug-in prepares with; the attack knob's tooltip tells it as "1.5 ms". */
+    static constexpr double defaultLookaheadMs = 1.5;
+
     // Filled field by field by the processor, so the order is part of the interface.
     struct Parameters
     {
-        int32_t mode = 0;              // 0 Split, 1 Wide
-        int32_t phase = 0;             // 0 Auto, 1 Fast, 2 Linear
+        int32_t mode = temolan::modeSplit;     // a temolan::ModeChoice
+        int32_t phase = temolan::phaseAuto;    // a temolan::PhaseChoice
         int32_t absoluteDetection = 0; // 0 relative, 1 absolute
         float threshold = temolan::parameterTable[temolan::pThreshold].defaultValue;
-        float absoluteThreshold = -40.0f;
+        float absoluteThreshold = absoluteThresholdDb;
         float ratio = temolan::parameterTable[temolan::pRatio].defaultValue;
         float range = temolan::parameterTable[temolan::pRange].defaultValue;
         float frequency = temolan::parameterTable[temolan::pFrequency].defaultValue;
@@ -35,12 +41,10 @@ public:
         float attack = temolan::parameterTable[temolan::pAttack].defaultValue;
         float hold = temolan::parameterTable[temolan::pHold].defaultValue;
         float release = temolan::parameterTable[temolan::pRelease].defaultValue;
-        int32_t stereo = 0;            // 0 Linked, 1 Mid, 2 Side
+        int32_t stereo = temolan::stereoLinked; // a temolan::StereoChoice
         float stereoLink = 1.0f;
-        int32_t listen = 0;            // 0 Off, 1 Band, 2 Removed
+        int32_t listen = temolan::listenOff;   // a temolan::ListenChoice
     };
-
-    enum Phase { phaseAuto = 0, phaseFast = 1, phaseLinear = 2 };
 
     /** Length of one control period and the most samples a chunk holds. */
     static constexpr int controlPeriod = 32;
@@ -142,7 +146,7 @@ private:
 
     // configuration
     double sampleRate = 48000.0;
-    double lookaheadMs = 1.5;
+    double lookaheadMs = defaultLookaheadMs;
     int numChannels = 2;
     bool prepared = false;
 

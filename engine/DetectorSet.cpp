@@ -82,7 +82,7 @@ void DetectorSet::computeLevels (int numSteps) noexcept
     fastLog2Lanes (Float4::load (reference)).store (referenceLog);
     for (int m = 0; m < numSteps; ++m)
     {
-        bandDb[m] = 3.010299956639812 * (double) bandLog[m];
-        referenceDb[m] = 3.010299956639812 * (double) referenceLog[m];
+        bandDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) bandLog[m];
+        referenceDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) referenceLog[m];
     }
 }

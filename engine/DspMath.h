@@ -8,6 +8,12 @@
 // result is fixed to the bit, independent of the C library's transcendental functions.
 namespace temolan::dsp
 {
+/** 10 log10 2: the decibels of a power ratio per unit of its log2. */
+inline constexpr double decibelsPerPowerLog2 = 3.010299956639812;
+
+/** No filter cut-off and no band edge passes this fraction of the sample rate. */
+inline constexpr double highestCutoffPerRate = 0.45;
+
 inline uint32_t floatBits (float x) noexcept
 {
     uint32_t bits;

@@ -78,7 +78,7 @@ MeasuredReduction::Reading MeasuredReduction::pack (Powers powers) noexcept
     if (output < 1.0e30 && input < 1.0e30)
         return { (float) output, (float) input };
     using temolan::dsp::seriesLog2;
-    return { (float) (3.010299956639812 * (seriesLog2 (output) - seriesLog2 (input))),
+    return { (float) (temolan::dsp::decibelsPerPowerLog2 * (seriesLog2 (output) - seriesLog2 (input))),
              std::numeric_limits<float>::quiet_NaN() };
 }
 
@@ -89,7 +89,7 @@ float MeasuredReduction::unpackDb (Reading reading) noexcept
     if (reading.output == reading.input)
         return 0.0f;
     using temolan::dsp::fastLog2;
-    return 3.0103f * (fastLog2 (reading.output) - fastLog2 (reading.input));
+    return (float) temolan::dsp::decibelsPerPowerLog2 * (fastLog2 (reading.output) - fastLog2 (reading.input));
 }
 
 void MeasuredReduction::hold (int n, bool unityGain) noexcept

@@ -2,7 +2,14 @@
 
 // The fourteen host parameters in host order: the one place that gives their ids, names, ranges,
 // steps, skews, defaults and choices. The processor builds its parameter layout from it, the
-// engine repairs its settings to the same limits, and presets and state find the ids here.
+// engine repairs its settings to the same limits, presets and state find the ids here, and the
+// editor takes its controls' ids, captions, kinds and choices from it.
+//
+// A new parameter takes a row here (and, for a choice, its names in ParameterChoices.h), its
+// field in DeEsserEngine::Parameters with its repair and the processor's copy into it, a column
+// in the factory preset table (when presets hold it), and, when the editor shows it, a row in
+// the editor's control list with its place on a card and its tooltip in resources/es.txt and
+// resources/ru.txt.
 
 namespace temolan
 {

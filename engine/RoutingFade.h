@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/ParameterChoices.h"
+
 // Which output the engine writes is one routing code: listen + 3 x fir + 6 x mode + 12 x stereo.
 namespace routing
 {
-enum Listen { listenOff = 0, listenBand = 1, listenRemoved = 2 };
-enum Mode { modeSplit = 0, modeWide = 1 };
-enum Stereo { stereoLinked = 0, stereoMid = 1, stereoSide = 2 };
+using temolan::listenOff, temolan::listenBand, temolan::listenRemoved;
+using temolan::modeSplit, temolan::modeWide;
+using temolan::stereoLinked, temolan::stereoMid, temolan::stereoSide;
 
 constexpr int makeCode (int listen, bool fir, int mode, int stereo) noexcept
 {

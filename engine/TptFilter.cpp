@@ -29,7 +29,7 @@ double TptFilter::padeTangent (double x) noexcept
 
 void TptFilter::design (double cutoffHz, double rate) noexcept
 {
-    const double f = std::min (cutoffHz, 0.45 * rate);
+    const double f = std::min (cutoffHz, temolan::dsp::highestCutoffPerRate * rate);
     if (f == designedHz && rate == designedRate)
         return;
 

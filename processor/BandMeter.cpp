@@ -3,6 +3,7 @@
 #include "engine/Lanes.h"
 #include "engine/DspMath.h"
 #include "engine/InstructionPath.h"
+#include "engine/LevelDb.h"
 #include "engine/SampleCopy.h"
 
 #include <juce_core/juce_core.h>
@@ -49,12 +50,12 @@ void BandMeter::reset() noexcept
 float BandMeter::gainToDb (float x) noexcept
 {
     // An infinite peak only comes from broken input; it must not draw off the scale.
-    return (x > 0.000001f && std::isfinite (x)) ? 20.0f * std::log10 (x) : -120.0f;
+    return std::isfinite (x) ? temolan::peakToDb (x) : temolan::silenceDb;
 }
 
 void BandMeter::updateFilters (float frequency) noexcept
 {
-    const double f = frequency < 20.0f ? 20.0 : juce::jmin ((double) frequency, 0.45 * sampleRate);
+    const double f = frequency < 20.0f ? 20.0 : juce::jmin ((double) frequency, temolan::dsp::highestCutoffPerRate * sampleRate);
     const double w = juce::MathConstants<double>::twoPi * f / sampleRate;
     const double cosw = std::cos (w);
     const double alpha = std::sin (w) / std::sqrt (2.0);

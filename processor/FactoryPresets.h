@@ -1,27 +1,18 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "processor/PresetEntry.h"
 
-#include <cstdint>
+#include <array>
 #include <vector>
 
-/** One preset of the built-in table. Choices are indices: mode 0 Split, 1 Wide; stereo
-    0 Linked, 1 Mid, 2 Side; phase 0 Auto, 1 Fast, 2 Linear; listen 0 Off, 1 Band, 2 Removed. */
+/** One preset of the built-in table: a value for every parameter, indexed by
+    temolan::ParameterIndex, with choices as their temolan choice values. A parameter the preset
+    does not hold ("output", "bypass") keeps its default. */
 struct FactoryPreset
 {
     const char* name;
-    float threshold;
-    float frequency;
-    float bandTop;
-    float range;
-    std::int32_t mode;
-    float ratio;
-    float attack;
-    float release;
-    float hold;
-    std::int32_t stereo;
-    std::int32_t phase;
-    std::int32_t listen;
+    std::array<float, temolan::numParameters> values;
 };
 
 struct FactoryCategory

@@ -92,7 +92,7 @@ DeEsserEngine::Parameters TemolanAudioProcessor::makeEngineParameters (const Raw
     p.phase = choiceIndex (raw[pPhase], parameterTable[pPhase].highestChoice());
     p.absoluteDetection = 0;
     p.threshold = raw[pThreshold];
-    p.absoluteThreshold = -40.0f;
+    p.absoluteThreshold = DeEsserEngine::absoluteThresholdDb;
     p.ratio = raw[pRatio];
     p.range = raw[pRange];
     p.frequency = raw[pFrequency];
@@ -153,7 +153,7 @@ void TemolanAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         channels = juce::jlimit (1, 2, bus->getNumberOfChannels());
 
     const int maxBlock = juce::jmax (1024, samplesPerBlock);
-    const bool ok = engine.prepare (sampleRate, maxBlock, channels, 1.5);
+    const bool ok = engine.prepare (sampleRate, maxBlock, channels, DeEsserEngine::defaultLookaheadMs);
     engineEnabled.exchange (ok);
 
     snapshotWrites = rawValueWrites.load (std::memory_order_acquire);
@@ -225,7 +225,7 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (filePlayer != nullptr)
     {
-        if (inputSource.load() == 1)
+        if (inputSource.load() == audioFile)
         {
             filePlayer->renderNextBlock (buffer, juce::jmin (buffer.getNumChannels(), 2), N);
         }

@@ -85,7 +85,9 @@ public:
     juce::AudioBuffer<float> analysisBuffer;
     std::unique_ptr<FilePlayer> filePlayer;
     std::unique_ptr<Recorder> recorder;
-    std::atomic<int> inputSource { 0 };
+    // What the standalone program processes: the audio input or the file player.
+    enum InputSource { liveInput = 0, audioFile = 1 };
+    std::atomic<int> inputSource { liveInput };
     float monoCheckPeak[2] { 0.0f, 0.0f };
     std::atomic<bool> resetOnFirstState { false };
     std::atomic<bool> startupWindowOver { false };

@@ -4,6 +4,8 @@
 #include "PresetTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -53,6 +55,40 @@ TEST (FactoryPresets, ListHoldsInitAndThirtyOnePresetsInTableOrder)
         for (size_t k = 0; k < 12; ++k)
             EXPECT_EQ (entry.values[k].first, twelveIds[k]) << entry.name;
     }
+}
+
+// The built-in values are part of every saved session that loaded one: a rewrite of the table
+// must leave each value, its id, its preset and its category as they were, to the bit. The
+// number is FNV-1a (64 bits) over, per entry, the name, the category and each id with its
+// float's bytes (little-endian), texts ending in a zero byte.
+TEST (FactoryPresets, ListKeepsEveryValueToTheBit)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const auto feed = [&hash] (const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            hash ^= static_cast<const unsigned char*> (data)[i];
+            hash *= 0x100000001b3ull;
+        }
+    };
+    const auto feedText = [&feed] (const juce::String& text) { feed (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1); };
+
+    for (const auto& entry : createFactoryPresetList())
+    {
+        feedText (entry.name);
+        feedText (entry.category);
+        for (const auto& [id, value] : entry.values)
+        {
+            feedText (id);
+            std::uint32_t bits;
+            std::memcpy (&bits, &value, sizeof (bits));
+            const unsigned char bytes[4] { (unsigned char) bits, (unsigned char) (bits >> 8),
+                                           (unsigned char) (bits >> 16), (unsigned char) (bits >> 24) };
+            feed (bytes, sizeof (bytes));
+        }
+    }
+    EXPECT_EQ (hash, 0xece998b0ff219864ull);
 }
 
 TEST (FactoryPresets, CategoryNamesRunFromInitToUser)

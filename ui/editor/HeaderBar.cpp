@@ -1,5 +1,7 @@
 #include "ui/editor/HeaderBar.h"
 
+#include "engine/LevelDb.h"
+#include "engine/ParameterTable.h"
 #include "processor/FactoryPresets.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "ui/toolkit/PaintingPrimitives.h"
@@ -29,7 +31,7 @@ namespace
 
 float inputLampLevel (float peak)
 {
-    const float db = peak > 1.0e-6f ? 20.0f * std::log10 (peak) : -120.0f;
+    const float db = peakToDb (peak);
     return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 48.0f);
 }
 
@@ -65,9 +67,10 @@ HeaderBar::HeaderBar (TemolanAudioProcessor& p)
     bypassButton.setActive (true);
     bypassButton.activeColour = Palette::amber;
 
-    if (processor.parameters.getParameter ("bypass") != nullptr)
+    const juce::String bypassId (parameterTable[pBypass].id);
+    if (processor.parameters.getParameter (bypassId) != nullptr)
         bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.parameters, "bypass", bypassButton);
+            processor.parameters, bypassId, bypassButton);
 
     favouriteButton.activeColour = Palette::amberLight;
 

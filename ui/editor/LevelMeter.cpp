@@ -1,5 +1,6 @@
 #include "ui/editor/LevelMeter.h"
 
+#include "engine/LevelDb.h"
 #include "processor/LevelMeterSource.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -70,7 +71,7 @@ LevelMeter::LevelMeter (LevelMeterSource* levelSource, int meterSide)
 
 float LevelMeter::toDb (float x) noexcept
 {
-    return x > 1.0e-6f ? 20.0f * std::log10 (x) : -120.0f;
+    return peakToDb (x);
 }
 
 float LevelMeter::levelToY (float dB, float height) noexcept

@@ -1,5 +1,6 @@
 #include "ui/editor/ReductionPanel.h"
 
+#include "engine/ParameterTable.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "ui/editor/HistoryFrames.h"
 #include "ui/editor/PanelDrawing.h"
@@ -74,7 +75,7 @@ void ReductionBallistics::advance (float dt, float measuredReductionDb, float ga
 ReductionPanel::ReductionPanel (TemolanAudioProcessor& p, const LevelHistory& levelHistory)
     : processor (p),
       history (levelHistory),
-      range (p.parameters.getRawParameterValue ("range")),
+      range (p.parameters.getRawParameterValue (parameterTable[pRange].id)),
       lastTotalFrames (levelHistory.totalFrames)
 {
     setTitle ("Reduction");

@@ -1,5 +1,6 @@
 #include "ui/editor/SourceBar.h"
 
+#include "engine/LevelDb.h"
 #include "processor/AudioFileFormats.h"
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
@@ -444,7 +445,7 @@ void SourceBar::showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area)
     for (int i = 0; i < levelSlots; ++i)
     {
         const float peak = levels[(levelWritePos + i) % levelSlots];
-        const float db = peak > 1.0e-6f ? 20.0f * std::log10 (peak) : -120.0f;
+        const float db = peakToDb (peak);
         const float barHeight = juce::jmax (1.0f, height * 0.86f * juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f));
         const float left = (float) area.getX() + (float) i * width / (float) levelSlots;
 

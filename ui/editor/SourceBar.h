@@ -24,8 +24,9 @@ class SourceBar : public juce::Component,
                   public Animated
 {
 public:
-    /** Values of TemolanAudioProcessor::inputSource. */
-    enum InputSource { liveInput = 0, audioFile = 1 };
+    using InputSource = TemolanAudioProcessor::InputSource;
+    static constexpr InputSource liveInput = TemolanAudioProcessor::liveInput;
+    static constexpr InputSource audioFile = TemolanAudioProcessor::audioFile;
 
     static constexpr int levelSlots = 240;
     static constexpr int levelWindowSamples = 1470;

@@ -1,5 +1,6 @@
 #include "ui/editor/SpectrumPanel.h"
 
+#include "engine/ParameterTable.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "ui/editor/PanelDrawing.h"
 #include "ui/editor/SpectrumAnalyser.h"
@@ -30,9 +31,9 @@ float finiteOrZero (float value)
 
 SpectrumPanel::SpectrumPanel (TemolanAudioProcessor& p, const SpectrumAnalyser& a)
     : processor (p), analyser (a),
-      frequencyParam (p.parameters.getParameter ("frequency")),
-      bandTopParam (p.parameters.getParameter ("bandTop")),
-      thresholdParam (p.parameters.getParameter ("threshold"))
+      frequencyParam (p.parameters.getParameter (parameterTable[pFrequency].id)),
+      bandTopParam (p.parameters.getParameter (parameterTable[pBandTop].id)),
+      thresholdParam (p.parameters.getParameter (parameterTable[pThreshold].id))
 {
     setTitle ("Sibilance spectrum");
     resized();

@@ -1,5 +1,6 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
+#include "engine/ParameterTable.h"
 #include "processor/ParameterLayout.h"
 #include "ui/editor/KnobValueTexts.h"
 #include "ui/toolkit/ChoiceControl.h"
@@ -19,6 +20,56 @@ juce::String today()
 {
     return bmc::update::isoDate (juce::Time::getCurrentTime());
 }
+
+// How the editor shows the parameters it has controls for, in the order it makes them. The id,
+// the caption, the kind and the choices come from parameterTable; a real parameter is a knob,
+// a choice a row of segments or, where the row would not fit, a menu.
+constexpr int onCanvas = -1;
+
+struct ControlLook
+{
+    ParameterIndex parameter;
+    int card;                        // 0 De-ess, 1 Advanced, or onCanvas
+    int diameter;                    // of a knob
+    const juce::Colour* accent;      // of a choice: the palette changes with the skin
+    bool menu;                       // a choice shown as a menu
+    const char* tooltip;             // untranslated: the key of the translation tables
+    juce::String (*valueText) (double);
+    bool typedAsShown;               // the knob's text box reads and writes the value text
+};
+
+juce::String formatFrequencyValue (double hz)
+{
+    return formatFrequency ((float) hz);
+}
+
+const ControlLook controlLooks[] = {
+    { pThreshold, 0, 76, nullptr, false,
+      "How loud a sibilant must be, against the whole voice, before it is turned down. Lower catches more.",
+      formatDecibels, false },
+    { pFrequency, 0, 76, nullptr, false,
+      "Where the sibilance band starts. Around 4 to 5 kHz for most voices, higher for bright female voices.",
+      formatFrequencyValue, true },
+    { pRange, 0, 76, nullptr, false, "The most a sibilant is turned down, in dB.", formatRange, false },
+    { pMode, 0, 0, &Palette::amber, false,
+      "Split turns down only the hiss of the sibilant; Wide turns down the whole voice for a moment.", nullptr, false },
+    { pListen, 0, 0, &Palette::accent, false,
+      "Band plays only the sibilance band, to find the s. Removed plays only what is taken away: if you hear the voice in it, it is too much.",
+      nullptr, false },
+    { pRatio, 1, 54, nullptr, false, "How firmly a sibilant above the threshold is turned down.", formatRatio, false },
+    { pAttack, 1, 54, nullptr, false,
+      "How fast the turn-down starts. TEMOLAN looks 1.5 ms ahead, so even a fast attack keeps the start of the s.",
+      formatMilliseconds, false },
+    { pRelease, 1, 54, nullptr, false, "How fast the sound comes back after a sibilant.", formatMilliseconds, false },
+    { pHold, 1, 54, nullptr, false, "How long the turn-down stays before it is released.", formatMilliseconds, false },
+    { pStereo, 1, 0, &Palette::accent, true,
+      "Linked turns both sides down together. Mid works on the centre (a lead voice), Side on the sides (doubles, reverb).",
+      nullptr, false },
+    { pPhase, 1, 0, &Palette::amber, false,
+      "Auto picks Linear here. Fast is a light filter; Linear keeps the phase of the voice untouched.", nullptr, false },
+    { pOutput, onCanvas, 50, nullptr, false, "Output level, after TEMOLAN.",
+      formatSignedDecibels, false },
+};
 } // namespace
 
 TemolanAudioProcessorEditor::DefaultLook::DefaultLook()
@@ -130,35 +181,8 @@ void TemolanAudioProcessorEditor::buildInterface()
     cards[0]->onLayoutContent = [this] (juce::Rectangle<int> bounds) { layoutDeEssCard (bounds); };
     cards[1]->onLayoutContent = [this] (juce::Rectangle<int> bounds) { layoutAdvancedCard (bounds); };
 
-    controlParent = &cards[0]->content;
-    addKnob ("threshold", "Threshold", 76,
-             "How loud a sibilant must be, against the whole voice, before it is turned down. Lower catches more.",
-             formatDecibels);
-    auto* frequencyKnob = addKnob ("frequency", "Frequency", 76,
-                                   "Where the sibilance band starts. Around 4 to 5 kHz for most voices, higher for bright female voices.",
-                                   [] (double hz) { return formatFrequency ((float) hz); });
-    frequencyKnob->knob.textFromValueFunction = [] (double hz) { return formatFrequency ((float) hz); };
-    addKnob ("range", "Range", 76, "The most a sibilant is turned down, in dB.", formatRange);
-    addControl ("mode", std::make_unique<SegmentedControl> (
-                            parameters, "mode", Palette::amber,
-                            tr ("Split turns down only the hiss of the sibilant; Wide turns down the whole voice for a moment.")));
-    addControl ("listen", std::make_unique<SegmentedControl> (
-                              parameters, "listen", Palette::accent,
-                              tr ("Band plays only the sibilance band, to find the s. Removed plays only what is taken away: if you hear the voice in it, it is too much.")));
-
-    controlParent = &cards[1]->content;
-    addKnob ("ratio", "Ratio", 54, "How firmly a sibilant above the threshold is turned down.", formatRatio);
-    addKnob ("attack", "Attack", 54,
-             "How fast the turn-down starts. TEMOLAN looks 1.5 ms ahead, so even a fast attack keeps the start of the s.",
-             formatMilliseconds);
-    addKnob ("release", "Release", 54, "How fast the sound comes back after a sibilant.", formatMilliseconds);
-    addKnob ("hold", "Hold", 54, "How long the turn-down stays before it is released.", formatMilliseconds);
-    addControl ("stereo", std::make_unique<ChoiceControl> (
-                              parameters, "stereo", "Stereo", Palette::accent,
-                              tr ("Linked turns both sides down together. Mid works on the centre (a lead voice), Side on the sides (doubles, reverb).")));
-    addControl ("phase", std::make_unique<SegmentedControl> (
-                             parameters, "phase", Palette::amber,
-                             tr ("Auto picks Linear here. Fast is a light filter; Linear keeps the phase of the voice untouched.")));
+    addParameterControls (0);
+    addParameterControls (1);
 
     controlParent = &canvas;
 
@@ -167,7 +191,7 @@ void TemolanAudioProcessorEditor::buildInterface()
     canvas.addAndMakeVisible (*inputMeter);
     canvas.addAndMakeVisible (*outputMeter);
 
-    addKnob ("output", "Output", 50, "Output level, after TEMOLAN.", formatSignedDecibels);
+    addParameterControls (onCanvas);
 
     sourceBar = std::make_unique<SourceBar> (audioProcessor, scopeHistory, offlineRenderer);
     canvas.addChildComponent (*sourceBar);
@@ -260,17 +284,35 @@ void TemolanAudioProcessorEditor::rebuildInterface()
     canvas.renderBackground (backgroundRenderScale());
 }
 
-RotaryControl* TemolanAudioProcessorEditor::addKnob (const juce::String& parameterID, const juce::String& caption,
-                                                    int diameter, const juce::String& tooltip,
-                                                    std::function<juce::String (double)> valueText)
+void TemolanAudioProcessorEditor::addParameterControls (int card)
 {
-    auto knob = std::make_unique<RotaryControl> (parameters, parameterID, caption, Palette::accent, tr (tooltip));
-    knob->diameter = diameter;
-    knob->resized();
-    knob->valueToText = std::move (valueText);
-    auto* made = knob.get();
-    addControl (parameterID, std::move (knob));
-    return made;
+    controlParent = card == onCanvas ? static_cast<juce::Component*> (&canvas) : &cards[(size_t) card]->content;
+    for (const auto& look : controlLooks)
+    {
+        if (look.card != card)
+            continue;
+        const auto& spec = parameterTable[look.parameter];
+        const juce::String id (spec.id);
+        if (spec.kind == ParameterKind::real)
+        {
+            auto knob = std::make_unique<RotaryControl> (parameters, id, spec.name, Palette::accent, tr (look.tooltip));
+            knob->diameter = look.diameter;
+            knob->resized();
+            knob->valueToText = look.valueText;
+            if (look.typedAsShown)
+                knob->knob.textFromValueFunction = look.valueText;
+            addControl (id, std::move (knob));
+        }
+        else if (look.menu)
+        {
+            addControl (id, std::make_unique<ChoiceControl> (parameters, id, spec.name, *look.accent, tr (look.tooltip)));
+        }
+        else
+        {
+            addControl (id, std::make_unique<SegmentedControl> (parameters, id, *look.accent, tr (look.tooltip)));
+        }
+    }
+    controlParent = &canvas;
 }
 
 void TemolanAudioProcessorEditor::addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control)
@@ -286,15 +328,15 @@ juce::Component* TemolanAudioProcessorEditor::findControl (const juce::String& p
     return found != controlsById.end() ? found->second : nullptr;
 }
 
-void TemolanAudioProcessorEditor::placeControl (const juce::String& parameterID, juce::Rectangle<int> bounds)
+void TemolanAudioProcessorEditor::placeControl (ParameterIndex parameter, juce::Rectangle<int> bounds)
 {
-    if (auto* control = findControl (parameterID))
+    if (auto* control = findControl (parameterTable[parameter].id))
         control->setBounds (bounds);
 }
 
-double TemolanAudioProcessorEditor::rawValue (const juce::String& parameterID) const
+double TemolanAudioProcessorEditor::rawValue (ParameterIndex parameter) const
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
+    if (auto* value = parameters.getRawParameterValue (parameterTable[parameter].id))
         return (double) value->load();
     return 0.0;
 }

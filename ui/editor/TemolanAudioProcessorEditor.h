@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "processor/OfflineRenderer.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "platform/DesktopCalls.h"
@@ -195,10 +196,10 @@ private:
     /** Shrinks a window that outgrew its display (restored, resized, moved). */
     void fitToDisplay();
 
-    RotaryControl* addKnob (const juce::String& parameterID, const juce::String& caption, int diameter,
-                            const juce::String& tooltip, std::function<juce::String (double)> valueText);
+    /** Makes the controls of the parameters shown on one card (or on the canvas: -1). */
+    void addParameterControls (int card);
     void addControl (const juce::String& parameterID, std::unique_ptr<juce::Component> control);
-    void placeControl (const juce::String& parameterID, juce::Rectangle<int> bounds);
+    void placeControl (ParameterIndex parameter, juce::Rectangle<int> bounds);
 
     void layoutDeEssCard (juce::Rectangle<int> bounds);
     void layoutAdvancedCard (juce::Rectangle<int> bounds);
@@ -211,7 +212,7 @@ private:
     bool acceptsDroppedFile (const juce::String& path) const;
 
     bool isStandalone() const noexcept { return audioProcessor.filePlayer != nullptr; }
-    double rawValue (const juce::String& parameterID) const;
+    double rawValue (ParameterIndex parameter) const;
 
     TemolanAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& parameters;

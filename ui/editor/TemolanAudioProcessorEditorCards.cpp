@@ -19,6 +19,12 @@ SectionHost::Section cardCaption (const ModuleCard& card, int width, const juce:
     s.hintColour = hintColour;
     return s;
 }
+
+// The caption over a choice: its parameter's name in capitals, which is also its translation key.
+juce::String choiceCaption (ParameterIndex parameter)
+{
+    return juce::String (parameterTable[parameter].name).toUpperCase();
+}
 } // namespace
 
 void TemolanAudioProcessorEditor::layoutDeEssCard (juce::Rectangle<int> bounds)
@@ -29,18 +35,18 @@ void TemolanAudioProcessorEditor::layoutDeEssCard (juce::Rectangle<int> bounds)
 
     content.sections = { cardCaption (*cards[0], W, "S - SH", Palette::amber) };
     content.rules = { { a, 46, 1, 112 } };
-    content.labels = { { a + 22, 48, 120, 13, "MODE", false, false },
-                       { a + 22, 108, 120, 13, "LISTEN", false, false } };
+    content.labels = { { a + 22, 48, 120, 13, choiceCaption (pMode), false, false },
+                       { a + 22, 108, 120, 13, choiceCaption (pListen), false, false } };
     content.notes = { { a + 156, 63, 96, 30, "Split: only the hiss\nWide: whole voice" } };
 
-    const char* knobs[] = { "threshold", "frequency", "range" };
+    const ParameterIndex knobs[] = { pThreshold, pFrequency, pRange };
     for (int i = 0; i < 3; ++i)
     {
         const int centre = (int) std::lround ((84 + 114 * i) * (double) a / 384.0);
         placeControl (knobs[i], { centre - 55, 40, 110, 128 });
     }
-    placeControl ("mode", { a + 20, 64, 126, 30 });
-    placeControl ("listen", { a + 20, 124, 218, 30 });
+    placeControl (pMode, { a + 20, 64, 126, 30 });
+    placeControl (pListen, { a + 20, 124, 218, 30 });
 }
 
 void TemolanAudioProcessorEditor::layoutAdvancedCard (juce::Rectangle<int> bounds)
@@ -51,17 +57,17 @@ void TemolanAudioProcessorEditor::layoutAdvancedCard (juce::Rectangle<int> bound
 
     content.sections = { cardCaption (*cards[1], W, {}, {}) };
     content.rules = { { a, 46, 1, 112 } };
-    content.labels = { { a + 18, 48, 120, 13, "STEREO", false, false },
-                       { a + 18, 108, 120, 13, "PHASE", false, false } };
+    content.labels = { { a + 18, 48, 120, 13, choiceCaption (pStereo), false, false },
+                       { a + 18, 108, 120, 13, choiceCaption (pPhase), false, false } };
 
-    const char* knobs[] = { "ratio", "attack", "release", "hold" };
+    const ParameterIndex knobs[] = { pRatio, pAttack, pRelease, pHold };
     for (int i = 0; i < 4; ++i)
     {
         const int centre = (int) std::lround ((56 + 72 * i) * (double) a / 318.0);
         placeControl (knobs[i], { centre - 36, 52, 72, 104 });
     }
-    placeControl ("stereo", { a + 16, 64, 144, 30 });
-    placeControl ("phase", { a + 16, 124, 144, 30 });
+    placeControl (pStereo, { a + 16, 64, 144, 30 });
+    placeControl (pPhase, { a + 16, 124, 144, 30 });
 }
 
 void TemolanAudioProcessorEditor::paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging)

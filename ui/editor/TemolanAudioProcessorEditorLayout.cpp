@@ -31,12 +31,14 @@ void TemolanAudioProcessorEditor::layoutInterface()
     const int T = B - 298;
     const int S = (int) std::lround ((T - 86) * 166.0 / 308.0);
     const int R = contentRight;
+    // Its card, its section and its panel cover the same rectangle.
+    const BackgroundCard reductionCard { 1166, 92, 250, T, 22.0f };
 
     //   card            x     y    width        height   radius
     canvas.backgroundCards = {
         { 24,   16, 1392,     62, 20.0f },  // header
         { L,    92, 1150 - L, T,  22.0f },  // Sibilance
-        { 1166, 92, 250,      T,  22.0f },  // Reduction
+        reductionCard,
         { 24,   B,  1126,     134, 22.0f }, // Detector
         { 1166, B,  250,      134, 22.0f }, // Output
     };
@@ -65,7 +67,8 @@ void TemolanAudioProcessorEditor::layoutInterface()
     canvas.sections = {
         section (L, 92, 1150 - L, T, "Sibilance", Palette::amber,
                  "DRAG THE BAND TO SET FREQUENCY - DRAG THE LINE TO SET THRESHOLD", 210),
-        section (1166, 92, 250, T, "Reduction", Palette::amber, "", 80),
+        section (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height, "Reduction",
+                 Palette::amber, "", 80),
         section (24, B, 1126, 134, "Detector", Palette::accent, "SIBILANCE LEVEL VS THRESHOLD - LAST 8 S", 0),
         section (1166, B, 250, 134, "Output", Palette::amber, "", 130),
     };
@@ -92,7 +95,7 @@ void TemolanAudioProcessorEditor::layoutInterface()
     presetBrowser->setBounds (24, 92, 226, B - 108);
     spectrumPanel->setBounds (spectrumWell);
     ribbonPanel->setBounds (ribbonWell);
-    reductionPanel->setBounds (1166, 92, 250, T);
+    reductionPanel->setBounds (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height);
     detectorPanel->setBounds (detectorWell);
     sourceBar->setBounds (24, 840, 1392, 46);
     moduleRack->setBounds (L, B - 190, R - L, 174);
@@ -101,7 +104,7 @@ void TemolanAudioProcessorEditor::layoutInterface()
     if (savedLayout != moduleRack->getLayoutString())
         moduleRack->applyLayoutString (savedLayout);
 
-    placeControl ("output", { 1173, B + 32, 110, 100 });
+    placeControl (pOutput, { 1173, B + 32, 110, 100 });
     inputMeter->setBounds (1286, B + 8, 46, 118);
     outputMeter->setBounds (1332, B + 8, 70, 118);
 }

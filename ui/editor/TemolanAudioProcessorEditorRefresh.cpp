@@ -1,5 +1,7 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
+#include "engine/ParameterChoices.h"
+#include "ui/editor/KnobValueTexts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -58,7 +60,7 @@ bool TemolanAudioProcessorEditor::refresh()
     for (auto* bar : bars)
         bar->tick();
 
-    const bool bypassOn = rawValue ("bypass") > 0.5;
+    const bool bypassOn = rawValue (pBypass) > 0.5;
     if (bypassOn != bypassShown)
     {
         bypassShown = bypassOn;
@@ -67,29 +69,29 @@ bool TemolanAudioProcessorEditor::refresh()
 
     updateStatusLine (bypassOn);
 
-    cards[0]->setSummary (juce::String (rawValue ("range"), 1) + " dB");
-    cards[1]->setSummary (juce::String (rawValue ("ratio"), 1) + " : 1");
+    cards[0]->setSummary (formatRange (rawValue (pRange)));
+    cards[1]->setSummary (formatRatio (rawValue (pRatio)));
     return true;
 }
 
 TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (bool engineEnabled, bool bypassOn,
                                                                                double listenValue)
 {
-    const int listen = juce::jlimit (0, 2, (int) std::lround (listenValue));
+    const int listen = juce::jlimit ((int) listenOff, (int) listenRemoved, (int) std::lround (listenValue));
     if (! engineEnabled)
         return { tr ("RATE NOT SUPPORTED - THE SOUND PASSES UNCHANGED"), Palette::red };
     if (bypassOn)
         return { tr ("BYPASS IS ON - NOTHING IS PROCESSED"), Palette::red };
-    if (listen == 1)
+    if (listen == listenBand)
         return { tr ("LISTENING TO THE BAND"), Palette::amberLight };
-    if (listen == 2)
+    if (listen == listenRemoved)
         return { tr ("LISTENING TO WHAT GOES"), Palette::amberLight };
     return { {}, Palette::amberLight };
 }
 
 void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
-    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue ("listen"));
+    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue (pListen));
 
     for (auto& section : canvas.sections)
     {
