@@ -259,8 +259,14 @@ void checkLanguageAtSize (const char* language, int width)
         rig.feedVoice (0.6);
         rig.tick (4);
 
+        // The panels' grids and scales kept in the background's static layers are drawn there
+        // through another graphics context, out of the check's sight: the panels draw them here.
+        auto& canvas = EditorTestAccess::canvas (*rig.editor);
+        const bool layersInBackground = canvas.staticLayersInBackground;
+        canvas.showStaticLayers (false);
         auto withText = render (*rig.editor, true, true);
         const auto under = render (*rig.editor, false, false);
+        canvas.showStaticLayers (layersInBackground);
         EXPECT_GT (withText.texts.size(), 60u);
         EXPECT_EQ (check (name, withText, under.image), 0);
 
