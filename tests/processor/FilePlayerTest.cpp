@@ -489,7 +489,8 @@ TEST_F (FilePlayerTest, AFileThatEndsBeforeItsHeaderSaysStopsOrLoopsWhereItsSoun
             player.play();
             ASSERT_TRUE (waitForSound()) << name;
 
-            // Two stated lengths of playing, in blocks at ten times real time.
+            // Two stated lengths of playing, in blocks at twice real time: faster starves the
+            // reader on a loaded machine, and its gaps would read as the player's.
             int longestSilence = 0, silence = 0, soundingBlocks = 0;
             for (int b = 0; b < 2 * 48000 / blockSize; ++b)
             {
@@ -497,7 +498,7 @@ TEST_F (FilePlayerTest, AFileThatEndsBeforeItsHeaderSaysStopsOrLoopsWhereItsSoun
                 soundingBlocks += sounds ? 1 : 0;
                 silence = sounds ? 0 : silence + blockSize;
                 longestSilence = juce::jmax (longestSilence, silence);
-                juce::Thread::sleep (1);
+                juce::Thread::sleep (5);
             }
 
             // The player learnt where the sound ends and took it as the file's end.

@@ -20,7 +20,13 @@ protected:
     /** Lets posted clicks, modal results and the parameter tree's timer run. */
     static void pump (int milliseconds = 40)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        // On a loaded machine the whole span can pass before the loop looks at its queue once;
+        // a marker posted last makes sure everything posted before it has run.
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (! *reached || juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
     /** A click as the mouse gives it: toggling buttons toggle, then onClick runs. */
