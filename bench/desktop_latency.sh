@@ -62,12 +62,7 @@ fi
 openbox > "$home/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
-"$binary" > "$home/app.log" 2>&1 &
-app_pid=$!
-
-window=""
-find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
-wait_for 20 find_window || fail "no TEMOLAN window"
+start_program
 sleep 3
 
 read -r win_x win_y win_w win_h < <(geometry_of "$window")

@@ -66,12 +66,7 @@ measure_cpu()
 }
 
 start_ns="$(date +%s%N)"
-"$binary" > "$home/app.log" 2>&1 &
-app_pid=$!
-
-window=""
-find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' 2> /dev/null | head -n 1)"; [ -n "$window" ]; }
-wait_for 30 find_window || fail "no TEMOLAN window"
+start_program 30
 mapped_ns="$(date +%s%N)"
 echo "first window mapped after $(( (mapped_ns - start_ns) / 1000000 )) ms"
 
@@ -89,18 +84,7 @@ open_file()
     x="$(printf '%.0f' "$(echo "$win_x + (24 + 246) * $scale" | bc -l)")"
     y="$(printf '%.0f' "$(echo "$canvas_top + (840 + 23) * $scale" | bc -l)")"
     xdotool mousemove --sync "$x" "$y" click 1
-    find_dialog() { dialog="$(xdotool search --onlyvisible --name 'Open an audio file' | head -n 1)"; [ -n "$dialog" ]; }
-    wait_for 10 find_dialog || fail "the open dialog did not appear"
-    sleep 0.5
-    read -r dx dy dw dh < <(geometry_of "$dialog")
-    xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 10 "$file"
-    xdotool key Return
-    sleep 0.5
-    xdotool key Return
-    wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+    open_in_dialog "$file"
     xdotool mousemove 2990 1890
 }
 

@@ -57,11 +57,8 @@ start_desktop()
     openbox > "$home/openbox-$1.log" 2>&1 &
     pids+=($!)
     wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
-    "$binary" > "$home/app.log" 2>&1 &
-    pids+=($!)
-    app_pid=$!
-    find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
-    wait_for 20 find_window || fail "no TEMOLAN window"
+    start_program
+    pids+=("$app_pid")
     sleep 2
     kill -0 "$app_pid" || fail "the program ended"
 }
@@ -141,22 +138,12 @@ echo "$duration" | awk '{ exit !($1 >= 3.0) }' || fail "the take lasts $duration
 # --- open the 22050 Hz file through the bar's open button (canvas 24 + 246, 840 + 23)
 read -r open_x open_y < <(at 270 863)
 xdotool mousemove --sync "$open_x" "$open_y" click 1
-dialog=""
-find_dialog() { dialog="$(xdotool search --onlyvisible --name "$1" | head -n 1)"; [ -n "$dialog" ]; }
-wait_for 10 find_dialog 'Open an audio file' || fail "the open dialog did not appear"
-sleep 0.5
-read -r dx dy dw dh < <(geometry_of "$dialog")
-xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 20 "$home/voice/voice22.wav"
-xdotool key Return
-sleep 0.5
-xdotool key Return
-wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+open_in_dialog "$home/voice/voice22.wav"
 sleep 1
 
 # --- export: the rate notice and the save dialog open together
+dialog=""
+find_dialog() { dialog="$(xdotool search --onlyvisible --name "$1" | head -n 1)"; [ -n "$dialog" ]; }
 read -r export_x export_y < <(at 1000 863)
 xdotool mousemove --sync "$export_x" "$export_y" click 1
 notice=""

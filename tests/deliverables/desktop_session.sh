@@ -90,3 +90,45 @@ geometry_of()
 {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
+
+# The program's main window; sets window.
+find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' 2> /dev/null | head -n 1)"; [ -n "$window" ]; }
+
+# Starts the program ($binary, its output in app.log) and waits up to $1 seconds (default 20)
+# for its main window; sets app_pid and window.
+start_program()
+{
+    "$binary" > "$home/app.log" 2>&1 &
+    app_pid=$!
+    window=""
+    wait_for "${1:-20}" find_window || fail "no TEMOLAN window"
+}
+
+# JUCE's own file dialog (no desktop dialog program here): its file name box runs across the
+# dialog 63 px above its bottom edge. Clicking it gives it the keyboard focus.
+click_file_name_box()
+{
+    local dx dy dw dh
+    read -r dx dy dw dh < <(geometry_of "$1")
+    xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
+    sleep 0.3
+}
+
+# Opens file $1 through the open dialog the caller has just asked for, with a picture named
+# $2 (if given) before it is opened. A path first moves the dialog to its folder and leaves
+# the name; the second Return opens it.
+open_in_dialog()
+{
+    local dialog=""
+    find_open_dialog() { dialog="$(xdotool search --onlyvisible --name 'Open an audio file' | head -n 1)"; [ -n "$dialog" ]; }
+    wait_for 10 find_open_dialog || fail "the open dialog did not appear"
+    sleep 0.5
+    click_file_name_box "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    [ -z "${2:-}" ] || shot "$2"
+    xdotool key Return
+    sleep 0.5
+    xdotool key Return
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+}

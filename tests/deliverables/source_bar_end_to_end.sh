@@ -46,12 +46,7 @@ start_null_sink
 # check from a test.
 write_interface_settings recordFormat=1
 
-"$binary" > "$home/app.log" 2>&1 &
-app_pid=$!
-
-window=""
-find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
-wait_for 20 find_window || fail "no TEMOLAN window"
+start_program
 sleep 2
 kill -0 "$app_pid" || fail "the program ended"
 
@@ -78,35 +73,13 @@ click_bar()
 # Types into the window that has the keyboard focus.
 type_text() { xdotool type --delay 20 "$1"; }
 
-# JUCE's own file dialog (no desktop dialog program here): its file name box runs across the
-# dialog 63 px above its bottom edge. Clicking it gives it the keyboard focus.
-click_file_name_box()
-{
-    local dx dy dw dh
-    read -r dx dy dw dh < <(geometry_of "$1")
-    xdotool mousemove --sync "$((dx + dw / 2))" "$((dy + dh - 63))" click 1
-    sleep 0.3
-}
-
 # The bar's buttons: open, (microphone before it), record, export; all 32 px, centred at 23.
 open_x=246
 export_x=976
 
 # --- open the voice file through the dialog
 click_bar "$open_x" 23
-dialog=""
-find_dialog() { dialog="$(xdotool search --onlyvisible --name 'Open an audio file' | head -n 1)"; [ -n "$dialog" ]; }
-wait_for 10 find_dialog || fail "the open dialog did not appear"
-sleep 0.5
-click_file_name_box "$dialog"
-xdotool key ctrl+a
-type_text "$voice"
-shot open-dialog
-# A path first moves the dialog to its folder and leaves the name; the second Return opens it.
-xdotool key Return
-sleep 0.5
-xdotool key Return
-wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Open an audio file' | grep -q ." || fail "the open dialog stayed"
+open_in_dialog "$voice" open-dialog
 sleep 1
 shot playing
 

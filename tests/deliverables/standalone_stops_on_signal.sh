@@ -72,12 +72,7 @@ record_and_signal()
     rm -rf "$home/Music/TEMOLAN"
     write_interface_settings "recordFormat=$format"
 
-    "$binary" > "$home/app.log" 2>&1 &
-    app_pid=$!
-
-    local window=""
-    find_window() { window="$(xdotool search --onlyvisible --name '^TEMOLAN$' | head -n 1)"; [ -n "$window" ]; }
-    wait_for 20 find_window || fail "no TEMOLAN window"
+    start_program
     wait_for 10 bash -c "pactl list short sink-inputs | grep -q ." || fail "the program plays nothing into PulseAudio"
     sleep 1
 
