@@ -8,7 +8,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libopusfile-dev libmpg123-dev lame libexpat1-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libcurl4-gnutls-dev
+    libcurl4-gnutls-dev nlohmann-json3-dev
     fonts-open-sans
     dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev
