@@ -1,15 +1,32 @@
 #include "ui/toolkit/DragCursor.h"
 
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
 namespace temolan
 {
 namespace
 {
 constexpr int size = 16;
 constexpr int hotSpotX = 8, hotSpotY = 7;
+
+// JUCE makes an image cursor through libXcursor, which it loads and, when its windowing shuts
+// down (the last editor of a plug-in, the end of a program), unloads again while the display
+// still holds what that library allocated for the cursor: about 12 KB lost at each shutdown.
+// Kept loaded, the memory stays the library's.
+juce::MouseCursor makeCursor (const juce::Image& image)
+{
+   #if JUCE_LINUX
+    static void* const keptLoaded = dlopen ("libXcursor.so.1", RTLD_LAZY | RTLD_LOCAL);
+    juce::ignoreUnused (keptLoaded);
+   #endif
+    return juce::MouseCursor (image, hotSpotX, hotSpotY);
+}
 } // namespace
 
 DragCursor::DragCursor()
-    : cursor (drawHand(), hotSpotX, hotSpotY)
+    : cursor (makeCursor (drawHand()))
 {
 }
 

@@ -94,6 +94,8 @@ TEST_F (ShellSettingsFile, ProcessingInstructionsAreReadPast)
     const juce::String texts[] = {
         fileWithAudioSetup (withInstruction),
         "<PROPERTIES><VALUE name=\"windowX\" val=\"120\"/><VALUE name=\"audioSetup\">" + withInstruction + "</VALUE></PROPERTIES>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"120\"/>\n  <VALUE name=\"audioSetup\">\n    "
+            + withInstruction + "\n  </VALUE>\n</PROPERTIES>\n",
         "<PROPERTIES><?x?>t<VALUE name=\"windowX\" val=\"120\"/><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP deviceType=&quot;ALSA&quot; audioOutputDeviceName=&quot;pulse&quot;/&gt;\"/></PROPERTIES>",
     };
 
