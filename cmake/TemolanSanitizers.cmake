@@ -1,10 +1,13 @@
-# Sanitizer and fuzzing builds (clang only). Everything, JUCE included, is compiled with the
-# chosen sanitizer so that reports carry whole stacks; the runtime is linked statically into
-# each program (clang's default), and the plug-in modules take it from the program that loads
-# them.
-option(TEMOLAN_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
+# Sanitizer and fuzzing builds. With clang everything, JUCE included, is compiled with the chosen
+# sanitizer so that reports carry whole stacks; the runtime is linked statically into each program
+# (clang's default), and the plug-in modules take it from the program that loads them.
+# GCC builds AddressSanitizer and UBSan too, for the builds of the engine's loops that only GCC
+# makes (target_clones, the FMA paths). JUCE, which the clang run covers, is compiled there
+# without them and unoptimised, to keep this run short on a 2-core CI machine. GCC has no
+# libFuzzer: its fuzz targets replay their corpus through a main of their own.
+option(TEMOLAN_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang or GCC)" OFF)
 option(TEMOLAN_TSAN "Build with ThreadSanitizer (clang)" OFF)
-option(TEMOLAN_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang; turns on TEMOLAN_ASAN)" OFF)
+option(TEMOLAN_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (turns on TEMOLAN_ASAN; GCC: corpus replays)" OFF)
 
 if(TEMOLAN_BUILD_FUZZERS)
     set(TEMOLAN_ASAN ON CACHE BOOL "" FORCE)
@@ -12,9 +15,12 @@ endif()
 
 set(TEMOLAN_SANITIZED OFF)
 
+set(TEMOLAN_GCC_ASAN OFF)
 if(TEMOLAN_ASAN OR TEMOLAN_TSAN)
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        message(FATAL_ERROR "Sanitizer and fuzzer builds need clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    if(TEMOLAN_ASAN AND NOT TEMOLAN_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set(TEMOLAN_GCC_ASAN ON)
+    elseif(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ThreadSanitizer builds need clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
     endif()
     if(TEMOLAN_ASAN AND TEMOLAN_TSAN)
         message(FATAL_ERROR "TEMOLAN_ASAN and TEMOLAN_TSAN cannot be combined")
@@ -32,7 +38,7 @@ if(TEMOLAN_ASAN OR TEMOLAN_TSAN)
     add_compile_definitions(TEMOLAN_SANITIZED=1)
     set(TEMOLAN_SANITIZED ON)
 
-    if(TEMOLAN_BUILD_FUZZERS)
+    if(TEMOLAN_BUILD_FUZZERS AND NOT TEMOLAN_GCC_ASAN)
         # Coverage for libFuzzer everywhere; only the fuzz programs link its main.
         add_compile_options(-fsanitize=fuzzer-no-link)
     endif()
@@ -44,6 +50,16 @@ function(temolan_allow_sanitizer_runtime_from_host)
     if(TEMOLAN_SANITIZED)
         foreach(target ${ARGN})
             target_link_options(${target} PRIVATE "-Wl,-z,undefs")
+        endforeach()
+    endif()
+endfunction()
+
+# In the GCC sanitizer build, the JUCE libraries (given as targets) are compiled without the
+# sanitizers and unoptimised; the programs still link the sanitizer runtimes.
+function(temolan_leave_juce_unsanitized)
+    if(TEMOLAN_GCC_ASAN)
+        foreach(target ${ARGN})
+            set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -O0 -g0)
         endforeach()
     endif()
 endfunction()

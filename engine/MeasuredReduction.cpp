@@ -68,7 +68,10 @@ void MeasuredReduction::flushDenormals() noexcept
 
 MeasuredReduction::Reading MeasuredReduction::pack (Powers powers) noexcept
 {
-    if (powers.output == powers.input)
+    // Until the delayed input band has reached the average (after a reset, or once a silence
+    // has flushed it to zero), there is nothing to compare with: the linear-phase split's
+    // pre-ringing alone would read as a gain of over 100 dB.
+    if (powers.output == powers.input || powers.input == 0.0)
         return {};
     const double output = powers.output + 1.0e-20;
     const double input = powers.input + 1.0e-20;

@@ -9,7 +9,7 @@ packages=(
     lame flac vorbis-tools opus-tools
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libcurl4-gnutls-dev
+    libcurl4-gnutls-dev nlohmann-json3-dev
     fonts-open-sans
     dpf-source
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds with clang and a sanitizer, into build-asan/ or build-tsan/, and runs the tests under it.
-#   asan   AddressSanitizer + UndefinedBehaviorSanitizer: every test program, the fuzz targets'
-#          corpus replays and a short fixed run of each fuzzer
-#   tsan   ThreadSanitizer: the test programs whose tests run threads
+# Builds with a sanitizer, into build-<kind>/, and runs the tests under it.
+#   asan      clang AddressSanitizer + UndefinedBehaviorSanitizer: every test program, the fuzz
+#             targets' corpus replays and a short fixed run of each fuzzer
+#   tsan      clang ThreadSanitizer: the test programs whose tests run threads
+#   gcc-asan  GCC AddressSanitizer + UndefinedBehaviorSanitizer over the code only GCC builds (the
+#             engine's target_clones and FMA paths, the processor's AVX stages): the engine and
+#             processor tests and the fuzz targets' corpus replays (GCC has no libFuzzer)
 # TEMOLAN_SANITIZER_SCOPE=core (asan only) leaves out the two host programs that compile JUCE
 # and the plug-ins once more (VST3 host, standalone start), for a shorter CI run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind="${1:-}"
+compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 case "$kind" in
     asan) options=(-DTEMOLAN_BUILD_FUZZERS=ON) ;;
     tsan) options=(-DTEMOLAN_TSAN=ON) ;;
-    *) echo "usage: $0 asan|tsan" >&2; exit 2 ;;
+    gcc-asan) options=(-DTEMOLAN_BUILD_FUZZERS=ON); compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+    *) echo "usage: $0 asan|tsan|gcc-asan" >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh
@@ -21,8 +26,7 @@ dir="build-$kind"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "${launcher[@]}" "${options[@]}"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" "${launcher[@]}" "${options[@]}"
 
 suppressions="$PWD/tests/sanitizers"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
@@ -36,7 +40,13 @@ run_ctest() {
     xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@"
 }
 
-if [ "$kind" = asan ]; then
+if [ "$kind" = gcc-asan ]; then
+    targets=(EngineTests ProcessorTests AnalysisFeedTests
+             StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
+    cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
+    labels="$(IFS='|'; echo "${targets[*]}")"
+    run_ctest -L "^(${labels}|fuzz)\$"
+elif [ "$kind" = asan ]; then
     if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
         targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests

@@ -2,7 +2,12 @@
 
 #include "update/UpdateSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace bmc::update
@@ -18,40 +23,117 @@ bool isPrefixLine (const juce::String& prefix)
         && prefix.dropLastCharacters (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
-// JUCE's JSON reader gathers a number's digits in a 64-bit integer (and an exponent in an int)
-// without a check: a run of more digits than those hold overflows. No field of the list needs
-// more than 18, so a list holding a longer run outside its strings is refused before parsing.
-bool hasOverlongNumber (const juce::String& text)
+using Json = nlohmann::json;
+
+// Checks every number of a list as the parser reads it. The parser keeps integers that fit 64
+// bits as integers and turns longer ones into floating point; a list may hold neither such an
+// integer nor a number that leaves the range of a double (infinite, or a non-zero value that
+// reads as zero). No field of the list comes anywhere near these limits.
+class NumberCheck : public nlohmann::json_sax<Json>
 {
-    constexpr int maxDigits = 18;
-    bool inString = false, escaped = false;
-    int digits = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+public:
+    bool null() override { return true; }
+    bool boolean (bool) override { return true; }
+    bool number_integer (number_integer_t) override { return true; }
+    bool number_unsigned (number_unsigned_t value) override
     {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-            inString = true;
-
-        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
-
-        if (digits > maxDigits)
-            return true;
+        return value <= (number_unsigned_t) std::numeric_limits<std::int64_t>::max();
     }
+    bool number_float (number_float_t value, const string_t& literal) override
+    {
+        if (! std::isfinite (value))
+            return false;
+        const bool integerLiteral = literal.find_first_of (".eE") == string_t::npos;
+        const auto mantissa = literal.substr (0, literal.find_first_of ("eE"));
+        const bool underflow = value == 0.0 && mantissa.find_first_of ("123456789") != string_t::npos;
+        return ! integerLiteral && ! underflow;
+    }
+    bool string (string_t&) override { return true; }
+    bool binary (binary_t&) override { return true; }
+    bool start_object (std::size_t) override { return true; }
+    bool key (string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array (std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error (std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
 
-    return false;
+// The list's JSON document, or nothing when it is not one or holds a number out of range.
+std::optional<Json> parseListJson (const juce::String& text)
+{
+    const std::string utf8 = text.toStdString();
+    NumberCheck check;
+
+    if (! Json::sax_parse (utf8, &check, Json::input_format_t::json, true, false))
+        return std::nullopt;
+
+    auto document = Json::parse (utf8, nullptr, false);
+    if (document.is_discarded())
+        return std::nullopt;
+    return document;
+}
+
+const Json* member (const Json* object, const char* name)
+{
+    if (object == nullptr || ! object->is_object())
+        return nullptr;
+    const auto found = object->find (name);
+    return found == object->end() ? nullptr : &*found;
+}
+
+// A field read as an integer the way JUCE's var converts: numbers truncated, texts by their
+// leading digits after white space and a sign, true as 1, anything else as 0. Nothing when
+// the number does not fit 64 bits.
+std::optional<std::int64_t> readInteger (const Json* value)
+{
+    if (value == nullptr)
+        return 0;
+    if (value->is_number_integer())
+        return value->get<std::int64_t>(); // unsigned ones above the signed range never get here
+    if (value->is_number_float())
+    {
+        const double d = value->get<double>();
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (! (d >= -limit && d < limit))
+            return std::nullopt;
+        return (std::int64_t) d;
+    }
+    if (value->is_boolean())
+        return value->get<bool>() ? 1 : 0;
+    if (! value->is_string())
+        return 0;
+
+    const auto& text = value->get_ref<const std::string&>();
+    auto p = text.data();
+    const auto end = p + text.size();
+    while (p != end && juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    if (p != end && *p == '+')
+        if (++p != end && *p == '-')
+            return 0;
+
+    std::int64_t result = 0;
+    const auto [stop, error] = std::from_chars (p, end, result);
+    if (error == std::errc::result_out_of_range)
+        return std::nullopt;
+    return stop == p ? 0 : result;
+}
+
+// A field read as text: numbers become their decimal text as JUCE writes them; anything that
+// is not a text or a number (a missing key, an object, a list) reads as empty.
+juce::String readText (const Json* value)
+{
+    if (value == nullptr)
+        return {};
+    if (value->is_string())
+        return juce::String::fromUTF8 (value->get_ref<const std::string&>().c_str());
+    if (value->is_number_integer())
+        return juce::String (value->get<std::int64_t>());
+    if (value->is_number_float())
+        return juce::var (value->get<double>()).toString();
+    if (value->is_boolean())
+        return value->get<bool>() ? "1" : "0";
+    return {};
 }
 
 // Splits at every point, keeping empty pieces ("1..2" has three parts, "" has one).
@@ -88,14 +170,6 @@ juce::int64 leadingNumber (const juce::String& part)
     return value;
 }
 
-// A field read as text: numbers become their decimal text; anything that is not a text or
-// a number (a missing key, an object, a list) reads as empty.
-juce::String readText (const juce::var& value)
-{
-    if (value.isString() || value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-        return value.toString();
-    return {};
-}
 } // namespace
 
 std::optional<juce::MemoryBlock> decodeBase64Url (const juce::String& text)
@@ -192,30 +266,28 @@ std::optional<UpdateInfo> parseSignedList (const juce::String& prefix, const juc
     if (! isPrefixLine (prefix) || ! verifyListSignature (prefix, listText, signatureText.trim(), keyText))
         return std::nullopt;
 
-    if (hasOverlongNumber (listText))
+    const auto root = parseListJson (listText);
+    if (! root || ! root->is_object())
         return std::nullopt;
 
-    const auto root = juce::JSON::parse (listText);
-    if (! root.isObject() || (int) root.getProperty ("format", {}) != 1)
+    const auto format = readInteger (member (&*root, "format"));
+    const auto* setup = member (&*root, "setup");
+    if (format != 1 || setup == nullptr || ! setup->is_object())
         return std::nullopt;
 
-    const auto setup = root.getProperty ("setup", {});
-    if (! setup.isObject())
+    const auto size = readInteger (member (setup, "size"));
+    if (! size)
         return std::nullopt;
 
-    const auto notes = root.getProperty ("notes", {});
-    auto note = [&notes] (const char* language)
-    {
-        return notes.isObject() ? readText (notes.getProperty (language, {})).substring (0, maxNotesLength)
-                                : juce::String();
-    };
+    const auto* notes = member (&*root, "notes");
+    auto note = [notes] (const char* language) { return readText (member (notes, language)).substring (0, maxNotesLength); };
 
     UpdateInfo info;
-    info.version = readText (root.getProperty ("version", {}));
-    info.date = readText (root.getProperty ("date", {})).substring (0, maxDateLength);
-    info.file = readText (setup.getProperty ("file", {}));
-    info.sha256 = readText (setup.getProperty ("sha256", {})).toLowerCase();
-    info.size = (juce::int64) setup.getProperty ("size", {});
+    info.version = readText (member (&*root, "version"));
+    info.date = readText (member (&*root, "date")).substring (0, maxDateLength);
+    info.file = readText (member (setup, "file"));
+    info.sha256 = readText (member (setup, "sha256")).toLowerCase();
+    info.size = *size;
     info.notesEn = note ("en");
     info.notesRu = note ("ru");
     info.notesEs = note ("es");

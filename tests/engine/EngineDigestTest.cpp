@@ -86,5 +86,5 @@ uint64_t digestOfEverything()
 
 TEST (EngineDigest, SettingsBeyondTheProcessors)
 {
-    expectDigestOnEveryPath (digestOfEverything, 0x7106cde2cc5a61b3ull, 0xa31ba772ff3fe8dfull);
+    expectDigestOnEveryPath (digestOfEverything, 0x721306f652b3fdf1ull, 0xc012dd67b4fa4f31ull);
 }

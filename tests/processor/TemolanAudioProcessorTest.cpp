@@ -574,3 +574,35 @@ TEST (ProcessorBandMeterWhileListening, BandAloneOrAFadePausesTheVoiceReading)
     }
     EXPECT_NEAR (vowelsTouchedDb (switched), vowelsTouchedDb (off, firstVoice), 0.01);
 }
+
+// The linear-phase split rings ahead of the delayed input band: right after prepare the output
+// band held energy while the input average was still exactly zero, and a host whose block ended
+// there read a gain of over 100 dB. Every block size below the two control periods, the first
+// prepare and a later one.
+TEST (ProcessorMeasuredReduction, NoGainIsReadAfterPrepareAtAnyBlockSize)
+{
+    const int length = 4800;
+    const auto input = makeStereoBuffer (makeNoise (length, 0.5f, 5), makeNoise (length, 0.5f, 6));
+
+    for (int blockSize = 1; blockSize <= 63; ++blockSize)
+    {
+        TemolanAudioProcessor p { false };
+        for (int round = 0; round < 2; ++round)
+        {
+            p.prepareToPlay (48000.0, blockSize);
+            float highest = -1000.0f, last = 0.0f;
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> work (input);
+            for (int start = 0; start + blockSize <= length; start += blockSize)
+            {
+                juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, start, blockSize);
+                p.processBlock (block, midi);
+                last = p.measuredReductionDb.load();
+                highest = std::max (highest, last);
+            }
+            EXPECT_LE (highest, 0.5f) << "blocks of " << blockSize << ", prepare " << round + 1;
+            // The noise is cut hard: the reading is a real reduction by the end.
+            EXPECT_LT (last, -3.0f) << "blocks of " << blockSize << ", prepare " << round + 1;
+        }
+    }
+}

@@ -245,7 +245,7 @@ TEST (UpdateListFields, FieldRules)
         { "size missing", list ("\"1.2\"", "{\"file\":\"a.exe\",\"sha256\":\"" + sha + "\"}"), false },
         { "notes as text", list ("\"1.2\"", goodSetup, ",\"notes\":\"hello\""), true },
         { "unknown keys", list ("\"1.2\"", goodSetup, ",\"extra\":[1,2]"), true },
-        { "a number of 19 digits", list ("\"1.2\"", goodSetup, ",\"extra\":4444444444444444444"), false },
+        { "a number of 20 digits", list ("\"1.2\"", goodSetup, ",\"extra\":44444444444444444444"), false },
         { "an exponent of 19 digits", list ("\"1.2\"", goodSetup, ",\"extra\":1e3333333333333333333"), false },
         { "18 digits", list ("\"1.2\"", goodSetup, ",\"extra\":444444444444444444"), true },
         { "long digits inside a text", list ("\"1.2\"", goodSetup, ",\"extra\":\"4444444444444444444\\\"4444444444444444444\""), true },
@@ -263,6 +263,90 @@ TEST (UpdateListFields, FieldRules)
     ASSERT_TRUE (info.has_value());
     EXPECT_TRUE (info->notesEn.isEmpty() && info->notesRu.isEmpty() && info->notesEs.isEmpty());
     EXPECT_TRUE (info->date.isEmpty());
+}
+
+// Every number the list holds is read without overflow: anything outside 64-bit integers or
+// the range of a double refuses the whole list, wherever it stands; within range, the fields
+// read numbers as before (truncated, texts by their leading digits).
+TEST (UpdateListFields, NumberTable)
+{
+    const juce::String sha (juce::String::repeatedString ("ab", 32));
+    auto list = [&] (const juce::String& format, const juce::String& size, const juce::String& extra)
+    {
+        return "{\"format\":" + format + ",\"version\":\"1.2\",\"extra\":" + extra
+             + ",\"setup\":{\"file\":\"a.exe\",\"size\":" + size + ",\"sha256\":\"" + sha + "\"}}";
+    };
+    const auto digits40 = juce::String::repeatedString ("4", 40);
+
+    struct Case
+    {
+        juce::String format;
+        juce::String size;
+        juce::String extra;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "1", "100", "9223372036854775807", true },
+        { "1", "100", "9223372036854775808", false },
+        { "1", "100", "18446744073709551615", false },
+        { "1", "100", "18446744073709551616", false },
+        { "1", "100", "-9223372036854775808", true },
+        { "1", "100", "-9223372036854775809", false },
+        { "1", "100", digits40, false },
+        { "1", "100", "-" + digits40, false },
+        { "1", "100", digits40 + ".5", true },
+        { "1", "100", "1e308", true },
+        { "1", "100", "1e309", false },
+        { "1", "100", "-1e309", false },
+        { "1", "100", "1e-400", false },
+        { "1", "100", "0e-400", true },
+        { "1", "100", "0.000e99999", true },
+        { "1", "100", "1e3333333333333333333", false },
+        { "1", "100", "1e-3333333333333333333", false },
+        { "1", "100", "0.00000000000000000000000000000000000000001", true },
+        { "1", "100", "[[[1e999]]]", false },
+        { "1", "100", "{\"a\":[1,2,-0.0]}", true },
+        { "1", "100", "\"" + digits40 + "\"", true },
+        { "1", "100", "1 /* a comment */", false },
+        { "1", "100", "0x10", false },
+        { "1", "100", "NaN", false },
+        { "1.0", "100", "0", true },
+        { "1.9", "100", "0", true },
+        { "true", "100", "0", true },
+        { "\" +1x\"", "100", "0", true },
+        { "4294967297", "100", "0", false },
+        { "1e400", "100", "0", false },
+        { "\"99999999999999999999\"", "100", "0", false },
+        { "1", "1073741824.9", "0", true },
+        { "1", "1.073741824e9", "0", true },
+        { "1", "1.073741825e9", "0", false },
+        { "1", "1e19", "0", false },
+        { "1", "-1e19", "0", false },
+        { "1", "9223372036854775807", "0", false },
+        { "1", "\"1024\"", "0", true },
+        { "1", "\"-7\"", "0", false },
+        { "1", "\"+-7\"", "0", false },
+        { "1", "\"99999999999999999999\"", "0", false },
+        { "1", "\"1073741824" + digits40 + "\"", "0", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = list (c.format, c.size, c.extra);
+        const auto info = parseSignedList (testPrefix, text, signText (listKey(), testPrefix, text), listKey().publicText);
+        EXPECT_EQ (info.has_value(), c.valid) << text;
+    }
+
+    const auto text = list ("1", "\" \\t+1024x\"", "0");
+    const auto info = parseSignedList (testPrefix, text, signText (listKey(), testPrefix, text), listKey().publicText);
+    ASSERT_TRUE (info.has_value());
+    EXPECT_EQ (info->size, 1024);
+
+    // A number where text is read becomes its decimal text.
+    const auto numbered = list ("1", "100", "0").replace ("\"1.2\"", "2.5");
+    const auto numberedInfo = parseSignedList (testPrefix, numbered, signText (listKey(), testPrefix, numbered), listKey().publicText);
+    ASSERT_TRUE (numberedInfo.has_value());
+    EXPECT_EQ (numberedInfo->version, "2.5");
 }
 
 TEST (UpdateListFields, NothingIsReadWithoutAValidSignatureOrPrefix)

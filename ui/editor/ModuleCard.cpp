@@ -141,7 +141,7 @@ void ModuleCard::paint (juce::Graphics& g)
 void ModuleCard::mouseMove (const juce::MouseEvent& e)
 {
     const bool inHeader = isHeaderPoint (e.position);
-    setMouseCursor (inHeader ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    setMouseCursor (inHeader ? dragCursor->get() : juce::MouseCursor::NormalCursor);
     if (inHeader != hoverHeader)
     {
         hoverHeader = inHeader;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/DragCursor.h"
 #include "ui/toolkit/IconButton.h"
 #include "ui/toolkit/SectionHost.h"
 
@@ -60,6 +61,8 @@ private:
     // pair may already have opened a collapsed card: only a card that was open when the
     // pair began collapses on it.
     bool openAtFirstPress = false;
+
+    juce::SharedResourcePointer<DragCursor> dragCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleCard)
 };

@@ -15,14 +15,14 @@ namespace
 // The narrowest band the engine is given: the band top stays this far above the frequency.
 constexpr float minimumBandRatio = 1.15f;
 
-juce::MouseCursor cursorFor (int zone)
+juce::MouseCursor cursorFor (int zone, const juce::MouseCursor& hand)
 {
     switch (zone)
     {
         case frequencyZone:
         case bandTopZone:   return juce::MouseCursor::LeftRightResizeCursor;
         case thresholdZone: return juce::MouseCursor::UpDownResizeCursor;
-        case bandZone:      return juce::MouseCursor::DraggingHandCursor;
+        case bandZone:      return hand;
         default:            return juce::MouseCursor::NormalCursor;
     }
 }
@@ -71,7 +71,7 @@ void SpectrumPanel::mouseMove (const juce::MouseEvent& e)
         return;
 
     hoverZone = zone;
-    setMouseCursor (cursorFor (zone));
+    setMouseCursor (cursorFor (zone, dragCursor->get()));
     repaint();
 }
 

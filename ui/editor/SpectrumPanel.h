@@ -3,6 +3,7 @@
 #include "ui/editor/Animated.h"
 #include "ui/editor/SpectrumCurves.h"
 #include "ui/editor/SpectrumGeometry.h"
+#include "ui/toolkit/DragCursor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,6 +91,8 @@ private:
     // The host change gestures this panel has begun and not yet ended, so that a panel
     // destroyed in the middle of a drag still releases them.
     std::vector<juce::RangedAudioParameter*> openGestures;
+
+    juce::SharedResourcePointer<DragCursor> dragCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumPanel)
 };

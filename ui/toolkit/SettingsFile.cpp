@@ -13,8 +13,8 @@ const juce::Identifier nameAttribute { "name" };
 const juce::Identifier valueAttribute { "val" };
 } // namespace
 
-SettingsFile::SettingsFile (const juce::File& settingsFile, int millisecondsBeforeSaving)
-    : file (settingsFile), saveDelayMs (millisecondsBeforeSaving)
+SettingsFile::SettingsFile (const juce::File& settingsFile, int millisecondsBeforeSaving, const juce::StringArray& xmlKeys)
+    : file (settingsFile), saveDelayMs (millisecondsBeforeSaving), xmlValueKeys (xmlKeys)
 {
     load();
 }
@@ -24,9 +24,20 @@ SettingsFile::~SettingsFile()
     saveIfNeeded();
 }
 
-juce::File SettingsFile::getSetAsideFile (const juce::File& settingsFile)
+juce::File SettingsFile::getSetAsideFile (const juce::File& settingsFile, int number)
 {
-    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".bad");
+    const auto suffix = number <= 1 ? juce::String (".bad") : ".bad." + juce::String (number);
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + suffix);
+}
+
+juce::String SettingsFile::toValueText (const juce::XmlElement& element)
+{
+    // JUCE's single-line text format writes a null line end (and crashes) for an element that
+    // follows text and has children of its own, so line ends are empty instead.
+    auto format = juce::XmlElement::TextFormat().withoutHeader();
+    format.newLineChars = "";
+    format.lineWrapLength = 0;
+    return element.toString (format);
 }
 
 void SettingsFile::load()
@@ -35,11 +46,11 @@ void SettingsFile::load()
         return;
 
     const auto doc = untrustedxml::parseFile (file);
+    bool readable = doc != nullptr && doc->hasTagName (fileTag.toString());
+    juce::StringPairArray loaded (false); // case-sensitive keys, as the property set has them
 
-    if (doc != nullptr && doc->hasTagName (fileTag.toString()))
+    if (readable)
     {
-        auto& values = getAllProperties();
-
         for (auto* e : doc->getChildWithTagNameIterator (valueTag.toString()))
         {
             const auto name = e->getStringAttribute (nameAttribute);
@@ -48,24 +59,54 @@ void SettingsFile::load()
                 continue;
 
             // JUCE's PropertiesFile stored a value that looked like XML as a child element.
-            // Its single-line text format writes a null line end (and crashes) for an element
-            // that follows text and has children of its own, so line ends are empty instead.
             if (auto* child = e->getFirstChildElement())
-            {
-                auto format = juce::XmlElement::TextFormat().withoutHeader();
-                format.newLineChars = "";
-                format.lineWrapLength = 0;
-                values.set (name, child->toString (format));
-            }
+                loaded.set (name, toValueText (*child));
             else
-                values.set (name, e->getStringAttribute (valueAttribute));
+                loaded.set (name, e->getStringAttribute (valueAttribute));
         }
 
+        for (const auto& key : xmlValueKeys)
+        {
+            const auto text = loaded.getValue (key, {});
+
+            if (text.isEmpty())
+                continue;
+
+            const auto utf8 = text.toUTF8();
+            const auto value = untrustedxml::parse (utf8.getAddress(), utf8.sizeInBytes() - 1);
+
+            if (value == nullptr)
+            {
+                readable = false;
+                break;
+            }
+
+            loaded.set (key, toValueText (*value));
+        }
+    }
+
+    if (readable)
+    {
+        getAllProperties().addArray (loaded);
         return;
     }
 
     // Writing the defaults over a file we could not read would lose it for good.
-    writable = file.moveFileTo (getSetAsideFile (file));
+    writable = moveAside();
+}
+
+bool SettingsFile::moveAside()
+{
+    // An earlier unreadable file may be all that is left of the user's settings: keep it too.
+    for (int number = 1; number <= maximumSetAsideFiles; ++number)
+    {
+        const auto aside = getSetAsideFile (file, number);
+
+        if (! aside.exists())
+            return file.moveFileTo (aside);
+    }
+
+    return false;
 }
 
 bool SettingsFile::saveIfNeeded()

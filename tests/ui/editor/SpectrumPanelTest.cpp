@@ -450,18 +450,19 @@ TEST_F (SpectrumPanelTest, DoubleClickDuringADragResetsInsideItsGestureAndTheDra
 TEST_F (SpectrumPanelTest, HoverCursorsHighlightsAndTooltips)
 {
     const auto layout = panel->currentBandLayout();
-    const std::pair<juce::Point<float>, juce::MouseCursor::StandardCursorType> moves[] = {
+    const juce::SharedResourcePointer<DragCursor> hand;
+    const std::pair<juce::Point<float>, juce::MouseCursor> moves[] = {
         { layout.frequencyLabel.getCentre(), juce::MouseCursor::LeftRightResizeCursor },
         { layout.bandTopHandle.getCentre(), juce::MouseCursor::LeftRightResizeCursor },
         { layout.thresholdLabel.getCentre(), juce::MouseCursor::UpDownResizeCursor },
-        { { (float) (layout.fx + layout.tx) / 2.0f, 110.0f }, juce::MouseCursor::DraggingHandCursor },
+        { { (float) (layout.fx + layout.tx) / 2.0f, 110.0f }, hand->get() },
         { { 100.0f, 100.0f }, juce::MouseCursor::NormalCursor },
     };
     for (const auto& [at, cursor] : moves)
     {
         panel->mouseMove (mouseEventAt (*panel, at, at, {}));
         EXPECT_EQ (panel->hoverZone, panel->zoneAt (at));
-        EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor (cursor)) << at.toString();
+        EXPECT_TRUE (panel->getMouseCursor() == cursor) << at.toString();
     }
 
     // Leaving the panel during a drag keeps the highlight; the tooltip names the dragged zone.

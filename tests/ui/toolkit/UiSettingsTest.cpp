@@ -244,12 +244,34 @@ TEST_F (UiSettingsStore, UnreadableFileIsKeptAsideAndTheDefaultsAreWrittenBeside
     EXPECT_EQ (settings.getModuleLayout(), "deess:0");
 }
 
+TEST_F (UiSettingsStore, EachUnreadableFileIsKeptUnderItsOwnNumber)
+{
+    const juce::String bad[] = { "<PROPERTIES>&#x", "not a settings file", "<PROPERTIES><VALUE name=\"a\">" };
+    const char* const names[] = { "TEMOLAN.settings.bad", "TEMOLAN.settings.bad.2", "TEMOLAN.settings.bad.3" };
+
+    for (const auto& text : bad)
+    {
+        writeSettingsFile (text);
+        UiSettings settings;
+        settings.setRecordFormat (1);
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto aside = SettingsFile::getSetAsideFile (settingsFile(), i + 1);
+        EXPECT_EQ (aside.getFileName(), names[i]);
+        EXPECT_EQ (aside.loadFileAsString(), bad[i]);
+    }
+    EXPECT_EQ (UiSettings().getRecordFormat(), 1);
+}
+
 TEST_F (UiSettingsStore, FileThatCannotBeMovedAsideIsNeverOverwritten)
 {
     const juce::String bad ("not a settings file");
     writeSettingsFile (bad);
-    // A folder where the kept-aside copy would go makes the move fail.
-    ASSERT_TRUE (SettingsFile::getSetAsideFile (settingsFile()).getChildFile ("x").createDirectory());
+    // Folders where every kept-aside copy could go make the move fail.
+    for (int number = 1; number <= SettingsFile::maximumSetAsideFiles; ++number)
+        ASSERT_TRUE (SettingsFile::getSetAsideFile (settingsFile(), number).getChildFile ("x").createDirectory());
 
     {
         UiSettings settings;
