@@ -81,7 +81,7 @@ void SpectrumPanel::mouseExit (const juce::MouseEvent&)
         return;
     // The cursor goes with the zone: an arrow kept here would show over empty spectrum when
     // the mouse comes back in zone 0, where a move changes no zone and sets no cursor.
-    setMouseCursor (cursorFor (noZone));
+    setMouseCursor (cursorFor (noZone, dragCursor->get()));
     if (hoverZone != noZone)
     {
         hoverZone = noZone;
@@ -171,7 +171,7 @@ void SpectrumPanel::mouseUp (const juce::MouseEvent& e)
     endGestures();
     dragZone = noZone;
     hoverZone = zoneAt (e.position);
-    setMouseCursor (cursorFor (hoverZone));
+    setMouseCursor (cursorFor (hoverZone, dragCursor->get()));
     repaint();
 }
 
