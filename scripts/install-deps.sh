@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ccache
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libopus-dev libsndfile1-dev libexpat1-dev
     lame flac vorbis-tools opus-tools
