@@ -484,7 +484,10 @@ TEST_F (FilePlayerTest, AFileThatEndsBeforeItsHeaderSaysStopsOrLoopsWhereItsSoun
             bool loaded = false;
             whileRendering ([&] { loaded = player.loadFile (file, nullptr); });
             ASSERT_TRUE (loaded) << name;
-            EXPECT_NEAR (player.getLengthInSeconds(), 1.0, 0.05) << name;
+            // The header's second, until the reader thread reaches the cut; a slow build (the
+            // sanitizers) may already have learnt the shorter length while loading.
+            const double lengthAtLoad = player.getLengthInSeconds();
+            EXPECT_TRUE (std::abs (lengthAtLoad - 1.0) < 0.05 || lengthAtLoad < 0.7) << name << ": " << lengthAtLoad;
             player.setLooping (loop);
             player.play();
             ASSERT_TRUE (waitForSound()) << name;
