@@ -25,13 +25,6 @@ void drawLabel (juce::Graphics& g, const juce::String& label, int x, int y, int 
 }
 } // namespace
 
-bool isPlainEscape (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    return key.getKeyCode() == juce::KeyPress::escapeKey
-           && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
-}
-
 AboutOverlay::AboutOverlay()
     : websiteLink (websiteText, juce::URL (websiteTarget)),
       supportLink (supportAddress, juce::URL (juce::String ("mailto:") + supportAddress))
@@ -43,11 +36,8 @@ AboutOverlay::AboutOverlay()
         addAndMakeVisible (*link);
     }
 
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { closeOverlay(); };
     addAndMakeVisible (closeButton);
-
-    setWantsKeyboardFocus (true);
-    setVisible (false);
 }
 
 juce::Rectangle<int> AboutOverlay::panelBounds() const
@@ -57,10 +47,7 @@ juce::Rectangle<int> AboutOverlay::panelBounds() const
 
 void AboutOverlay::show()
 {
-    setVisible (true);
-    toFront (true);
-    resized();
-    grabKeyboardFocus();
+    present();
 }
 
 void AboutOverlay::resized()
@@ -78,14 +65,10 @@ void AboutOverlay::resized()
 
 void AboutOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::background.withAlpha ((juce::uint8) 0x99));
+    paintBackdrop (g);
 
     const auto panel = panelBounds();
     const int px = panel.getX(), py = panel.getY();
-    g.setColour (Palette::panel);
-    g.fillRoundedRectangle (panel.toFloat(), 16.0f);
-    g.setColour (Palette::hairline);
-    g.drawRoundedRectangle ((float) px + 0.5f, (float) py + 0.5f, (float) panelWidth - 1.0f, (float) panelHeight - 1.0f, 16.0f, 1.0f);
 
     const int x = px + columnX;
     const auto left = juce::Justification::centredLeft;
@@ -112,19 +95,5 @@ void AboutOverlay::paint (juce::Graphics& g)
     g.setColour (Palette::textDim);
     g.setFont (makeFont (12.0f, false));
     g.drawText (juce::String::fromUTF8 (rightsLine) + tr ("All rights reserved."), x, py + 312, columnWidth, 30, left, true);
-}
-
-void AboutOverlay::mouseDown (const juce::MouseEvent& e)
-{
-    if (! panelBounds().contains (e.getPosition()))
-        setVisible (false);
-}
-
-bool AboutOverlay::keyPressed (const juce::KeyPress& key)
-{
-    if (! isPlainEscape (key))
-        return false;
-    setVisible (false);
-    return true;
 }
 } // namespace temolan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/Overlay.h"
 #include "ui/toolkit/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,7 @@ namespace temolan
 {
 /** The product's name, version, links and rights over the dimmed canvas. Closing only
     hides it. Message thread only. */
-class AboutOverlay : public juce::Component
+class AboutOverlay : public Overlay
 {
 public:
     AboutOverlay();
@@ -17,12 +18,10 @@ public:
     void show();
 
     /** The panel in the overlay's coordinates: 480 x 364, centred. */
-    juce::Rectangle<int> panelBounds() const;
+    juce::Rectangle<int> panelBounds() const override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
 
     static constexpr int panelWidth = 480, panelHeight = 364;
 
@@ -33,7 +32,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutOverlay)
 };
-
-/** Escape with none of Shift, Ctrl and Alt: what closes an overlay. */
-bool isPlainEscape (const juce::KeyPress& key);
 } // namespace temolan

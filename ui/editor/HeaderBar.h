@@ -64,9 +64,9 @@ private:
     PresetManager& presetManager;
     juce::SharedResourcePointer<UiSettings> settings;
 
-public:
-    // The children, in declaration order as the bar builds them; public so the editor's
-    // tests and pictures can reach every one.
+    friend struct HeaderBarTestAccess;
+
+    // The children, in declaration order as the bar builds them.
     Logo logo;
     IconButton panelButton, previousButton, nextButton, favouriteButton, saveButton, initButton,
                undoButton, redoButton, settingsButton, guideButton, bypassButton;
@@ -74,7 +74,6 @@ public:
     juce::TextButton presetButton, compareButton, copyButton;
     ActivityLed inputLamp, sibilanceLamp;
 
-private:
     juce::Rectangle<int> presetArea;
     juce::String shownPresetName;
     bool shownDirty = false;

@@ -1,6 +1,5 @@
 #include "ui/editor/HelpOverlay.h"
 
-#include "ui/editor/AboutOverlay.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
@@ -26,11 +25,8 @@ HelpOverlay::HelpOverlay()
     // A read-only view leaves Escape to the overlay, which closes on the plain key only.
     addAndMakeVisible (textView);
 
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this] { closeOverlay(); };
     addAndMakeVisible (closeButton);
-
-    setWantsKeyboardFocus (true);
-    setVisible (false);
 }
 
 juce::Rectangle<int> HelpOverlay::panelBounds() const
@@ -55,10 +51,7 @@ void HelpOverlay::showText (const juce::String& guide)
     textView.setText (lineEnd < 0 ? juce::String() : text.substring (lineEnd + 1).trimStart(), false);
     textView.moveCaretToTop (false);
 
-    setVisible (true);
-    toFront (true);
-    resized();
-    grabKeyboardFocus();
+    present();
 }
 
 void HelpOverlay::resized()
@@ -76,34 +69,14 @@ void HelpOverlay::resized()
 
 void HelpOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::background.withAlpha ((juce::uint8) 0x99));
+    paintBackdrop (g);
 
     const auto panel = panelBounds();
-    const float px = (float) panel.getX(), py = (float) panel.getY();
-    g.setColour (Palette::panel);
-    g.fillRoundedRectangle (panel.toFloat(), 16.0f);
-    g.setColour (Palette::hairline);
-    g.drawRoundedRectangle (px + 0.5f, py + 0.5f, (float) std::max (panel.getWidth() - 1, 0),
-                            (float) std::max (panel.getHeight() - 1, 0), 16.0f, 1.0f);
 
     const int iw = std::max (panel.getWidth() - 48, 0);
     const int hh = std::min (std::max (panel.getHeight(), 0), headerHeight);
     g.setColour (Palette::text);
     g.setFont (makeFont (18.0f, true));
     g.drawText (title, panel.getX() + 24, panel.getY(), iw, hh, juce::Justification::centredLeft, true);
-}
-
-void HelpOverlay::mouseDown (const juce::MouseEvent& e)
-{
-    if (! panelBounds().contains (e.getPosition()))
-        setVisible (false);
-}
-
-bool HelpOverlay::keyPressed (const juce::KeyPress& key)
-{
-    if (! isPlainEscape (key))
-        return false;
-    setVisible (false);
-    return true;
 }
 } // namespace temolan

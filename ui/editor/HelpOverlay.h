@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/Overlay.h"
 #include "ui/toolkit/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,7 @@ namespace temolan
 {
 /** The user guide of the interface language in a scrolling read-only view over the dimmed
     canvas. Closing only hides it. Message thread only. */
-class HelpOverlay : public juce::Component
+class HelpOverlay : public Overlay
 {
 public:
     HelpOverlay();
@@ -21,12 +22,10 @@ public:
     void showText (const juce::String& guide);
 
     /** The panel in the overlay's coordinates: at most 900 x 760, 30 from every edge. */
-    juce::Rectangle<int> panelBounds() const;
+    juce::Rectangle<int> panelBounds() const override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
 
     juce::String title;
     juce::TextEditor textView;

@@ -76,6 +76,9 @@ public:
 
     juce::Rectangle<int> getOverviewBounds() const noexcept { return overviewBounds; }
 
+private:
+    friend struct SourceBarTestAccess;
+
     TemolanAudioProcessor& processor;
     const ScopeHistory& scopeHistory;
     OfflineRenderer& offlineRenderer;
@@ -106,7 +109,6 @@ public:
     bool micOn = true;
     bool hasInputs = true;
 
-private:
     void openFileChooser();
     void showFileOverview (juce::Graphics& g, juce::Rectangle<int> area);
     void showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area);

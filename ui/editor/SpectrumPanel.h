@@ -47,6 +47,9 @@ public:
     BandLayout currentBandLayout() const;
     int zoneAt (juce::Point<float> position) const;
 
+private:
+    friend struct SpectrumPanelTestAccess;
+
     TemolanAudioProcessor& processor;
     const SpectrumAnalyser& analyser;
     juce::RangedAudioParameter* frequencyParam = nullptr;
@@ -68,7 +71,6 @@ public:
     float reductionFollower = 0.0f;
     bool shownEngineEnabled = true;
 
-private:
     float frequency() const;
     float bandTop() const;
     float threshold() const;

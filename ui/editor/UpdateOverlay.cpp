@@ -88,8 +88,6 @@ UpdateOverlay::UpdateOverlay()
     skipButton.onClick = [this] { skipThisVersion(); };
     closeButton.onClick = [this] { dismiss(); };
 
-    setWantsKeyboardFocus (true);
-    setVisible (false);
     refreshButtons();
 }
 
@@ -332,16 +330,6 @@ void UpdateOverlay::skipThisVersion()
 }
 
 //==============================================================================
-void UpdateOverlay::present()
-{
-    setVisible (true);
-    toFront (true);
-    resized();
-    // A window that is not on screen yet cannot take the focus; the panel shows regardless.
-    if (isShowing())
-        grabKeyboardFocus();
-}
-
 void UpdateOverlay::presentIfPending()
 {
     if (! showPending || state != available || (canShow && ! canShow()))
@@ -423,20 +411,9 @@ void UpdateOverlay::resized()
     skipButton.setBounds (x0 + 274, y0 + 344, 174, 34);
 }
 
-void UpdateOverlay::mouseDown (const juce::MouseEvent& event)
+void UpdateOverlay::closeOverlay()
 {
-    if (! panelBounds().contains (event.getPosition()))
-        dismiss();
-}
-
-bool UpdateOverlay::keyPressed (const juce::KeyPress& key)
-{
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey
-        || modifiers.isShiftDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
-        return false;
     dismiss();
-    return true;
 }
 
 void UpdateOverlay::timerCallback()
@@ -465,12 +442,7 @@ void UpdateOverlay::paint (juce::Graphics& g)
     const int y0 = panel.getY();
     const int x = x0 + 32;
 
-    g.fillAll (Palette::background.withAlpha ((juce::uint8) 0x99));
-
-    g.setColour (Palette::panel);
-    g.fillRoundedRectangle (panel.toFloat(), 16.0f);
-    g.setColour (Palette::hairline);
-    g.drawRoundedRectangle ((float) x0 + 0.5f, (float) y0 + 0.5f, 479.0f, 399.0f, 16.0f, 1.0f);
+    paintBackdrop (g);
 
     drawTextBox (g, tr ("UPDATE"), Palette::accent, 12.5f, true, { x, y0 + 26, textWidth, 20 },
                  juce::Justification::centredLeft, 1);

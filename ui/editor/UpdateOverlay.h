@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/Overlay.h"
 #include "ui/toolkit/IconButton.h"
 #include "update/InstallKind.h"
 #include "update/InstallerDownload.h"
@@ -24,7 +25,7 @@ namespace temolan
 
     The editor sets the public members once, right after construction. Message thread only,
     except verifySignature, which the download worker calls. */
-class UpdateOverlay : public juce::Component,
+class UpdateOverlay : public Overlay,
                       public juce::Timer
 {
 public:
@@ -47,8 +48,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
 
     juce::String currentVersion { "1.1.0" };
@@ -86,7 +85,9 @@ private:
     static constexpr int panelHeight = 400;
     static constexpr int textWidth = 416;
 
-    juce::Rectangle<int> panelBounds() const;
+    juce::Rectangle<int> panelBounds() const override;
+    /** Closing the overlay dismisses it: a download stops, an offer stays for later. */
+    void closeOverlay() override;
 
     void checkReturned (const juce::String& listText, const juce::String& signatureText);
     void listFetched (const juce::String& listText, const juce::String& signatureText, bool asked);
@@ -94,7 +95,6 @@ private:
     void cancelDownload();
     void dismiss();
     void skipThisVersion();
-    void present();
     void setState (State newState);
     void setMessage (const juce::String& text, bool isError);
     juce::String headline() const;

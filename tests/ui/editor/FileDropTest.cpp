@@ -1,4 +1,5 @@
 #include "AudioFileTestSupport.h"
+#include "SourceBarTestAccess.h"
 #include "support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST (FileDrops, TheFirstFileTheSourceBarCanOpenIsOpened)
                          10, 10);
     EXPECT_FALSE (Access::fileDragOver (editor));
     EXPECT_EQ (player.getFile(), second);
-    EXPECT_TRUE (Access::sourceBar (editor).message.isEmpty()) << Access::sourceBar (editor).message;
+    EXPECT_TRUE (SourceBarTestAccess (Access::sourceBar (editor)).message.isEmpty()) << SourceBarTestAccess (Access::sourceBar (editor)).message;
 
     // Nothing that can be opened: nothing changes.
     editor.filesDropped ({ folder.getChildFile ("notes.txt").getFullPathName(), "relative.wav" }, 0, 0);

@@ -1,3 +1,4 @@
+#include "HeaderBarTestAccess.h"
 #include "PresetUiTestSupport.h"
 #include "support/MenuWalk.h"
 
@@ -21,6 +22,7 @@ protected:
     HeaderBarTest() { bar->setBounds (0, 0, 1392, 62); }
 
     void tick() { bar->tick(); }
+    HeaderBarTestAccess parts() { return HeaderBarTestAccess (*bar); }
 
     std::unique_ptr<HeaderBar> bar { std::make_unique<HeaderBar> (*processor) };
 };
@@ -160,102 +162,102 @@ TEST_F (HeaderBarTest, PreviousAndNextWrapAround)
         SCOPED_TRACE (c.what);
         presets().setCurrentPreset (c.from, c.from < 0 ? juce::String ("Mine") : presets().getPresetName (c.from));
         ASSERT_EQ (presets().getCurrentIndex(), c.from);
-        click (c.next ? bar->nextButton : bar->previousButton);
+        click (c.next ? parts().nextButton : parts().previousButton);
         EXPECT_EQ (presets().getCurrentIndex(), c.expected);
         tick();
-        EXPECT_EQ (bar->presetButton.getButtonText(), presets().getPresetName (c.expected));
+        EXPECT_EQ (parts().presetButton.getButtonText(), presets().getPresetName (c.expected));
     }
 }
 
 TEST_F (HeaderBarTest, ModifiedMarkerAndTooltip)
 {
-    EXPECT_EQ (bar->presetButton.getButtonText(), "Init");
-    EXPECT_EQ (bar->presetButton.getTooltip(), "Browse presets");
+    EXPECT_EQ (parts().presetButton.getButtonText(), "Init");
+    EXPECT_EQ (parts().presetButton.getTooltip(), "Browse presets");
 
     test::setParameter (*processor, "output", 3.0f);
     test::setParameter (*processor, "bypass", 1.0f);
     tick();
-    EXPECT_EQ (bar->presetButton.getButtonText(), "Init") << "output and bypass leave the preset unmodified";
+    EXPECT_EQ (parts().presetButton.getButtonText(), "Init") << "output and bypass leave the preset unmodified";
 
     test::setParameter (*processor, "threshold", -31.0f);
     tick();
-    EXPECT_EQ (bar->presetButton.getButtonText(), "Init  *");
-    EXPECT_EQ (bar->presetButton.getTooltip(), "Preset modified - click to browse or save");
+    EXPECT_EQ (parts().presetButton.getButtonText(), "Init  *");
+    EXPECT_EQ (parts().presetButton.getTooltip(), "Preset modified - click to browse or save");
 
-    click (bar->nextButton);
+    click (parts().nextButton);
     tick();
-    EXPECT_EQ (bar->presetButton.getButtonText(), presets().getPresetName (1));
-    EXPECT_EQ (bar->presetButton.getTooltip(), "Browse presets");
+    EXPECT_EQ (parts().presetButton.getButtonText(), presets().getPresetName (1));
+    EXPECT_EQ (parts().presetButton.getTooltip(), "Browse presets");
 }
 
 TEST_F (HeaderBarTest, CompareAndCopyThroughTheButtons)
 {
-    click (bar->copyButton);
+    click (parts().copyButton);
     tick();
-    EXPECT_EQ (bar->compareButton.getButtonText(), "A") << "copying does not switch sides";
-    EXPECT_EQ (bar->copyButton.getButtonText(), "A > B");
+    EXPECT_EQ (parts().compareButton.getButtonText(), "A") << "copying does not switch sides";
+    EXPECT_EQ (parts().copyButton.getButtonText(), "A > B");
     EXPECT_EQ (presets().getCompareSlot (1), presets().captureValues());
 
-    click (bar->compareButton);
+    click (parts().compareButton);
     tick();
     EXPECT_EQ (presets().getCompareSide(), 1);
-    EXPECT_EQ (bar->compareButton.getButtonText(), "B");
-    EXPECT_EQ (bar->copyButton.getButtonText(), "B > A");
+    EXPECT_EQ (parts().compareButton.getButtonText(), "B");
+    EXPECT_EQ (parts().copyButton.getButtonText(), "B > A");
 
-    click (bar->compareButton);
+    click (parts().compareButton);
     tick();
-    EXPECT_EQ (bar->compareButton.getButtonText(), "A");
-    EXPECT_EQ (bar->copyButton.getButtonText(), "A > B");
+    EXPECT_EQ (parts().compareButton.getButtonText(), "A");
+    EXPECT_EQ (parts().copyButton.getButtonText(), "A > B");
 }
 
 TEST_F (HeaderBarTest, UndoAndRedoFollowTheHistory)
 {
     processor->undoManager.clearUndoHistory();
     tick();
-    EXPECT_FALSE (bar->undoButton.isEnabled());
-    EXPECT_FALSE (bar->redoButton.isEnabled());
+    EXPECT_FALSE (parts().undoButton.isEnabled());
+    EXPECT_FALSE (parts().redoButton.isEnabled());
 
-    click (bar->nextButton);
+    click (parts().nextButton);
     pump (300); // the parameter tree records the load on its timer
     tick();
-    EXPECT_TRUE (bar->undoButton.isEnabled());
-    EXPECT_FALSE (bar->redoButton.isEnabled());
+    EXPECT_TRUE (parts().undoButton.isEnabled());
+    EXPECT_FALSE (parts().redoButton.isEnabled());
 
     const float loaded = test::realValue (*processor, "threshold");
-    click (bar->undoButton);
+    click (parts().undoButton);
     tick();
-    EXPECT_TRUE (bar->redoButton.isEnabled());
+    EXPECT_TRUE (parts().redoButton.isEnabled());
     EXPECT_NE (test::realValue (*processor, "threshold"), loaded);
 
-    click (bar->redoButton);
+    click (parts().redoButton);
     tick();
     EXPECT_EQ (test::realValue (*processor, "threshold"), loaded);
 }
 
 TEST_F (HeaderBarTest, BypassColoursAndTooltips)
 {
-    EXPECT_TRUE (bar->bypassButton.active) << "the power glyph is always drawn in its active colour";
-    EXPECT_EQ (bar->bypassButton.activeColour, Palette::amber);
-    EXPECT_EQ (bar->bypassButton.getTooltip(), "Bypass: compare with the original sound");
+    EXPECT_TRUE (parts().bypassButton.active) << "the power glyph is always drawn in its active colour";
+    EXPECT_EQ (parts().bypassButton.activeColour, Palette::amber);
+    EXPECT_EQ (parts().bypassButton.getTooltip(), "Bypass: compare with the original sound");
 
-    click (bar->bypassButton);
+    click (parts().bypassButton);
     EXPECT_EQ (test::realValue (*processor, "bypass"), 1.0f);
     tick();
-    EXPECT_EQ (bar->bypassButton.activeColour, Palette::red);
-    EXPECT_EQ (bar->bypassButton.getTooltip(),
+    EXPECT_EQ (parts().bypassButton.activeColour, Palette::red);
+    EXPECT_EQ (parts().bypassButton.getTooltip(),
                "Bypass is on: nothing is processed. Click to turn the processing back on.");
 
-    click (bar->bypassButton);
+    click (parts().bypassButton);
     EXPECT_EQ (test::realValue (*processor, "bypass"), 0.0f);
     tick();
-    EXPECT_EQ (bar->bypassButton.activeColour, Palette::amber);
-    EXPECT_EQ (bar->bypassButton.getTooltip(), "Bypass: compare with the original sound");
+    EXPECT_EQ (parts().bypassButton.activeColour, Palette::amber);
+    EXPECT_EQ (parts().bypassButton.getTooltip(), "Bypass: compare with the original sound");
 
     // A bar built while bypass is on shows it from the start.
     test::setParameter (*processor, "bypass", 1.0f);
     HeaderBar second (*processor);
-    EXPECT_TRUE (second.bypassButton.getToggleState());
-    EXPECT_EQ (second.bypassButton.activeColour, Palette::red);
+    EXPECT_TRUE (HeaderBarTestAccess (second).bypassButton.getToggleState());
+    EXPECT_EQ (HeaderBarTestAccess (second).bypassButton.activeColour, Palette::red);
 }
 
 TEST_F (HeaderBarTest, InputLampLevels)
@@ -277,16 +279,16 @@ TEST_F (HeaderBarTest, InputLampLevels)
         processor->levels.inputPeak[0] = c.left;
         processor->levels.inputPeak[1] = c.right;
         tick();
-        EXPECT_NEAR (bar->inputLamp.getLevel(), c.level, 1.0e-5f) << c.left << " / " << c.right;
+        EXPECT_NEAR (parts().inputLamp.getLevel(), c.level, 1.0e-5f) << c.left << " / " << c.right;
     }
 
-    EXPECT_EQ (bar->sibilanceLamp.getLevel(), 0.0f);
+    EXPECT_EQ (parts().sibilanceLamp.getLevel(), 0.0f);
     processor->sibilanceActive = true;
     tick();
-    EXPECT_EQ (bar->sibilanceLamp.getLevel(), 1.0f);
+    EXPECT_EQ (parts().sibilanceLamp.getLevel(), 1.0f);
     processor->sibilanceActive = false;
     tick();
-    EXPECT_EQ (bar->sibilanceLamp.getLevel(), 0.0f);
+    EXPECT_EQ (parts().sibilanceLamp.getLevel(), 0.0f);
 }
 
 TEST_F (HeaderBarTest, FavouriteButtonFollowsTheExactName)
@@ -294,25 +296,25 @@ TEST_F (HeaderBarTest, FavouriteButtonFollowsTheExactName)
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("init");
     tick();
-    EXPECT_FALSE (bar->favouriteButton.active) << "favourites match case-sensitively";
+    EXPECT_FALSE (parts().favouriteButton.active) << "favourites match case-sensitively";
 
-    click (bar->favouriteButton);
+    click (parts().favouriteButton);
     EXPECT_TRUE (settings->favourites.contains ("Init"));
     tick();
-    EXPECT_TRUE (bar->favouriteButton.active);
-    EXPECT_EQ (bar->favouriteButton.activeColour, Palette::amberLight);
+    EXPECT_TRUE (parts().favouriteButton.active);
+    EXPECT_EQ (parts().favouriteButton.activeColour, Palette::amberLight);
 
-    click (bar->favouriteButton);
+    click (parts().favouriteButton);
     tick();
-    EXPECT_FALSE (bar->favouriteButton.active);
+    EXPECT_FALSE (parts().favouriteButton.active);
     EXPECT_TRUE (settings->favourites.contains ("init"));
 }
 
 TEST_F (HeaderBarTest, CallbacksAreReadAtClickTime)
 {
-    click (bar->panelButton);
-    click (bar->settingsButton);
-    click (bar->guideButton); // unset: nothing happens
+    click (parts().panelButton);
+    click (parts().settingsButton);
+    click (parts().guideButton); // unset: nothing happens
 
     int panel = 0, guide = 0;
     juce::Component* anchor = nullptr;
@@ -320,19 +322,19 @@ TEST_F (HeaderBarTest, CallbacksAreReadAtClickTime)
     bar->onShowGuide = [&] { ++guide; };
     bar->onShowSettings = [&] (juce::Component* c) { anchor = c; };
 
-    click (bar->panelButton);
-    click (bar->settingsButton);
-    click (bar->guideButton);
+    click (parts().panelButton);
+    click (parts().settingsButton);
+    click (parts().guideButton);
     EXPECT_EQ (panel, 1);
     EXPECT_EQ (guide, 1);
-    EXPECT_EQ (anchor, &bar->settingsButton);
+    EXPECT_EQ (anchor, &parts().settingsButton);
 }
 
 TEST_F (HeaderBarTest, InitKeepsTheOutput)
 {
     test::setParameter (*processor, "output", 4.0f);
     test::setParameter (*processor, "threshold", -40.0f);
-    click (bar->initButton);
+    click (parts().initButton);
     EXPECT_EQ (presets().getCurrentIndex(), 0);
     EXPECT_EQ (test::realValue (*processor, "threshold"), test::defaultRealValue (*processor, "threshold"));
     EXPECT_NEAR (test::realValue (*processor, "output"), 4.0f, 0.01f);
@@ -342,34 +344,34 @@ TEST_F (HeaderBarTest, Layout)
 {
     struct Case { juce::Component* c; juce::Rectangle<int> bounds; };
     const Case cases[] = {
-        { &bar->panelButton, { 12, 12, 38, 38 } },
-        { &bar->logo, { 55, 0, 270, 62 } },
-        { &bar->bypassButton, { 1354, 13, 28, 36 } },
-        { &bar->guideButton, { 1314, 13, 36, 36 } },
-        { &bar->settingsButton, { 1272, 13, 36, 36 } },
-        { &bar->inputLamp, { 1208, 21, 26, 20 } },
-        { &bar->sibilanceLamp, { 1236, 21, 34, 20 } },
-        { &bar->redoButton, { 1162, 13, 36, 36 } },
-        { &bar->undoButton, { 1120, 13, 36, 36 } },
-        { &bar->initButton, { 1078, 13, 36, 36 } },
-        { &bar->copyButton, { 1006, 13, 56, 36 } },
-        { &bar->compareButton, { 964, 13, 36, 36 } },
-        { &bar->saveButton, { 920, 13, 36, 36 } },
-        { &bar->previousButton, { 336, 16, 30, 30 } },
-        { &bar->nextButton, { 876, 16, 30, 30 } },
-        { &bar->favouriteButton, { 845, 16, 30, 30 } },
-        { &bar->presetButton, { 366, 13, 479, 36 } },
+        { &parts().panelButton, { 12, 12, 38, 38 } },
+        { &parts().logo, { 55, 0, 270, 62 } },
+        { &parts().bypassButton, { 1354, 13, 28, 36 } },
+        { &parts().guideButton, { 1314, 13, 36, 36 } },
+        { &parts().settingsButton, { 1272, 13, 36, 36 } },
+        { &parts().inputLamp, { 1208, 21, 26, 20 } },
+        { &parts().sibilanceLamp, { 1236, 21, 34, 20 } },
+        { &parts().redoButton, { 1162, 13, 36, 36 } },
+        { &parts().undoButton, { 1120, 13, 36, 36 } },
+        { &parts().initButton, { 1078, 13, 36, 36 } },
+        { &parts().copyButton, { 1006, 13, 56, 36 } },
+        { &parts().compareButton, { 964, 13, 36, 36 } },
+        { &parts().saveButton, { 920, 13, 36, 36 } },
+        { &parts().previousButton, { 336, 16, 30, 30 } },
+        { &parts().nextButton, { 876, 16, 30, 30 } },
+        { &parts().favouriteButton, { 845, 16, 30, 30 } },
+        { &parts().presetButton, { 366, 13, 479, 36 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.c->getBounds(), c.bounds) << bar->getIndexOfChildComponent (c.c);
     EXPECT_EQ (bar->getPresetArea(), juce::Rectangle<int> (332, 13, 578, 36));
 
-    EXPECT_EQ (bar->logo.getName(), "TEMOLAN");
+    EXPECT_EQ (parts().logo.getName(), "TEMOLAN");
     bool logoClicks = true, logoChildClicks = true;
-    bar->logo.getInterceptsMouseClicks (logoClicks, logoChildClicks);
+    parts().logo.getInterceptsMouseClicks (logoClicks, logoChildClicks);
     EXPECT_FALSE (logoClicks);
-    EXPECT_EQ (bar->getIndexOfChildComponent (&bar->panelButton), 0);
-    EXPECT_EQ (bar->getIndexOfChildComponent (&bar->copyButton), bar->getNumChildComponents() - 1);
+    EXPECT_EQ (bar->getIndexOfChildComponent (&parts().panelButton), 0);
+    EXPECT_EQ (bar->getIndexOfChildComponent (&parts().copyButton), bar->getNumChildComponents() - 1);
 }
 } // namespace
 } // namespace temolan

@@ -1,3 +1,4 @@
+#include "HeaderBarTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Translation.h"
@@ -29,16 +30,16 @@ TEST (HeaderInEditor, PanelButtonsGuideAndSaveReachTheEditor)
     auto& browser = EditorTestAccess::presetBrowser (editor);
 
     ASSERT_TRUE (browser.isVisible());
-    click (EditorTestAccess::headerBar (editor).panelButton);
+    click (HeaderBarTestAccess (EditorTestAccess::headerBar (editor)).panelButton);
     EXPECT_FALSE (browser.isVisible());
     EXPECT_FALSE (rig.settings->isPresetPanelVisible());
 
-    click (EditorTestAccess::headerBar (editor).panelButton);
+    click (HeaderBarTestAccess (EditorTestAccess::headerBar (editor)).panelButton);
     EXPECT_TRUE (browser.isVisible());
     click (browser.closeButton);
     EXPECT_FALSE (browser.isVisible());
 
-    click (EditorTestAccess::headerBar (editor).guideButton);
+    click (HeaderBarTestAccess (EditorTestAccess::headerBar (editor)).guideButton);
     EXPECT_TRUE (EditorTestAccess::helpOverlay (editor).isVisible());
 
     click (browser.saveAsButton);

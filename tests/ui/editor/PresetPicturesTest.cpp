@@ -1,3 +1,4 @@
+#include "HeaderBarTestAccess.h"
 #include "PresetUiTestSupport.h"
 
 #include "support/EditorTestSupport.h"
@@ -34,6 +35,7 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
 {
     HeaderBar bar (*processor);
     bar.setBounds (0, 0, 1392, 62);
+    HeaderBarTestAccess parts (bar);
     const auto area = bar.getPresetArea();
 
     const auto rest = render (bar, "header-bar");
@@ -41,9 +43,9 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
     // The preset pill is a control plate; outside it the card shows through.
     EXPECT_TRUE (coloursClose (rest.getPixelAt (area.getX() - 3, 31), base(), 0));
     EXPECT_TRUE (coloursClose (rest.getPixelAt (area.getX() + 40, 40), over (Palette::plate), 6));
-    EXPECT_TRUE (inkHasColour (rest, bar.bypassButton.getBounds(), base(), Palette::amber));
-    EXPECT_TRUE (inkHasColour (rest, bar.compareButton.getBounds().reduced (10, 8), over (Palette::plate), Palette::text, 40));
-    EXPECT_FALSE (test::inkBounds (rest.getClippedImage (bar.presetButton.getBounds()), over (Palette::plate)).isEmpty())
+    EXPECT_TRUE (inkHasColour (rest, parts.bypassButton.getBounds(), base(), Palette::amber));
+    EXPECT_TRUE (inkHasColour (rest, parts.compareButton.getBounds().reduced (10, 8), over (Palette::plate), Palette::text, 40));
+    EXPECT_FALSE (test::inkBounds (rest.getClippedImage (parts.presetButton.getBounds()), over (Palette::plate)).isEmpty())
         << "the preset name";
 
     // Modified, on side B, a favourite, bypassed, with input and a sibilant.
@@ -51,20 +53,20 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
     presets().toggleCompare();
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("Init");
-    click (bar.bypassButton);
+    click (parts.bypassButton);
     processor->levels.inputPeak[0] = 0.5f;
     processor->sibilanceActive = true;
     bar.tick();
-    EXPECT_EQ (bar.presetButton.getButtonText(), "Init  *");
+    EXPECT_EQ (parts.presetButton.getButtonText(), "Init  *");
 
     const auto busy = render (bar, "header-bar-busy");
-    EXPECT_TRUE (inkHasColour (busy, bar.bypassButton.getBounds(), base(), Palette::red));
-    EXPECT_TRUE (inkHasColour (busy, bar.favouriteButton.getBounds(), over (Palette::plate), Palette::amberLight, 6));
-    EXPECT_GT (test::channelDistance (busy.getPixelAt (bar.inputLamp.getX() + 5, 31),
-                                      rest.getPixelAt (bar.inputLamp.getX() + 5, 31)), 20)
+    EXPECT_TRUE (inkHasColour (busy, parts.bypassButton.getBounds(), base(), Palette::red));
+    EXPECT_TRUE (inkHasColour (busy, parts.favouriteButton.getBounds(), over (Palette::plate), Palette::amberLight, 6));
+    EXPECT_GT (test::channelDistance (busy.getPixelAt (parts.inputLamp.getX() + 5, 31),
+                                      rest.getPixelAt (parts.inputLamp.getX() + 5, 31)), 20)
         << "the IN lamp lights";
-    EXPECT_GT (test::inkBounds (busy.getClippedImage (bar.presetButton.getBounds()), over (Palette::plate)).getWidth(),
-               test::inkBounds (rest.getClippedImage (bar.presetButton.getBounds()), over (Palette::plate)).getWidth())
+    EXPECT_GT (test::inkBounds (busy.getClippedImage (parts.presetButton.getBounds()), over (Palette::plate)).getWidth(),
+               test::inkBounds (rest.getClippedImage (parts.presetButton.getBounds()), over (Palette::plate)).getWidth())
         << "the modified marker widens the name";
 }
 

@@ -1,3 +1,4 @@
+#include "HeaderBarTestAccess.h"
 #include "PresetUiTestSupport.h"
 
 #include "ui/editor/HeaderBar.h"
@@ -128,7 +129,7 @@ TEST_F (SaveDialogTest, SavedPresetIsListedAndCurrent)
     EXPECT_EQ (openWindow(), nullptr) << "no message after a successful save";
 
     bar->tick();
-    EXPECT_EQ (bar->presetButton.getButtonText(), "Evening Show");
+    EXPECT_EQ (HeaderBarTestAccess (*bar).presetButton.getButtonText(), "Evening Show");
 
     PresetBrowser browser (presets());
     browser.setBounds (0, 0, 226, 584);
@@ -252,15 +253,15 @@ TEST_F (SaveDialogTest, PresetMenuOpensUnderTheButtonAndDropsALateChoice)
     window.setVisible (true);
 
     ASSERT_TRUE (presets().loadPreset (5));
-    click (bar->presetButton);
+    click (HeaderBarTestAccess (*bar).presetButton);
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr) << "the preset menu is open";
-    EXPECT_GE (menu->getWidth(), bar->presetButton.getWidth());
+    EXPECT_GE (menu->getWidth(), HeaderBarTestAccess (*bar).presetButton.getWidth());
     chooseFirstItem();
     EXPECT_EQ (presets().getCurrentIndex(), 0);
 
     ASSERT_TRUE (presets().loadPreset (5));
-    click (bar->presetButton);
+    click (HeaderBarTestAccess (*bar).presetButton);
     window.removeChildComponent (bar.get());
     bar.reset();
     chooseFirstItem();

@@ -64,10 +64,10 @@ TEST_F (SourceBarRecordingTest, TheSettingPicksTheFormatAndTheNoticeNamesTheTake
 
     for (const auto& c : cases)
     {
-        bar->settings->setRecordFormat (c.setting);
+        parts().settings->setRecordFormat (c.setting);
         bar->toggleRecording();
         ASSERT_TRUE (processor.recorder->isRecording()) << c.setting;
-        EXPECT_TRUE (bar->recordButton.active);
+        EXPECT_TRUE (parts().recordButton.active);
         EXPECT_TRUE (boxes.empty());
 
         const auto take = processor.recorder->getFile();
@@ -78,17 +78,17 @@ TEST_F (SourceBarRecordingTest, TheSettingPicksTheFormatAndTheNoticeNamesTheTake
         feedNoise (*processor.recorder, 4800);
         bar->toggleRecording();
         EXPECT_FALSE (processor.recorder->isRecording());
-        EXPECT_FALSE (bar->recordButton.active);
-        EXPECT_EQ (bar->message, "Saved to Music/TEMOLAN: " + take.getFileName());
-        EXPECT_EQ (bar->messageTicks, 150);
+        EXPECT_FALSE (parts().recordButton.active);
+        EXPECT_EQ (parts().message, "Saved to Music/TEMOLAN: " + take.getFileName());
+        EXPECT_EQ (parts().messageTicks, 150);
         EXPECT_EQ (readAudioFile (take).samples.getNumSamples(), 4608) << c.setting;
     }
 
     // The notice stays 150 ticks.
     tickTimes (149);
-    EXPECT_FALSE (bar->message.isEmpty());
+    EXPECT_FALSE (parts().message.isEmpty());
     bar->tick();
-    EXPECT_TRUE (bar->message.isEmpty());
+    EXPECT_TRUE (parts().message.isEmpty());
 }
 
 TEST_F (SourceBarRecordingTest, TheNoticeNamesTheFileTheRecorderReallyWrote)
@@ -98,14 +98,14 @@ TEST_F (SourceBarRecordingTest, TheNoticeNamesTheFileTheRecorderReallyWrote)
     for (int second = 0; second < 4; ++second)
         recordingFileFor (now + juce::RelativeTime::seconds (second), 0).create();
 
-    bar->settings->setRecordFormat (0);
+    parts().settings->setRecordFormat (0);
     bar->toggleRecording();
     ASSERT_TRUE (processor.recorder->isRecording());
     bar->toggleRecording();
 
     const auto take = processor.recorder->getFile();
     EXPECT_TRUE (take.getFileNameWithoutExtension().endsWith (" (2)")) << take.getFileName();
-    EXPECT_EQ (bar->message, "Saved to Music/TEMOLAN: " + take.getFileName());
+    EXPECT_EQ (parts().message, "Saved to Music/TEMOLAN: " + take.getFileName());
     for (int second = 0; second < 4; ++second)
         EXPECT_EQ (recordingFileFor (now + juce::RelativeTime::seconds (second), 0).getSize(), 0);
 }
@@ -122,18 +122,18 @@ TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
     {
         tickTimes (phase.tickNumber - ticked);
         ticked = phase.tickNumber;
-        EXPECT_EQ (bar->recordButton.active, phase.active) << phase.tickNumber;
+        EXPECT_EQ (parts().recordButton.active, phase.active) << phase.tickNumber;
 
         // The lit phase draws the record glyph in red.
         const auto image = snapshotOn (*bar, Palette::background);
-        const int redness = nearestColourDistance (image, bar->recordButton.getBounds(), Palette::red);
+        const int redness = nearestColourDistance (image, parts().recordButton.getBounds(), Palette::red);
         EXPECT_EQ (redness < 16, phase.active) << phase.tickNumber << ": " << redness;
     }
 
     // A recording that ended elsewhere leaves the button dark.
     processor.recorder->stop();
     bar->tick();
-    EXPECT_FALSE (bar->recordButton.active);
+    EXPECT_FALSE (parts().recordButton.active);
 }
 
 TEST_F (SourceBarRecordingTest, RecordingOnThePausedFileStartsIt)
@@ -166,9 +166,9 @@ TEST_F (SourceBarRecordingTest, AFullDiskShowsTheFailureAndKeepsWhatWasWritten)
     }
 
     EXPECT_FALSE (processor.recorder->isRecording());
-    EXPECT_FALSE (bar->message.startsWith ("Saved to"));
-    EXPECT_TRUE (bar->message.contains ("incomplete"));
-    EXPECT_TRUE (bar->message.endsWith (take.getFileName()));
+    EXPECT_FALSE (parts().message.startsWith ("Saved to"));
+    EXPECT_TRUE (parts().message.contains ("incomplete"));
+    EXPECT_TRUE (parts().message.endsWith (take.getFileName()));
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].options.getTitle(), "Record");
     EXPECT_TRUE (boxes[0].options.getMessage().startsWith (Recorder::incompleteMessage));
@@ -187,7 +187,7 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
     for (const auto change : changes)
     {
         boxes.clear();
-        bar->settings->setRecordFormat (0);
+        parts().settings->setRecordFormat (0);
         bar->toggleRecording();
         ASSERT_TRUE (processor.recorder->isRecording());
         const auto take = processor.recorder->getFile();
@@ -204,11 +204,11 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
         bar->toggleRecording();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         EXPECT_FALSE (processor.recorder->isRecording());
-        EXPECT_FALSE (bar->message.startsWith ("Saved to")) << bar->message;
+        EXPECT_FALSE (parts().message.startsWith ("Saved to")) << parts().message;
 
         if (change == Change::removed)
         {
-            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to Music/TEMOLAN: "
+            EXPECT_EQ (parts().message, "The take was removed while recording and has been saved again to Music/TEMOLAN: "
                                          + take.getFileName());
             EXPECT_TRUE (boxes.empty());
             EXPECT_EQ (readAudioFile (take).samples.getNumSamples(), 9216);
@@ -216,16 +216,16 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
         else if (change == Change::replacedByAFile)
         {
             const auto saved = home.getChildFile (take.getFileName());
-            EXPECT_EQ (bar->message, "The take was removed while recording and has been saved again to " + saved.getFullPathName());
+            EXPECT_EQ (parts().message, "The take was removed while recording and has been saved again to " + saved.getFullPathName());
             ASSERT_EQ (boxes.size(), 1u);
             EXPECT_EQ (boxes[0].options.getTitle(), "Record");
-            EXPECT_EQ (boxes[0].options.getMessage(), bar->message);
+            EXPECT_EQ (boxes[0].options.getMessage(), parts().message);
             EXPECT_EQ (readAudioFile (saved).samples.getNumSamples(), 9216);
             saved.deleteFile();
         }
         else
         {
-            EXPECT_EQ (bar->message, "Recording lost: the take was removed while recording");
+            EXPECT_EQ (parts().message, "Recording lost: the take was removed while recording");
             ASSERT_EQ (boxes.size(), 1u);
             EXPECT_EQ (boxes[0].options.getTitle(), "Record");
             EXPECT_EQ (boxes[0].options.getMessage(), Recorder::lostMessage);
@@ -252,7 +252,7 @@ TEST_F (SourceBarRecordingTest, StartFailuresComeAsARecordBox)
     EXPECT_FALSE (processor.recorder->isRecording());
     ASSERT_EQ (boxes.size(), 2u);
     EXPECT_TRUE (boxes[1].options.getMessage().startsWith ("Could not write to ")) << boxes[1].options.getMessage();
-    EXPECT_FALSE (bar->recordButton.active);
+    EXPECT_FALSE (parts().recordButton.active);
 }
 
 TEST_F (SourceBarExportTest, WithoutAFileTheExportIsRefused)
@@ -279,9 +279,9 @@ TEST_F (SourceBarExportTest, TheDefaultNameExportsTheSourceLength)
     EXPECT_EQ (requests[0].request.initialFile, folder().getChildFile ("take (TEMOLAN).wav"));
 
     requests[0].answer (requests[0].request.initialFile);
-    EXPECT_TRUE (bar->message == "Exporting..." || renderer.isThreadRunning());
+    EXPECT_TRUE (parts().message == "Exporting..." || renderer.isThreadRunning());
     ASSERT_TRUE (waitForExport());
-    EXPECT_EQ (bar->message, "Exported take (TEMOLAN).wav");
+    EXPECT_EQ (parts().message, "Exported take (TEMOLAN).wav");
     EXPECT_TRUE (boxes.empty());
     const auto exported = readAudioFile (folder().getChildFile ("take (TEMOLAN).wav"));
     EXPECT_EQ (exported.samples.getNumSamples(), 72000);
@@ -364,7 +364,7 @@ TEST_F (SourceBarExportTest, ASecondClickCancelsAndLeavesNoFile)
     bar->exportFile();
     EXPECT_EQ (requests.size(), 1u);
     ASSERT_TRUE (waitForExport());
-    EXPECT_EQ (bar->message, "Export cancelled");
+    EXPECT_EQ (parts().message, "Export cancelled");
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].options.getTitle(), "Export");
     EXPECT_EQ (boxes[0].options.getMessage(), "Export cancelled");
@@ -385,11 +385,11 @@ TEST_F (SourceBarExportTest, ARefusedStartShowsTheFailure)
     ASSERT_TRUE (renderer.start (other, nullptr));
 
     requests[0].answer (folder().getChildFile ("mine.wav"));
-    EXPECT_NE (bar->message, "Exporting...");
-    EXPECT_TRUE (bar->message.startsWith ("Export not started")) << bar->message;
+    EXPECT_NE (parts().message, "Exporting...");
+    EXPECT_TRUE (parts().message.startsWith ("Export not started")) << parts().message;
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].options.getTitle(), "Export");
-    EXPECT_EQ (boxes[0].options.getMessage(), bar->message);
+    EXPECT_EQ (boxes[0].options.getMessage(), parts().message);
 
     renderer.stopThread (10000);
     EXPECT_FALSE (folder().getChildFile ("mine.wav").exists());
@@ -407,7 +407,7 @@ TEST_F (SourceBarExportTest, ASourceOutsideTheEngineRatesIsAnnouncedAndStillExpo
 
     requests[0].answer (requests[0].request.initialFile);
     ASSERT_TRUE (waitForExport());
-    EXPECT_EQ (bar->message, "Exported old (TEMOLAN).wav");
+    EXPECT_EQ (parts().message, "Exported old (TEMOLAN).wav");
     const auto source = readAudioFile (folder().getChildFile ("old.wav"));
     const auto exported = readAudioFile (folder().getChildFile ("old (TEMOLAN).wav"));
     ASSERT_EQ (exported.samples.getNumSamples(), source.samples.getNumSamples());

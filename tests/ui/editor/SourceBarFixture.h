@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileTestSupport.h"
+#include "SourceBarTestAccess.h"
 #include "support/Signals.h"
 #include "../toolkit/WidgetTestSupport.h"
 
@@ -43,6 +44,7 @@ struct SourceBarFixture : ::testing::Test
     ScopeHistory scope;
     OfflineRenderer renderer;
     std::unique_ptr<SourceBar> bar;
+    SourceBarTestAccess parts() { return SourceBarTestAccess (*bar); }
     std::vector<Box> boxes;
     std::vector<Request> requests;
 
@@ -86,6 +88,6 @@ struct SourceBarFixture : ::testing::Test
             bar->tick();
     }
 
-    bool waitForExport() { return pumpMessagesUntil ([this] { return ! renderer.isThreadRunning() && bar->message != "Exporting..."; }, 30000); }
+    bool waitForExport() { return pumpMessagesUntil ([this] { return ! renderer.isThreadRunning() && parts().message != "Exporting..."; }, 30000); }
 };
 } // namespace temolan::test

@@ -1,3 +1,4 @@
+#include "SourceBarTestAccess.h"
 #include "support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST (SourceBarKeys, AHeldRTogglesRecordingOnce)
     EXPECT_FALSE (editor.keyStateChanged (false));
     EXPECT_TRUE (press (editor, juce::KeyPress ('r')));
     EXPECT_FALSE (recorder.isRecording());
-    EXPECT_TRUE (EditorTestAccess::sourceBar (*rig.editor).message.startsWith ("Saved to Music/TEMOLAN: "));
+    EXPECT_TRUE (SourceBarTestAccess (EditorTestAccess::sourceBar (*rig.editor)).message.startsWith ("Saved to Music/TEMOLAN: "));
     editor.keyStateChanged (false);
 
     // Ctrl+R and Alt+R are not R; the key that types a Cyrillic ka on a Russian layout is.

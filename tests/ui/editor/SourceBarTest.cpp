@@ -170,14 +170,14 @@ TEST_F (SourceBarTest, InputSourceSegmentsAndPlayback)
     // Opening switches to the file input and plays from the start.
     requests[0].answer (file);
     EXPECT_EQ (processor.inputSource.load(), 1);
-    EXPECT_TRUE (bar->fileButton.getToggleState());
-    EXPECT_FALSE (bar->liveButton.getToggleState());
+    EXPECT_TRUE (parts().fileButton.getToggleState());
+    EXPECT_FALSE (parts().liveButton.getToggleState());
     EXPECT_TRUE (processor.filePlayer->isPlaying());
 
     // Live input pauses the file; the file input does not restart it; Space on live plays it.
     bar->setInputSource (0);
     EXPECT_FALSE (processor.filePlayer->isPlaying());
-    EXPECT_TRUE (bar->liveButton.getToggleState());
+    EXPECT_TRUE (parts().liveButton.getToggleState());
     bar->setInputSource (1);
     EXPECT_FALSE (processor.filePlayer->isPlaying());
     bar->setInputSource (0);
@@ -190,7 +190,7 @@ TEST_F (SourceBarTest, InputSourceSegmentsAndPlayback)
     // The next dialog starts in the file's folder.
     requests.clear();
     processor.filePlayer->stop();
-    bar->openButton.triggerClick();
+    parts().openButton.triggerClick();
     pumpMessagesUntil ([this] { return ! requests.empty(); }, 2000);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].request.initialFile, file.getParentDirectory());
@@ -266,7 +266,7 @@ TEST_F (SourceBarTest, CanOpenLooksAtTheLastExtension)
 TEST_F (SourceBarTest, LiveSilenceStopsTheOverviewRepaintsAfter241QuietTicks)
 {
     bar->setInputSource (0);
-    bar->message.clear();
+    parts().message.clear();
 
     for (int tickNumber = 1; tickNumber <= 241; ++tickNumber)
     {
@@ -281,16 +281,16 @@ TEST_F (SourceBarTest, LiveSilenceStopsTheOverviewRepaintsAfter241QuietTicks)
     scope.push (loud.data(), (int) loud.size());
     bar->tick();
     EXPECT_FALSE (bar->overviewIsAtRest());
-    EXPECT_NEAR (bar->levels[(bar->levelWritePos + SourceBar::levelSlots - 1) % SourceBar::levelSlots], 0.5f, 1e-3f);
+    EXPECT_NEAR (parts().levels[(parts().levelWritePos + SourceBar::levelSlots - 1) % SourceBar::levelSlots], 0.5f, 1e-3f);
 
     // A notice or the file input keep them going.
     const std::vector<float> silence (4096, 0.0f);
     scope.push (silence.data(), (int) silence.size());
     tickTimes (300);
     EXPECT_TRUE (bar->overviewIsAtRest());
-    bar->message = "notice";
+    parts().message = "notice";
     EXPECT_FALSE (bar->overviewIsAtRest());
-    bar->message.clear();
+    parts().message.clear();
     bar->setInputSource (1);
     EXPECT_FALSE (bar->overviewIsAtRest());
 }
@@ -300,20 +300,20 @@ TEST_F (SourceBarTest, TheTickThatEndsANoticePaintsItAway)
     // On quiet live input the overview rests; the notice (the first-start microphone hint,
     // "Saved to ...") must still disappear on screen when its countdown ends.
     bar->setInputSource (0);
-    bar->message.clear();
+    parts().message.clear();
     tickTimes (300);
     ASSERT_TRUE (bar->overviewIsAtRest());
     bar->setVisible (true);
     auto& spy = test::spyOnRepaints (*bar);
 
-    bar->message = "Saved to Music/TEMOLAN: take.wav";
-    bar->messageTicks = 3;
+    parts().message = "Saved to Music/TEMOLAN: take.wav";
+    parts().messageTicks = 3;
     tickTimes (2);
     spy.repaints = 0;
     spy.areas.clear();
 
     bar->tick();
-    EXPECT_TRUE (bar->message.isEmpty());
+    EXPECT_TRUE (parts().message.isEmpty());
     EXPECT_TRUE (bar->overviewIsAtRest());
     EXPECT_GT (spy.repaints, 0) << "the notice stays on screen";
     EXPECT_TRUE (spy.areas.containsRectangle (bar->getOverviewBounds()));
@@ -327,15 +327,15 @@ TEST_F (SourceBarTest, TheTickThatEndsANoticePaintsItAway)
 TEST_F (SourceBarTest, TheDeviceIsPolledOnTheFirstTickAndEvery15)
 {
     // Outside the shell the poll finds no inputs; the state changes only at the polls.
-    EXPECT_TRUE (bar->hasInputs);
+    EXPECT_TRUE (parts().hasInputs);
     bar->tick();
-    EXPECT_FALSE (bar->hasInputs);
-    EXPECT_EQ (bar->statusCountdown, 15);
-    bar->hasInputs = true;
+    EXPECT_FALSE (parts().hasInputs);
+    EXPECT_EQ (parts().statusCountdown, 15);
+    parts().hasInputs = true;
     tickTimes (14);
-    EXPECT_TRUE (bar->hasInputs);
+    EXPECT_TRUE (parts().hasInputs);
     bar->tick();
-    EXPECT_FALSE (bar->hasInputs);
+    EXPECT_FALSE (parts().hasInputs);
 }
 
 TEST_F (SourceBarTest, TheMicrophoneStateOfTheShellIsMirroredIntoTheSetting)
@@ -345,13 +345,13 @@ TEST_F (SourceBarTest, TheMicrophoneStateOfTheShellIsMirroredIntoTheSetting)
     juce::SharedResourcePointer<UiSettings> settings;
     settings->setMicrophoneOn (false);
     makeBar();
-    EXPECT_FALSE (bar->micOn);
-    EXPECT_FALSE (bar->micButton.active);
-    EXPECT_TRUE (bar->message.isEmpty()); // the hint needs the shell
+    EXPECT_FALSE (parts().micOn);
+    EXPECT_FALSE (parts().micButton.active);
+    EXPECT_TRUE (parts().message.isEmpty()); // the hint needs the shell
 
     bar->tick();
-    EXPECT_TRUE (bar->micOn);
-    EXPECT_TRUE (bar->micButton.active);
+    EXPECT_TRUE (parts().micOn);
+    EXPECT_TRUE (parts().micButton.active);
     EXPECT_TRUE (settings->isMicrophoneOn());
 }
 
@@ -371,7 +371,7 @@ TEST_F (SourceBarTest, InThePluginsTheBarIsInert)
     const auto loud = makeSine (1000.0, rate, 2000, 0.25f);
     scope.push (loud.data(), (int) loud.size());
     inert.tick();
-    EXPECT_NEAR (inert.levels[0], 0.25f, 1e-3f);
+    EXPECT_NEAR (SourceBarTestAccess (inert).levels[0], 0.25f, 1e-3f);
 
     const auto image = snapshotOn (inert, juce::Colours::black);
     EXPECT_TRUE (inkBounds (image, juce::Colours::black, 0).isEmpty());
@@ -415,7 +415,7 @@ TEST_F (SourceBarTest, PicturesOfEachState)
     ASSERT_TRUE (bar->openFile (file));
     processor.filePlayer->pause();
     processor.filePlayer->setPosition (1.0);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return bar->thumbnail->isFullyLoaded(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return parts().thumbnail->isFullyLoaded(); }));
     image = snapshotOn (*bar, base);
     savePicture (image, "SourceBar-file");
     const int playheadX = overview.getX() + (overview.getWidth() - 92) / 2;
@@ -424,7 +424,7 @@ TEST_F (SourceBarTest, PicturesOfEachState)
     EXPECT_LT (nearestColourDistance (image, { playheadX - 1, overview.getY(), 3, overview.getHeight() }, Palette::text), 12);
 
     // The notice over the overview, and the REC badge on its right.
-    bar->message = "Saved to Music/TEMOLAN: take.wav";
+    parts().message = "Saved to Music/TEMOLAN: take.wav";
     ASSERT_TRUE (processor.recorder->start (folder().getChildFile ("badge.wav"), rate, 0, nullptr));
     image = snapshotOn (*bar, base);
     savePicture (image, "SourceBar-notice-recording");

@@ -1,5 +1,7 @@
 #include "ui/toolkit/WidgetTestSupport.h"
 
+#include "SpectrumPanelTestAccess.h"
+
 #include "processor/TemolanAudioProcessor.h"
 #include "support/Signals.h"
 #include "ui/editor/SpectrumAnalyser.h"
@@ -42,6 +44,7 @@ protected:
     TemolanAudioProcessor processor { false };
     SpectrumAnalyser analyser;
     std::unique_ptr<SpectrumPanel> panel = std::make_unique<SpectrumPanel> (processor, analyser);
+    SpectrumPanelTestAccess state() const { return SpectrumPanelTestAccess (*panel); }
     juce::RangedAudioParameter* frequency = processor.parameters.getParameter ("frequency");
     juce::RangedAudioParameter* bandTop = processor.parameters.getParameter ("bandTop");
     juce::RangedAudioParameter* threshold = processor.parameters.getParameter ("threshold");
@@ -72,14 +75,14 @@ int peakColumn (const std::vector<float>& curve)
 TEST_F (SpectrumPanelTest, ConstructionLooksUpTheParametersAndSizesTheColumns)
 {
     EXPECT_EQ (panel->getTitle(), "Sibilance spectrum");
-    EXPECT_EQ (panel->frequencyParam, frequency);
-    EXPECT_EQ (panel->inputCurve.size(), 271u);
-    EXPECT_EQ (panel->columnBins.size(), 271u);
-    EXPECT_FLOAT_EQ (panel->inputCurve.front(), -120.0f);
+    EXPECT_EQ (state().frequencyParam, frequency);
+    EXPECT_EQ (state().inputCurve.size(), 271u);
+    EXPECT_EQ (state().columnBins.size(), 271u);
+    EXPECT_FLOAT_EQ (state().inputCurve.front(), -120.0f);
 
     panel->setBounds (0, 0, 1094, 198);
-    EXPECT_EQ (panel->outputWork.size(), 351u);
-    EXPECT_EQ (panel->lastFrameCount, -1);
+    EXPECT_EQ (state().outputWork.size(), 351u);
+    EXPECT_EQ (state().lastFrameCount, -1);
 }
 
 struct SineCase
@@ -98,20 +101,21 @@ TEST_F (SpectrumPanelTest, ASineThroughTheProcessorPeaksInItsColumn)
         SpectrumAnalyser fresh;
         SpectrumPanel sinePanel (processor, fresh);
         sinePanel.setBounds (0, 0, 852, 166);
+        const SpectrumPanelTestAccess sineState (sinePanel);
         runThrough (processor, test::makeSine (c.hz, c.rate, 8192, 0.25f), c.rate);
         fresh.pull (processor.inputFifo, processor.outputFifo, c.rate);
         ASSERT_TRUE (sinePanel.readSources());
 
         const auto geo = sinePanel.geometry();
         const int expected = juce::roundToInt ((geo.freqToX ((float) c.hz) - 8.0f) / 3.0f);
-        EXPECT_NEAR (peakColumn (sinePanel.inputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
-        EXPECT_NEAR (peakColumn (sinePanel.outputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
+        EXPECT_NEAR (peakColumn (sineState.inputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
+        EXPECT_NEAR (peakColumn (sineState.outputCurve), expected, c.columns) << c.hz << " Hz at " << c.rate;
         // A quarter-scale sine (-12 dB at a bin centre) loses some of its peak to the
         // column weighting and the smoothing, but stands far above the empty columns.
-        const float peak = sinePanel.inputCurve[(size_t) peakColumn (sinePanel.inputCurve)];
+        const float peak = sineState.inputCurve[(size_t) peakColumn (sineState.inputCurve)];
         EXPECT_GT (peak, -22.0f);
         EXPECT_LT (peak, -10.0f);
-        EXPECT_LT (sinePanel.inputCurve[(size_t) (expected + 60) % sinePanel.inputCurve.size()], -60.0f);
+        EXPECT_LT (sineState.inputCurve[(size_t) (expected + 60) % sineState.inputCurve.size()], -60.0f);
     }
 }
 
@@ -119,7 +123,7 @@ TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
 {
     EXPECT_TRUE (panel->readSources()) << "the first tick takes the values";
     EXPECT_FALSE (panel->readSources());
-    EXPECT_FLOAT_EQ (panel->inputCurve[100], -120.0f) << "silence before the first analysis stays at the bottom";
+    EXPECT_FLOAT_EQ (state().inputCurve[100], -120.0f) << "silence before the first analysis stays at the bottom";
 
     auto analysisWith = [this] (float level)
     {
@@ -130,17 +134,17 @@ TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
     };
 
     EXPECT_TRUE (analysisWith (-30.0f));
-    const float shown = panel->inputCurve[100];
+    const float shown = state().inputCurve[100];
     EXPECT_NEAR (shown, -30.0f, 1.0f);
     EXPECT_FALSE (analysisWith (-30.15f)) << "0.15 dB is below the repaint step";
-    EXPECT_FLOAT_EQ (panel->inputCurve[100], shown) << "the curve keeps the shown values";
+    EXPECT_FLOAT_EQ (state().inputCurve[100], shown) << "the curve keeps the shown values";
     EXPECT_TRUE (analysisWith (-30.3f));
     EXPECT_TRUE (analysisWith (-64.0f)) << "the curve was above -60 dB";
     EXPECT_FALSE (analysisWith (-62.0f)) << "below -60 dB nothing shows";
     EXPECT_FALSE (analysisWith (-62.0f));
 
     EXPECT_TRUE (analysisWith (20.0f));
-    EXPECT_FLOAT_EQ (panel->outputCurve[100], 6.0f) << "levels above 0 dB are held at 6 dB, on the top edge";
+    EXPECT_FLOAT_EQ (state().outputCurve[100], 6.0f) << "levels above 0 dB are held at 6 dB, on the top edge";
 
     // An unchanged frame count is not a new analysis.
     for (auto& channel : analyser.spectraDb)
@@ -153,14 +157,14 @@ TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
 
     processor.measuredReductionDb = -3.04f;
     EXPECT_TRUE (panel->readSources());
-    EXPECT_FLOAT_EQ (panel->shownReduction, -3.0f);
+    EXPECT_FLOAT_EQ (state().shownReduction, -3.0f);
     processor.measuredReductionDb = 0.0f;
     EXPECT_TRUE (panel->readSources()) << "recovers by 0.2 dB a tick";
-    EXPECT_NEAR (panel->shownReduction, -2.8f, 1.0e-5f);
+    EXPECT_NEAR (state().shownReduction, -2.8f, 1.0e-5f);
 
     processor.engineEnabled = false;
     EXPECT_TRUE (panel->readSources());
-    EXPECT_FALSE (panel->shownEngineEnabled);
+    EXPECT_FALSE (state().shownEngineEnabled);
 }
 
 TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
@@ -176,7 +180,7 @@ TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
             analyser.sampleRate = rate;
             ++analyser.frameCount;
             panel->readSources();
-            for (const auto* curve : { &panel->inputCurve, &panel->outputCurve })
+            for (const auto* curve : { &state().inputCurve, &state().outputCurve })
                 for (float level : *curve)
                 {
                     ASSERT_TRUE (std::isfinite (level)) << v << " at " << rate;
@@ -187,7 +191,7 @@ TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
 
     processor.measuredReductionDb = std::numeric_limits<float>::quiet_NaN();
     panel->readSources();
-    EXPECT_TRUE (std::isfinite (panel->shownReduction));
+    EXPECT_TRUE (std::isfinite (state().shownReduction));
 }
 
 TEST_F (SpectrumPanelTest, TinyPanelsAndHostOrderedBandsPaintWithoutTrouble)
@@ -280,12 +284,12 @@ TEST_F (SpectrumPanelTest, DragsAndTheirClamps)
         ASSERT_EQ (panel->zoneAt (grab), c.zone) << c.what;
 
         press (grab);
-        EXPECT_EQ (panel->dragZone, c.zone) << c.what;
+        EXPECT_EQ (state().dragZone, c.zone) << c.what;
         dragBy (c.dx / 2.0f, c.dy / 2.0f);
         dragBy (c.dx, c.dy);
         release (c.dx, c.dy);
 
-        EXPECT_EQ (panel->dragZone, (int) noZone) << c.what;
+        EXPECT_EQ (state().dragZone, (int) noZone) << c.what;
         EXPECT_NEAR (valueOf (frequency), c.expectFrequency, 1.01f) << c.what;
         EXPECT_NEAR (valueOf (bandTop), c.expectBandTop, 1.01f) << c.what;
         EXPECT_NEAR (valueOf (threshold), c.expectThreshold, 0.051f) << c.what;
@@ -349,7 +353,7 @@ TEST_F (SpectrumPanelTest, ARightButtonPressNeverDrags)
 {
     GestureCounter f (*frequency);
     press (panel->currentBandLayout().frequencyLabel.getCentre(), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (panel->dragZone, (int) noZone);
+    EXPECT_EQ (state().dragZone, (int) noZone);
     dragBy (100.0f, 0.0f);
     release (100.0f);
     EXPECT_EQ (f.begins, 0);
@@ -461,18 +465,18 @@ TEST_F (SpectrumPanelTest, HoverCursorsHighlightsAndTooltips)
     for (const auto& [at, cursor] : moves)
     {
         panel->mouseMove (mouseEventAt (*panel, at, at, {}));
-        EXPECT_EQ (panel->hoverZone, panel->zoneAt (at));
+        EXPECT_EQ (state().hoverZone, panel->zoneAt (at));
         EXPECT_TRUE (panel->getMouseCursor() == cursor) << at.toString();
     }
 
     // Leaving the panel during a drag keeps the highlight; the tooltip names the dragged zone.
     press (layout.thresholdLabel.getCentre());
     panel->mouseExit (mouseEventAt (*panel, { -50.0f, -50.0f }, pressedAt, left, true));
-    EXPECT_EQ (panel->hoverZone, (int) thresholdZone);
+    EXPECT_EQ (state().hoverZone, (int) thresholdZone);
     EXPECT_EQ (panel->getTooltip(), tr ("Threshold: sibilants louder than this are turned down. Drag the line up or down; double-click to reset."));
     release();
     panel->mouseExit (mouseEventAt (*panel, { -50.0f, -50.0f }, { -50.0f, -50.0f }, {}));
-    EXPECT_EQ (panel->hoverZone, (int) noZone);
+    EXPECT_EQ (state().hoverZone, (int) noZone);
     EXPECT_TRUE (panel->getTooltip().isNotEmpty());
 }
 
@@ -491,7 +495,7 @@ TEST_F (SpectrumPanelTest, LeavingThePanelResetsTheCursorWithTheZone)
         panel->mouseExit (mouseEventAt (*panel, outside, outside, {}));
         EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor::NormalCursor) << "after leaving " << at.toString();
         panel->mouseMove (mouseEventAt (*panel, empty, empty, {}));
-        EXPECT_EQ (panel->hoverZone, (int) noZone);
+        EXPECT_EQ (state().hoverZone, (int) noZone);
         EXPECT_TRUE (panel->getMouseCursor() == juce::MouseCursor::NormalCursor) << "back in zone 0 after " << at.toString();
     }
 

@@ -1,3 +1,4 @@
+#include "SpectrumPanelTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/WidgetTestSupport.h"
@@ -52,7 +53,7 @@ TEST (SpectrumPictures, VoiceThroughTheEditor)
     EXPECT_LE (channelDistance (image.getPixelAt (inBand.x, inBand.y), expectedFill), 4);
 
     // The output curve passes through its loudest column in opaque accent.
-    const auto& curve = panel.outputCurve;
+    const auto& curve = SpectrumPanelTestAccess (panel).outputCurve;
     const auto peak = (int) std::distance (curve.begin(), std::max_element (curve.begin(), curve.end()));
     ASSERT_GT (curve[(size_t) peak], -60.0f) << "the voice shows above the floor";
     const auto point = p.at (p.geo.columnX (peak), p.geo.dbToY (curve[(size_t) peak]));
@@ -64,7 +65,7 @@ TEST (SpectrumPictures, VoiceThroughTheEditor)
     EXPECT_LE (nearestColourDistance (image, Rect (lineStart.x, lineStart.y - 1, 20, 2), Palette::amber), 40);
 
     // The reduction tag appears once the voice's sibilants are cut by half a dB or more.
-    EXPECT_LE (panel.shownReduction, -0.5f);
+    EXPECT_LE (SpectrumPanelTestAccess (panel).shownReduction, -0.5f);
 }
 
 TEST (SpectrumPictures, EngineOffShowsTheBandAndTheNoticeButNoSpectrum)
