@@ -42,7 +42,7 @@ run_ctest() {
 
 if [ "$kind" = gcc-asan ]; then
     targets=(EngineTests ProcessorTests AnalysisFeedTests
-             StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer)
+             StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer PlayerFuzzer)
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     labels="$(IFS='|'; echo "${targets[*]}")"
     run_ctest -L "^(${labels}|fuzz)\$"
