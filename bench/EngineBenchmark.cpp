@@ -71,9 +71,9 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
     const auto right = makeSignal (sibilant, 1);
     std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
 
-    DeEsserEngine engine;
+    temolan::DeEsserEngine engine;
     engine.prepare (sampleRate, 1024, 2, 1.5);
-    DeEsserEngine::Parameters p;
+    temolan::DeEsserEngine::Parameters p;
     p.mode = setting.mode;
     p.phase = setting.phase;
     p.stereo = setting.stereo;

@@ -14,7 +14,7 @@
 class MeasuredReadingCell
 {
 public:
-    void publish (MeasuredReduction::Reading reading) noexcept
+    void publish (temolan::MeasuredReduction::Reading reading) noexcept
     {
         uint64_t bits;
         std::memcpy (&bits, &reading, sizeof (bits));
@@ -25,9 +25,9 @@ public:
     float load() const noexcept
     {
         const uint64_t bits = value.load (std::memory_order_relaxed);
-        MeasuredReduction::Reading reading;
+        temolan::MeasuredReduction::Reading reading;
         std::memcpy (&reading, &bits, sizeof (reading));
-        return MeasuredReduction::unpackDb (reading);
+        return temolan::MeasuredReduction::unpackDb (reading);
     }
 
     void store (float db) noexcept { publish ({ db, std::numeric_limits<float>::quiet_NaN() }); }
@@ -39,6 +39,6 @@ public:
     }
 
 private:
-    static_assert (sizeof (MeasuredReduction::Reading) == sizeof (uint64_t), "one atomic word");
+    static_assert (sizeof (temolan::MeasuredReduction::Reading) == sizeof (uint64_t), "one atomic word");
     std::atomic<uint64_t> value { 0 }; // two zero averages: 0 dB
 };

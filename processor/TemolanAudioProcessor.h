@@ -49,8 +49,8 @@ public:
     /** The raw values of the fourteen parameters, in the order of rawParameterValues. */
     using RawValues = std::array<float, temolan::numParameters>;
 
-    DeEsserEngine::Parameters makeEngineParameters() const noexcept;
-    static DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
+    temolan::DeEsserEngine::Parameters makeEngineParameters() const noexcept;
+    static temolan::DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     static bool isMonoOrStereo (const juce::AudioChannelSet& set);
     void createStandaloneSources();
@@ -69,7 +69,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<PresetManager> presetManager;
     std::array<std::atomic<float>*, numParameters> rawParameterValues {};
-    DeEsserEngine engine;
+    temolan::DeEsserEngine engine;
     std::atomic<bool> engineEnabled { true };
     std::atomic<int> latencySamples { 0 };
     LevelMeterSource levels;
@@ -125,7 +125,7 @@ private:
     void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
     // What the engine's output holds as far as the band meter is concerned.
     enum class ListenedSignal { voice, removed, other };
-    static ListenedSignal listenedSignal (const RoutingFade& fade) noexcept;
+    static ListenedSignal listenedSignal (const temolan::RoutingFade& fade) noexcept;
     void feedAnalysis (int length, ListenedSignal listened) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
