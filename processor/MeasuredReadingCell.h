@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace temolan
+{
 /** The measured reduction as the audio thread leaves it for the interface: the packed pair of
     averages in one atomic word, so that a reader never takes halves of two blocks, and the
     logarithms are the reader's work rather than the audio thread's. A reading in dB can be
@@ -14,7 +16,7 @@
 class MeasuredReadingCell
 {
 public:
-    void publish (temolan::MeasuredReduction::Reading reading) noexcept
+    void publish (MeasuredReduction::Reading reading) noexcept
     {
         uint64_t bits;
         std::memcpy (&bits, &reading, sizeof (bits));
@@ -25,9 +27,9 @@ public:
     float load() const noexcept
     {
         const uint64_t bits = value.load (std::memory_order_relaxed);
-        temolan::MeasuredReduction::Reading reading;
+        MeasuredReduction::Reading reading;
         std::memcpy (&reading, &bits, sizeof (reading));
-        return temolan::MeasuredReduction::unpackDb (reading);
+        return MeasuredReduction::unpackDb (reading);
     }
 
     void store (float db) noexcept { publish ({ db, std::numeric_limits<float>::quiet_NaN() }); }
@@ -39,6 +41,7 @@ public:
     }
 
 private:
-    static_assert (sizeof (temolan::MeasuredReduction::Reading) == sizeof (uint64_t), "one atomic word");
+    static_assert (sizeof (MeasuredReduction::Reading) == sizeof (uint64_t), "one atomic word");
     std::atomic<uint64_t> value { 0 }; // two zero averages: 0 dB
 };
+} // namespace temolan

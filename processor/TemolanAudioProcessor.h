@@ -15,6 +15,8 @@
 #include <atomic>
 #include <memory>
 
+namespace temolan
+{
 // The one audio processor of every deliverable.
 class TemolanAudioProcessor : public juce::AudioProcessor,
                               private juce::AudioProcessorValueTreeState::Listener,
@@ -49,8 +51,8 @@ public:
     /** The raw values of the fourteen parameters, in the order of rawParameterValues. */
     using RawValues = std::array<float, temolan::numParameters>;
 
-    temolan::DeEsserEngine::Parameters makeEngineParameters() const noexcept;
-    static temolan::DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
+    DeEsserEngine::Parameters makeEngineParameters() const noexcept;
+    static DeEsserEngine::Parameters makeEngineParameters (const RawValues& raw) noexcept;
     void duplicateMonoInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     static bool isMonoOrStereo (const juce::AudioChannelSet& set);
     void createStandaloneSources();
@@ -69,7 +71,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<PresetManager> presetManager;
     std::array<std::atomic<float>*, numParameters> rawParameterValues {};
-    temolan::DeEsserEngine engine;
+    DeEsserEngine engine;
     std::atomic<bool> engineEnabled { true };
     std::atomic<int> latencySamples { 0 };
     LevelMeterSource levels;
@@ -125,8 +127,9 @@ private:
     void applyOutputStage (float* const* piece, int numChannels, int length, BlockResult& result) noexcept;
     // What the engine's output holds as far as the band meter is concerned.
     enum class ListenedSignal { voice, removed, other };
-    static ListenedSignal listenedSignal (const temolan::RoutingFade& fade) noexcept;
+    static ListenedSignal listenedSignal (const RoutingFade& fade) noexcept;
     void feedAnalysis (int length, ListenedSignal listened) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };
+} // namespace temolan

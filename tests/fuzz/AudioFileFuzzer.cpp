@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <unistd.h>
 
+using namespace temolan;
+
 namespace
 {
 // Keeps one input's work small (a header may promise hours of hundreds of channels), so

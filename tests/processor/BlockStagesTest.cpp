@@ -15,6 +15,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::block;
 
 uint32_t bitsOf (float x)
