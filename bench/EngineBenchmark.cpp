@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace temolan;
+
 // Cost of the de-esser at 48 kHz stereo in host blocks of 32 and 512 (the benchmark's argument),
 // reported as ns per stereo frame.
 namespace
@@ -71,9 +73,9 @@ void engineBenchmark (benchmark::State& state, Setting setting, bool sibilant)
     const auto right = makeSignal (sibilant, 1);
     std::vector<float> l ((size_t) blockSize), r ((size_t) blockSize);
 
-    temolan::DeEsserEngine engine;
+    DeEsserEngine engine;
     engine.prepare (sampleRate, 1024, 2, 1.5);
-    temolan::DeEsserEngine::Parameters p;
+    DeEsserEngine::Parameters p;
     p.mode = setting.mode;
     p.phase = setting.phase;
     p.stereo = setting.stereo;

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <unistd.h>
 
-using namespace temolan;
-
 namespace
 {
 // Keeps one input's work small (a header may promise hours of hundreds of channels), so

@@ -15,7 +15,6 @@
 
 namespace
 {
-using namespace temolan;
 using namespace temolan::block;
 
 uint32_t bitsOf (float x)

@@ -6,7 +6,6 @@
 
 namespace
 {
-using namespace temolan;
 using namespace temolan::test;
 namespace ux = temolan::untrustedxml;
 
