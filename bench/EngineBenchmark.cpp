@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace temolan;
+
 // Cost of the de-esser at 48 kHz stereo in host blocks of 32 and 512 (the benchmark's argument),
 // reported as ns per stereo frame.
 namespace

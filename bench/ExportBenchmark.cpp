@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace temolan;
+
 // The export of a minute of 48 kHz stereo through the default setting, reading and writing
 // included, on the calling thread: reported as the real-time factor.
 namespace

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <iostream>
 
+using namespace temolan;
+
 namespace
 {
 int usage()

@@ -4,7 +4,7 @@
 // What every deliverable's shell creates: the processor, given the maker of its interface.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    auto* processor = new TemolanAudioProcessor (true);
+    auto* processor = new temolan::TemolanAudioProcessor (true);
     processor->editorFactory = createTemolanEditor;
     return processor;
 }

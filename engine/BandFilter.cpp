@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace temolan
+{
 BandEdges computeBandEdges (double frequency, double bandTop, double rate) noexcept
 {
     const double limit = temolan::dsp::highestCutoffPerRate * rate;
@@ -14,3 +16,4 @@ BandEdges computeBandEdges (double frequency, double bandTop, double rate) noexc
         edges.upper = std::min (1.25 * frequency, limit);
     return edges;
 }
+} // namespace temolan

@@ -2,6 +2,8 @@
 
 #include "engine/TptFilter.h"
 
+namespace temolan
+{
 /** The two edges of the sibilance band after the rate limit and the minimum width. */
 struct BandEdges
 {
@@ -58,3 +60,4 @@ private:
     TptFilter highPass2 { true };
     TptFilter lowPass { false };
 };
+} // namespace temolan

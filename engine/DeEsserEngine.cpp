@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace temolan
+{
 using namespace temolan::dsp;
 
 namespace
@@ -454,3 +456,4 @@ void DeEsserEngine::stopSet (int set) noexcept
     else
         leftReductionDb = rightReductionDb = 0.0;
 }
+} // namespace temolan

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace temolan
+{
 // The de-essing signal processor. It delays one or two channels by a fixed lookahead, finds
 // sibilants with a band detector and lowers either the sibilance band (Split) or the whole signal
 // (Wide) by a gain recomputed every 8 samples; its settings follow every 32 samples. Driven only
@@ -222,3 +224,4 @@ private:
     float detectorLevelDb = -200.0f;
     bool sibilanceActive = false;
 };
+} // namespace temolan

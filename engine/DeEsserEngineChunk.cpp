@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace temolan
+{
 using namespace temolan::dsp;
 
 static_assert (DeEsserEngine::controlPeriod <= MeasuredReduction::maxHeld, "a whole chunk is held for the next one");
@@ -514,3 +516,4 @@ void DeEsserEngine::measure (float* const* channels, int offset, int n, bool out
         measurement.hold (n, unityGain);
     });
 }
+} // namespace temolan

@@ -2,6 +2,8 @@
 
 #include "engine/StereoDetection.h"
 
+namespace temolan
+{
 using temolan::stereo_detection::NarrowLayout;
 using temolan::stereo_detection::WideLayout;
 
@@ -16,3 +18,4 @@ void DeEsserEngine::detectStereo (int n, const int* steps, int numSteps, int hel
     else
         StereoDetectionPaths<NarrowLayout>::run (*this, n, steps, numSteps, held);
 }
+} // namespace temolan

@@ -5,4 +5,7 @@
 
 #include "engine/StereoDetection.h"
 
+namespace temolan
+{
 template struct StereoDetectionPaths<temolan::stereo_detection::WideLayout>;
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace temolan
+{
 void DelayRing::prepare (int capacitySamples)
 {
     capacity = capacitySamples;
@@ -48,3 +50,4 @@ void DelayRing::read (int startPosition, int n, float* out) const noexcept
     if (n > first)
         temolan::dsp::copyShort (out + first, data.data(), n - first);
 }
+} // namespace temolan

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace temolan
+{
 // A power-of-two ring of float samples that delays one channel of the dry signal. Positions
 // passed to it wrap by the mask, so a position before 0 reads the ring's end.
 class DelayRing
@@ -29,3 +31,4 @@ private:
     int writePosition = 0;
     int fill = 0;
 };
+} // namespace temolan

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace temolan
+{
 void DetectorSet::prepare (double sampleRate) noexcept
 {
     rate = sampleRate;
@@ -86,3 +88,4 @@ void DetectorSet::computeLevels (int numSteps) noexcept
         referenceDb[m] = temolan::dsp::decibelsPerPowerLog2 * (double) referenceLog[m];
     }
 }
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include "engine/Envelope.h"
 #include "engine/FilterPairs.h"
 
+namespace temolan
+{
 // One detector: the sibilance band and a wide reference (everything above 80 Hz) of its input,
 // each followed by a power envelope whose peak is sampled at the 8-sample steps of a chunk.
 class DetectorSet
@@ -131,3 +133,4 @@ private:
     double bandDb[maxStepsPerChunk] { -200.0, -200.0, -200.0, -200.0 };
     double referenceDb[maxStepsPerChunk] { -200.0, -200.0, -200.0, -200.0 };
 };
+} // namespace temolan

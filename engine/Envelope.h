@@ -3,6 +3,8 @@
 #include "engine/DspMath.h"
 #include "engine/FilterCore.h"
 
+namespace temolan
+{
 // Power envelope of the detector: two one-pole stages smooth the squared signal, and a peak
 // follows any rise at once and falls back slowly.
 class Envelope
@@ -52,3 +54,4 @@ private:
     // state
     double e1 = 0.0, e2 = 0.0, peak = 0.0;
 };
+} // namespace temolan

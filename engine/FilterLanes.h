@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace temolan
+{
 // Up to eight filters (or four envelopes) of one kind stepped together in the lanes of one vector.
 // A lane runs exactly the arithmetic of the single filter, so every lane gives the bits that the
 // filter's own step gives; what changes is that one instruction steps them all. Lanes are attached
@@ -111,3 +113,4 @@ private:
     Envelope* envelopes[(size_t) N] {};
     Lanes smoothing, release, e1, e2, peak;
 };
+} // namespace temolan

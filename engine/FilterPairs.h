@@ -5,6 +5,8 @@
 #include "engine/FilterCore.h"
 #include "engine/TptFilter.h"
 
+namespace temolan
+{
 // Two filters (or two envelopes) stepped together as the two lanes of a Double2. Each pair
 // takes the states of its objects on construction and hands them back on destruction, so it
 // lives for one loop over a chunk.
@@ -76,3 +78,4 @@ private:
     Envelope& second;
     Double2 smoothing, release, e1, e2, peak;
 };
+} // namespace temolan

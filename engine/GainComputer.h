@@ -1,5 +1,7 @@
 #pragma once
 
+namespace temolan
+{
 // The soft-knee compressor curve of the de-esser, evaluated once per 8-sample step.
 struct GainComputer
 {
@@ -32,3 +34,4 @@ struct GainComputer
         return 0.0;
     }
 };
+} // namespace temolan

@@ -93,5 +93,8 @@ private:
 using Double2 = Lanes<double, 2>;
 } // namespace temolan::dsp
 
-// The engine's classes outside the namespace name the pair directly.
-using temolan::dsp::Double2;
+// The engine's classes outside temolan::dsp name the pair directly.
+namespace temolan
+{
+using dsp::Double2;
+} // namespace temolan

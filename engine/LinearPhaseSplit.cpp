@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace temolan
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -242,3 +244,4 @@ void LinearPhaseSplit::convolvePair (int n, float* band0, float* band1) const no
         convolvePairTapOuter (input0, input1, t, length, n, band0, band1);
     });
 }
+} // namespace temolan

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace temolan
+{
 class DelayRing;
 
 // The linear-phase band split: a Kaiser-windowed FIR high-pass, complementary to a windowed-sinc
@@ -59,3 +61,4 @@ private:
     int historyStart[2] {};
     static constexpr int historySlack = 8 * maxChunk;
 };
+} // namespace temolan

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace temolan
+{
 void MeasuredReduction::prepare (double sampleRate, int maxLookaheadSamples)
 {
     ring.assign ((size_t) temolan::dsp::nextPowerOfTwoAtLeast (maxLookaheadSamples + 64), 0.0f);
@@ -129,3 +131,4 @@ void MeasuredReduction::finishHeld (int from) noexcept
     countReductionFree (heldUnityGain, heldLength);
     heldLength = 0;
 }
+} // namespace temolan

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace temolan
+{
 // Estimates how much the sibilance band actually lost: the band of the detector input, delayed
 // to line up with the output, against that band minus the band of what was taken away, each as a
 // 50 ms power average.
@@ -169,3 +171,4 @@ private:
     bool heldQuiet = false;
     Double2 heldPowers = Double2::broadcast (0.0);
 };
+} // namespace temolan

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace temolan
+{
 float ParameterSmoother::toWorking (float target) const noexcept
 {
     return logDomain ? std::log2 (std::max (target, 1.0e-9f)) : target;
@@ -46,3 +48,4 @@ float ParameterSmoother::step (float target, bool jump) noexcept
     output = clampOutput (next);
     return output;
 }
+} // namespace temolan

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace temolan
+{
 // One-pole smoothing of a setting, stepped once per control update. Frequencies and the ratio are
 // smoothed in log2 so that a move sounds even; a settled smoother hands on its target exactly.
 class ParameterSmoother
@@ -35,3 +37,4 @@ private:
     float lastTarget = 0.0f;
     bool settled = false;
 };
+} // namespace temolan

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace temolan
+{
 void ReductionFollower::prepare (int capacitySteps)
 {
     capacity = std::max (2, capacitySteps);
@@ -117,3 +119,4 @@ void ReductionFollower::clear() noexcept
     reductionDb = 0.0;
     useDeque = windowLength > longestScannedWindow;
 }
+} // namespace temolan

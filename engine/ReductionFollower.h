@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace temolan
+{
 // Holds a detector set's reduction over a sliding window of 8-sample steps (lookahead and hold)
 // and smooths the window maximum with attack and release. Short windows are scanned; long ones
 // keep a monotonic deque so each push costs amortised constant time.
@@ -62,3 +64,4 @@ private:
     double attackCoefficient = 1.0, releaseCoefficient = 1.0;
     double cachedAttackMs = -1.0, cachedReleaseMs = -1.0, cachedRate = -1.0;
 };
+} // namespace temolan

@@ -1,5 +1,7 @@
 #include "engine/RoutingFade.h"
 
+namespace temolan
+{
 void RoutingFade::setImmediate (int code) noexcept
 {
     for (int s = 0; s < numSlots; ++s)
@@ -69,3 +71,4 @@ void RoutingFade::advance() noexcept
         weights[s] = (1.0f - progress) * startWeights[s];
     weights[newest] += progress;
 }
+} // namespace temolan

@@ -2,6 +2,8 @@
 
 #include "engine/ParameterChoices.h"
 
+namespace temolan
+{
 // Which output the engine writes is one routing code: listen + 3 x fir + 6 x mode + 12 x stereo.
 namespace routing
 {
@@ -53,3 +55,4 @@ private:
     float step = 1.0f / 480.0f;
     int newest = 0;
 };
+} // namespace temolan

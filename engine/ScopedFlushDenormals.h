@@ -4,6 +4,9 @@
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
+
+namespace temolan
+{
 #define TEMOLAN_MXCSR 1
 #endif
 
@@ -42,3 +45,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedFlushDenormals)
 };
+} // namespace temolan

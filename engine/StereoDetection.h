@@ -81,6 +81,8 @@ void attachBand (TptFilterLanes<N>& first, TptFilterLanes<N>& second, TptFilterL
 }
 } // namespace temolan::stereo_detection
 
+namespace temolan
+{
 /** The pass of one layout, built for each instruction path. Each layout's file instantiates its own. */
 template <typename Layout>
 struct StereoDetectionPaths
@@ -197,3 +199,4 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
             listenBand[1][j] = (float) thirdOutput[j][Layout::listenRight];
         }
 }
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace temolan
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -52,3 +54,4 @@ void TptFilter::design (double cutoffHz, double rate) noexcept
     a1 = 1.0 / ((g + k) * g + 1.0);
     a2 = a1 * g;
 }
+} // namespace temolan

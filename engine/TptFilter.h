@@ -3,6 +3,8 @@
 #include "engine/DspMath.h"
 #include "engine/FilterCore.h"
 
+namespace temolan
+{
 // Second-order state-variable filter in the topology-preserving (trapezoidal) form with
 // Butterworth damping. Its type (high-pass or low-pass) is fixed at construction; a redesign
 // keeps the integrator states so that a moving cut-off does not click.
@@ -59,3 +61,4 @@ private:
     // last design
     double designedHz = -1.0, designedRate = -1.0;
 };
+} // namespace temolan

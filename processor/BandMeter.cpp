@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace temolan
+{
 namespace
 {
 // A frame of 5 ms; beyond this rate the frame length would leave the int range.
@@ -382,3 +384,4 @@ void BandMeter::filterPending() noexcept
         outputHighPass.clearState();
     }
 }
+} // namespace temolan

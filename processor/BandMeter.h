@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace temolan
+{
 /** Turns the audio thread's view of each processed piece into material for the history
     panels: one MeterFrame per 5 ms, and running statistics of sibilance events.
 
@@ -92,3 +94,4 @@ private:
     float eventDeepestDb = 0.0f;
     double totalCutDb = 0.0;
 };
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace temolan
+{
 CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& file, size_t bufferSizeBytes,
                                                   std::shared_ptr<Status> sharedStatus)
     : bufferSize (juce::jmax ((size_t) 1, bufferSizeBytes)),
@@ -163,3 +165,4 @@ std::unique_ptr<juce::AudioFormatWriter> createStereoWriter (juce::AudioFormat& 
     stream.release(); // now owned by the writer
     return writer;
 }
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 
+namespace temolan
+{
 /** A buffered output stream onto a file that it creates itself, empty, and that notices
     every failed write, seek or close.
 
@@ -64,3 +66,4 @@ std::unique_ptr<juce::AudioFormatWriter> createStereoWriter (juce::AudioFormat& 
                                                              std::unique_ptr<CheckedFileOutputStream> stream,
                                                              const juce::File& file, double sampleRate,
                                                              int bitsPerSample, int quality);
+} // namespace temolan

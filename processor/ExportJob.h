@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace temolan
+{
 /** One export request: the file to render, the WAV file to produce and the plug-in state
     (as getStateInformation gives it; may be empty) to render with. */
 struct ExportJob
@@ -10,3 +12,4 @@ struct ExportJob
     juce::File target;
     juce::MemoryBlock state;
 };
+} // namespace temolan

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace temolan;
-
+namespace temolan
+{
 namespace
 {
 // The parameters a preset holds, in the order of the columns below and of the values in a
@@ -150,3 +150,4 @@ const juce::StringArray& getPresetCategoryNames()
     static const juce::StringArray names = buildPresetCategoryNames();
     return names;
 }
+} // namespace temolan

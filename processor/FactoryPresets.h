@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+namespace temolan
+{
 /** One preset of the built-in table: a value for every parameter, indexed by
     temolan::ParameterIndex, with choices as their temolan choice values. A parameter the preset
     does not hold ("output", "bypass") keeps its default. */
@@ -32,3 +34,4 @@ std::vector<PresetEntry> createFactoryPresetList();
 
 /** "Init", the built-in category names in table order, then "User". */
 const juce::StringArray& getPresetCategoryNames();
+} // namespace temolan

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace temolan
+{
 FilePlayer::FilePlayer()
 {
     temolan::registerAudioFileFormats (formatManager);
@@ -163,3 +165,4 @@ void FilePlayer::renderNextBlock (juce::AudioBuffer<float>& buffer, int numChann
     if (numChannels > 1 && fileChannels.load() == 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
+} // namespace temolan

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace temolan
+{
 /** Plays an audio file into the standalone program in place of the live input.
 
     The message thread loads, starts, pauses and moves the file; the audio thread pulls the
@@ -65,3 +67,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayer)
 };
+} // namespace temolan

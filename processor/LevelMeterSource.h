@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace temolan
+{
 // Peaks and the clip flag that the audio thread publishes for the level meters.
 struct LevelMeterSource
 {
@@ -27,3 +29,4 @@ struct LevelMeterSource
     /** Only the output meter clears the flag again, by exchange. */
     void markClipped() noexcept { clipped.store (true, std::memory_order_relaxed); }
 };
+} // namespace temolan

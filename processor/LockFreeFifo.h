@@ -9,6 +9,8 @@
 #include <atomic>
 #include <type_traits>
 
+namespace temolan
+{
 /** A fixed-capacity single-producer, single-consumer queue of trivially copyable items.
 
     The audio thread pushes, the message thread pops; neither side waits or allocates.
@@ -89,3 +91,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (LockFreeFifo)
 };
+} // namespace temolan

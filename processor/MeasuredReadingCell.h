@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace temolan
+{
 /** The measured reduction as the audio thread leaves it for the interface: the packed pair of
     averages in one atomic word, so that a reader never takes halves of two blocks, and the
     logarithms are the reader's work rather than the audio thread's. A reading in dB can be
@@ -42,3 +44,4 @@ private:
     static_assert (sizeof (MeasuredReduction::Reading) == sizeof (uint64_t), "one atomic word");
     std::atomic<uint64_t> value { 0 }; // two zero averages: 0 dB
 };
+} // namespace temolan

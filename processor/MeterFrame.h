@@ -1,5 +1,7 @@
 #pragma once
 
+namespace temolan
+{
 /** What the band meter saw in 5 ms of audio (at least 16 samples); the editor's history
     keeps these. Levels in dB, -120 standing for silence. */
 struct MeterFrame
@@ -14,3 +16,4 @@ struct MeterFrame
     bool listening = false;          // a listen mode hid the processed voice for part of the frame:
                                      // the output band is not the voice's, bandReductionDb is 0
 };
+} // namespace temolan

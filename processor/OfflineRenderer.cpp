@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace temolan
+{
 namespace
 {
 constexpr int streamBufferBytes = 32768;
@@ -318,3 +320,4 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
 
     return true;
 }
+} // namespace temolan

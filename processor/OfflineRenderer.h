@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace temolan
+{
 class TemolanAudioProcessor;
 
 /** Renders an audio file through a private processor, set to a given plug-in state, into a
@@ -49,3 +51,4 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfflineRenderer)
 };
+} // namespace temolan

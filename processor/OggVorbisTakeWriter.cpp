@@ -2,6 +2,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+namespace temolan
+{
 namespace
 {
 class OggVorbisTakeWriter : public juce::AudioFormatWriter
@@ -142,3 +144,4 @@ juce::AudioFormatWriter* OggVorbisTakeFormat::createWriterFor (juce::OutputStrea
     auto writer = std::make_unique<OggVorbisTakeWriter> (out, rate, channels, (unsigned int) bitsPerSample, quality);
     return writer->ok ? writer.release() : nullptr;
 }
+} // namespace temolan

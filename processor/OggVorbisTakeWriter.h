@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace temolan
+{
 /** Ogg Vorbis for recordings: JUCE's format with a writer that can also close the page it is
     filling (flush). JUCE's writer ends a page only when it is full, which with quiet or plain
     sound takes seconds, so a take cut off while recording would lose them; a take flushed
@@ -16,3 +18,4 @@ public:
                                               int qualityOptionIndex) override;
     using juce::OggVorbisAudioFormat::createWriterFor;
 };
+} // namespace temolan

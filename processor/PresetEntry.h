@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace temolan
+{
 /** Parameter ids with their real (unnormalised) values; choices and the bool as 0, 1, 2. */
 using ParameterValues = std::vector<std::pair<juce::String, float>>;
 
@@ -17,3 +19,4 @@ struct PresetEntry
     juce::String file;          // full path of a user preset file; empty for built-in entries
     ParameterValues values;
 };
+} // namespace temolan

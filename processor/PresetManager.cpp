@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace temolan
+{
 namespace
 {
 const juce::String bypassId { temolan::parameterTable[temolan::pBypass].id };
@@ -362,3 +364,4 @@ bool PresetManager::restoreStateXml (const juce::XmlElement& xml)
 
     return true;
 }
+} // namespace temolan

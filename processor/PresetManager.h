@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace temolan
+{
 /** The preset list ("Init", the factory presets, the user presets), the current preset and
     its modified flag, A/B compare, and the state XML of the plug-in.
 
@@ -114,3 +116,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
+} // namespace temolan

@@ -2,6 +2,8 @@
 
 #include "processor/AudioFileFormats.h"
 
+namespace temolan
+{
 namespace
 {
 // How often the reader thread looks again when the queue is full or the file is read out.
@@ -191,3 +193,4 @@ void ReadAheadSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& inf
 
     playedPosition.store (pack (audioGeneration, audioPosition));
 }
+} // namespace temolan

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace temolan
+{
 /** Plays a file's reader through a read-ahead that a background thread fills, without a lock
     between the two.
 
@@ -98,3 +100,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReadAheadSource)
 };
+} // namespace temolan

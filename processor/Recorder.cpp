@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace temolan
+{
 namespace
 {
 constexpr int streamBufferBytes = 32768;
@@ -194,3 +196,4 @@ juce::File recordingFileFor (const juce::Time& startTime, int format)
     const auto name = "TEMOLAN " + startTime.formatted ("%Y-%m-%d %H-%M-%S") + Recorder::getFileExtension (format);
     return folder == juce::File() ? juce::File() : folder.getChildFile (name);
 }
+} // namespace temolan

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+namespace temolan
+{
 /** Records what the standalone program plays out into a new WAV, FLAC or Ogg Vorbis file.
 
     The audio thread hands each finished block over with one try of a spin lock and a copy
@@ -85,3 +87,4 @@ juce::File recordingsFolder();
 /** The file for a recording started at the given local time, in recordingsFolder:
     "TEMOLAN 2026-03-07 14-05-09" and the extension of the format. */
 juce::File recordingFileFor (const juce::Time& startTime, int format);
+} // namespace temolan

@@ -1,5 +1,7 @@
 #include "processor/RecordingWriter.h"
 
+namespace temolan
+{
 namespace
 {
 // How long the writer thread sleeps between looks at the FIFO. At 192 kHz a 65536-sample
@@ -94,3 +96,4 @@ void RecordingWriter::drain()
     fifo.finishedRead (size1 + size2);
     samplesToWriter += size1 + size2;
 }
+} // namespace temolan

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace temolan
+{
 /** Hands audio blocks from the audio thread to an AudioFormatWriter that runs on a
     background thread, through a fixed FIFO.
 
@@ -56,3 +58,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingWriter)
 };
+} // namespace temolan

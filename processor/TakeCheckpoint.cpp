@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace temolan
+{
 namespace
 {
 // "fLaC", then the STREAMINFO block's 4-byte header; the sample count is in the low nibble of
@@ -130,3 +132,4 @@ bool TakeCheckpoint::writeFlacSampleCount (juce::int64 total, unsigned int bitsP
     const bool written = stream.setPosition (flacSampleCountOffset) && stream.write (bytes, sizeof (bytes));
     return stream.setPosition (end) && written;
 }
+} // namespace temolan

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace temolan
+{
 /** Keeps a take on disk readable while it is being recorded, so that a program killed in the
     middle of a recording (a crash, SIGKILL, a power cut) leaves a file that plays up to its
     last checkpoint instead of one whose header says it is empty.
@@ -48,3 +50,4 @@ private:
     CheckedFileOutputStream& stream;
     std::unique_ptr<DiskSync> diskSync;
 };
+} // namespace temolan

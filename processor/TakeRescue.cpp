@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace temolan
+{
 namespace
 {
 int openForReading (const char* path)
@@ -140,3 +142,4 @@ TakeRescue::Outcome TakeRescue::restore (juce::File& file)
 
     return Outcome::lost;
 }
+} // namespace temolan

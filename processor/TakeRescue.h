@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace temolan
+{
 /** A second, read-only handle on a take's file, opened as the recording starts.
 
     When the take's folder is removed while recording, the recorder writes on into the open
@@ -39,3 +41,4 @@ juce::File numberedTakeName (const juce::File& file, int number);
 
 /** Beyond this many takes of one name something else is wrong: give up rather than spin. */
 constexpr int maxTakeNameAttempts = 10000;
+} // namespace temolan

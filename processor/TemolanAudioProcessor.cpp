@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-using namespace temolan;
-
+namespace temolan
+{
 namespace
 {
 int choiceIndex (float raw, int maximum) noexcept
@@ -464,3 +464,4 @@ bool TemolanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto out = layouts.getMainOutputChannelSet();
     return isMonoOrStereo (out) && layouts.getMainInputChannelSet() == out;
 }
+} // namespace temolan

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <memory>
 
+namespace temolan
+{
 // The one audio processor of every deliverable.
 class TemolanAudioProcessor : public juce::AudioProcessor,
                               private juce::AudioProcessorValueTreeState::Listener,
@@ -130,3 +132,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };
+} // namespace temolan

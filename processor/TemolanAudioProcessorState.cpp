@@ -2,6 +2,8 @@
 
 #include "platform/UntrustedXml.h"
 
+namespace temolan
+{
 void TemolanAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = presetManager->createStateXml())
@@ -43,3 +45,4 @@ void TemolanAudioProcessor::resetToInitialState()
     parameters.copyState();
     undoManager.clearUndoHistory();
 }
+} // namespace temolan

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace temolan
+{
 namespace
 {
 /** The file name a preset name gets, or an empty string when nothing of the name survives
@@ -172,3 +174,4 @@ bool PresetManager::saveUserPreset (const juce::String& requestedName)
     setCurrentPresetLocked (-1, name);
     return true;
 }
+} // namespace temolan

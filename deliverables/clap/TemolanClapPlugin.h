@@ -14,7 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace temolan
+{
 class TemolanAudioProcessor;
+} // namespace temolan
 
 namespace temolan::clap
 {

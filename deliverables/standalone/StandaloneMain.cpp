@@ -54,7 +54,7 @@ constexpr int quitGraceSeconds = 10;
 void stopRecordingAndQuit()
 {
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
-        if (auto* processor = dynamic_cast<TemolanAudioProcessor*> (holder->processor.get()))
+        if (auto* processor = dynamic_cast<temolan::TemolanAudioProcessor*> (holder->processor.get()))
             if (processor->recorder != nullptr)
                 processor->recorder->stop();
 

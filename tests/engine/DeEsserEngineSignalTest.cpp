@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+using namespace temolan;
 using namespace temolan::test;
 using Parameters = DeEsserEngine::Parameters;
 

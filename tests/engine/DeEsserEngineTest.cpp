@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

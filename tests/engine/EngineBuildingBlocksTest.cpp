@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numeric>
 
+using namespace temolan;
 using namespace temolan::dsp;
 
 namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

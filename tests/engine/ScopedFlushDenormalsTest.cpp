@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace temolan;
+
 namespace
 {
 // Kept out of the optimiser's reach, so the product is formed at run time under the current mode.

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <unistd.h>
 
+using namespace temolan;
+
 namespace
 {
 constexpr double exportSecondsAtMost = 1.5;

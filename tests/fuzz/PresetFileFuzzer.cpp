@@ -4,6 +4,8 @@
 
 #include "processor/PresetManager.h"
 
+using namespace temolan;
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     temolan::fuzz::startFuzzHome();

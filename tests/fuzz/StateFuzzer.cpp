@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace temolan;
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     temolan::fuzz::startFuzzHome();

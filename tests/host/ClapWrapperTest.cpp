@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 
+using namespace temolan;
+
 namespace
 {
 // Counts heap allocations of the thread that asked for it. JUCE allocates with malloc directly,

@@ -9,6 +9,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::test;
 
 const char* const twelveIds[] = { "threshold", "frequency", "bandTop", "range", "mode", "ratio",

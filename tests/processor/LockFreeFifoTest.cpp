@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace temolan;
+
 namespace
 {
 using SampleFifo = LockFreeFifo<float, 16384>;

@@ -9,6 +9,8 @@
 #include <limits>
 #include <thread>
 
+using namespace temolan;
+
 namespace
 {
 uint32_t bitsOf (float x)

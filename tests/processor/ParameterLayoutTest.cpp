@@ -5,6 +5,8 @@
 
 #include <limits>
 
+using namespace temolan;
+
 namespace
 {
 struct ParameterCase

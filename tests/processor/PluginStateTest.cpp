@@ -7,6 +7,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::test;
 
 const char* const layoutOrder[] = { "threshold", "frequency", "bandTop", "range", "mode", "listen", "ratio",

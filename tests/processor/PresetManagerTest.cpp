@@ -7,6 +7,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::test;
 
 TEST (PresetManager, StartsAtInitWithTheBuiltInEntries)

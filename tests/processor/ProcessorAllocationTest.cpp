@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

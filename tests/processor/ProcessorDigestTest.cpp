@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

@@ -8,6 +8,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::test;
 
 /** Whether the processor shows the entry as its program: the state's name, index and flag

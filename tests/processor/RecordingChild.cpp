@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace temolan;
+
 int main (int argc, char* argv[])
 {
     if (argc != 3)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+using namespace temolan;
 using namespace temolan::test;
 
 namespace

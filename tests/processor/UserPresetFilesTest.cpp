@@ -6,6 +6,7 @@
 
 namespace
 {
+using namespace temolan;
 using namespace temolan::test;
 
 juce::StringArray userNames (PresetManager& presets)

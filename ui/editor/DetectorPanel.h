@@ -7,10 +7,9 @@
 
 #include <atomic>
 
-class TemolanAudioProcessor;
-
 namespace temolan
 {
+class TemolanAudioProcessor;
 /** The last 8 seconds of the detector level as a filled curve against the threshold;
     the part above the threshold in amber. */
 class DetectorPanel : public juce::Component,

@@ -2,7 +2,7 @@
 
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
-juce::AudioProcessorEditor* createTemolanEditor (TemolanAudioProcessor& processor)
+juce::AudioProcessorEditor* createTemolanEditor (temolan::TemolanAudioProcessor& processor)
 {
     return new temolan::TemolanAudioProcessorEditor (processor);
 }

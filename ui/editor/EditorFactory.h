@@ -4,4 +4,4 @@
 
 /** Makes the interface of one processor. The processor cannot name its editor (the editor is
     built on it), so the deliverables hand this to every processor they create. */
-juce::AudioProcessorEditor* createTemolanEditor (TemolanAudioProcessor& processor);
+juce::AudioProcessorEditor* createTemolanEditor (temolan::TemolanAudioProcessor& processor);

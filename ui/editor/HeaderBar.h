@@ -11,11 +11,10 @@
 #include <functional>
 #include <memory>
 
-class TemolanAudioProcessor;
-class PresetManager;
-
 namespace temolan
 {
+class TemolanAudioProcessor;
+class PresetManager;
 /** The strip across the top of the canvas: word mark, preset stepping, the preset menu and
     save dialog, A/B compare, Init, undo and redo, the input and sibilance lamps, settings,
     guide and bypass. Acts on the processor's preset manager, undo manager and "bypass"

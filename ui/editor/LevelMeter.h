@@ -5,10 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-struct LevelMeterSource;
-
 namespace temolan
 {
+struct LevelMeterSource;
 /** Display ballistics of one level meter (linear amplitudes): bars fall with a 0.22 s time
     constant, held peaks stay 1.5 s and then fall with 0.46 s, and the highest peak since
     the last reset is kept for the number. */

@@ -10,10 +10,9 @@
 #include <set>
 #include <vector>
 
-class PresetManager;
-
 namespace temolan
 {
+class PresetManager;
 /** The preset panel at the left of the canvas: every preset grouped by category under
     headers that fold, or a flat list while a search text or a filter is set; one click
     loads a preset, the heart at a row's end marks a favourite. Message thread only. */

@@ -9,10 +9,9 @@
 #include <array>
 #include <atomic>
 
-class TemolanAudioProcessor;
-
 namespace temolan
 {
+class TemolanAudioProcessor;
 /** Display ballistics of the reduction panel: the readout and the meter follow a deeper
     cut at once and return at 20 dB/s; the meter's peak holds 1.5 s, then rises at 8 dB/s;
     the lamp stays lit 0.12 s after the last sibilance. */

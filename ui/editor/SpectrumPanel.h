@@ -10,10 +10,9 @@
 #include <array>
 #include <vector>
 
-class TemolanAudioProcessor;
-
 namespace temolan
 {
+class TemolanAudioProcessor;
 class SpectrumAnalyser;
 
 /** The input and output spectra of the voice, what the engine removed, and the sibilance
