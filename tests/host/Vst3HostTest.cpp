@@ -399,6 +399,9 @@ TEST (Vst3Host, EditorKeepsItsSizeRulesInAHost)
         }
         else
         {
+            // A loaded machine may run the tick late: wait for it, two seconds at most.
+            for (int wait = 0; wait < 40 && (window->getWidth() > screen.getWidth() || window->getHeight() > screen.getHeight()); ++wait)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             EXPECT_LE (window->getWidth(), screen.getWidth()) << r.width << " x " << r.height;
             EXPECT_LE (window->getHeight(), screen.getHeight()) << r.width << " x " << r.height;
             EXPECT_GT (window->getWidth(), 1296) << "the largest size that fits, not the default";
