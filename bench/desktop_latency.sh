@@ -24,9 +24,7 @@ if [ -n "${SLOW_X:-}" ] && [ -z "${BENCH_X_STARTED:-}" ]; then
     rm -f "$displayfile"
     exit 0
 fi
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+ensure_display "$@"
 
 need_tools openbox pulseaudio pactl xdotool xwininfo bc
 make_private_home

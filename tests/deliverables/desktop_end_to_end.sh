@@ -12,9 +12,7 @@ probe="$2"
 output="$3"
 . "$(dirname "$0")/desktop_session.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+ensure_display "$@"
 
 need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-ng import
 

@@ -1,6 +1,12 @@
 # Pieces every script that drives the standalone program on an X display shares. Sourced;
 # the script sets `home` (a private temporary home) and `output` (where screenshots go).
 
+# Runs the calling script again under a virtual display when it has none; call with "$@".
+ensure_display()
+{
+    [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+}
+
 # Checks that the tools named are installed.
 need_tools()
 {

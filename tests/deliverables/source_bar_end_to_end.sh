@@ -9,9 +9,7 @@ binary="$1"
 output="$2"
 . "$(dirname "$0")/desktop_session.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+ensure_display "$@"
 
 need_tools pulseaudio pactl xdotool sox soxi espeak-ng import xwininfo
 
