@@ -2,7 +2,7 @@
 # sanitizer so that reports carry whole stacks; the runtime is linked statically into each program
 # (clang's default), and the plug-in modules take it from the program that loads them.
 # GCC builds AddressSanitizer and UBSan too, for the builds of the engine's loops that only GCC
-# makes (target_clones, the FMA paths). JUCE, which the clang run covers, is compiled there
+# makes (the AVX2 and AVX-512 paths with multiply-add). JUCE, which the clang run covers, is compiled there
 # without them and unoptimised, to keep this run short on a 2-core CI machine. GCC has no
 # libFuzzer: its fuzz targets replay their corpus through a main of their own.
 option(TEMOLAN_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer (clang or GCC)" OFF)

@@ -4,7 +4,7 @@
 #             targets' corpus replays and a short fixed run of each fuzzer
 #   tsan      clang ThreadSanitizer: the test programs whose tests run threads
 #   gcc-asan  GCC AddressSanitizer + UndefinedBehaviorSanitizer over the code only GCC builds (the
-#             engine's target_clones and FMA paths, the processor's AVX stages): the engine and
+#             engine's and the block stages' AVX2 and AVX-512 paths): the engine and
 #             processor tests and the fuzz targets' corpus replays (GCC has no libFuzzer)
 # TEMOLAN_SANITIZER_SCOPE=core (asan only) leaves out the two host programs that compile JUCE
 # and the plug-ins once more (VST3 host, standalone start), for a shorter CI run.
