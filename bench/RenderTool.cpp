@@ -34,7 +34,7 @@ double processCpuSeconds()
 
 bool applyPreset (TemolanAudioProcessor& processor, const juce::String& name)
 {
-    auto& presets = *processor.presetManager;
+    auto& presets = processor.getPresetManager();
     for (int i = 0; i < presets.getNumPresets(); ++i)
         if (presets.getPresetName (i).equalsIgnoreCase (name))
             return presets.loadPreset (i);
@@ -49,7 +49,7 @@ bool applySetting (TemolanAudioProcessor& processor, const juce::String& assignm
 {
     const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
-    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id));
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameterTree().getParameter (id));
 
     if (parameter == nullptr || ! assignment.contains ("=") || text.isEmpty())
     {

@@ -5,6 +5,6 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new temolan::TemolanAudioProcessor (true);
-    processor->editorFactory = createTemolanEditor;
+    processor->setEditorFactory (createTemolanEditor);
     return processor;
 }

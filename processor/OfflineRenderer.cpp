@@ -208,7 +208,7 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         processor.setStateInformation (job.state.getData(), (int) job.state.getSize());
 
     // A state saved with bypass on must still render the processed sound.
-    if (auto* bypass = processor.parameters.getParameter (temolan::parameterTable[temolan::pBypass].id))
+    if (auto* bypass = processor.getParameterTree().getParameter (temolan::parameterTable[temolan::pBypass].id))
         bypass->setValueNotifyingHost (0.0f);
 
     processor.setNonRealtime (true);

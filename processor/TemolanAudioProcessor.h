@@ -65,8 +65,47 @@ public:
     // hand over its maker when they create the processor. Without one (tests, the offline
     // renderer) JUCE's generic editor stands in.
     using EditorFactory = juce::AudioProcessorEditor* (*) (TemolanAudioProcessor&);
-    EditorFactory editorFactory = nullptr;
+    void setEditorFactory (EditorFactory maker) noexcept { editorFactory = maker; }
 
+    // What the standalone program processes: the audio input or the file player.
+    enum InputSource { liveInput = 0, audioFile = 1 };
+
+    using SampleFifo = LockFreeFifo<float, fifoCapacity>;
+
+    // What the editor and the shells reach of the processor, and nothing more. The message
+    // thread works the tree, the undo history, the presets and the standalone sources; the
+    // audio thread publishes the rest once per block, and the interface reads it or drains it.
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
+
+    // Only the standalone instance has a file player and a recorder; elsewhere both are null.
+    FilePlayer* getFilePlayer() noexcept { return filePlayer.get(); }
+    Recorder* getRecorder() noexcept { return recorder.get(); }
+    int getInputSource() const noexcept { return inputSource.load(); }
+    void setInputSource (int source) noexcept { inputSource.exchange (source); }
+
+    bool isEngineEnabled() const noexcept { return engineEnabled.load(); }
+    /** The latency in force: the engine's while it runs, else 0. */
+    int getLatencyInForce() const noexcept { return latencySamples.load(); }
+    float getMeasuredReductionDb() const noexcept { return measuredReductionDb.load(); }
+    float getGainReductionDb() const noexcept { return gainReductionDb.load(); }
+    bool isSibilanceActive() const noexcept { return sibilanceActive.load(); }
+    /** The peaks to read; the output meter also clears the clip flag. */
+    LevelMeterSource& getLevels() noexcept { return levels; }
+    // The consumer sides: the editor's timer drains these.
+    SampleFifo& getInputFifo() noexcept { return inputFifo; }
+    SampleFifo& getOutputFifo() noexcept { return outputFifo; }
+    BandMeter& getBandMeter() noexcept { return bandMeter; }
+
+    /** Counts writes of the raw values. The tree's listeners count its own; whatever stores a raw
+        value behind the tree's back (the CLAP shell on the audio thread) counts it here. */
+    void noteRawValueWritten() noexcept { rawValueWrites.fetch_add (1, std::memory_order_release); }
+
+private:
+    friend struct ProcessorTestAccess;
+
+    EditorFactory editorFactory = nullptr;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<PresetManager> presetManager;
@@ -79,16 +118,14 @@ public:
     MeasuredReadingCell measuredReductionDb;
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<bool> sibilanceActive { false };
-    LockFreeFifo<float, fifoCapacity> inputFifo;
-    LockFreeFifo<float, fifoCapacity> outputFifo;
+    SampleFifo inputFifo;
+    SampleFifo outputFifo;
     BandMeter bandMeter;
     // The input lined up with the output, handed out by the engine piece by piece.
     juce::AudioBuffer<float> alignedDryBuffer;
     juce::AudioBuffer<float> analysisBuffer;
     std::unique_ptr<FilePlayer> filePlayer;
     std::unique_ptr<Recorder> recorder;
-    // What the standalone program processes: the audio input or the file player.
-    enum InputSource { liveInput = 0, audioFile = 1 };
     std::atomic<int> inputSource { liveInput };
     float monoCheckPeak[2] { 0.0f, 0.0f };
     std::atomic<bool> resetOnFirstState { false };
@@ -103,11 +140,6 @@ public:
     std::atomic<uint32_t> rawValueWrites { 0 };
     uint32_t snapshotWrites = 0; // the count the snapshot was taken at
 
-    /** Counts writes of the raw values. The tree's listeners count its own; whatever stores a raw
-        value behind the tree's back (the CLAP shell on the audio thread) counts it here. */
-    void noteRawValueWritten() noexcept { rawValueWrites.fetch_add (1, std::memory_order_release); }
-
-private:
     void parameterChanged (const juce::String&, float) override { noteRawValueWritten(); }
     void timerCallback() override;
     void handleAsyncUpdate() override;

@@ -54,7 +54,7 @@ bool Plugin::buildParameterSlots()
 
         ParameterSlot slot;
         slot.parameter = ranged;
-        slot.rawValue = temolanProcessor != nullptr ? temolanProcessor->parameters.getRawParameterValue (spec.id) : nullptr;
+        slot.rawValue = temolanProcessor != nullptr ? temolanProcessor->getParameterTree().getRawParameterValue (spec.id) : nullptr;
         slot.id = makeParameterId (spec.id);
         slot.flags = CLAP_PARAM_IS_AUTOMATABLE;
         if (spec.kind != ParameterKind::real)
@@ -173,8 +173,8 @@ void Plugin::notifyListenersOfHostChanges()
 
         // The raw value already moved on the audio thread, so the parameter tree sees no change
         // and stays silent; the preset manager must still learn that the settings were edited.
-        if (temolanProcessor != nullptr && temolanProcessor->presetManager != nullptr)
-            temolanProcessor->presetManager->parameterChanged (parameter->getParameterID(),
+        if (temolanProcessor != nullptr)
+            temolanProcessor->getPresetManager().parameterChanged (parameter->getParameterID(),
                                                       parameter->convertFrom0to1 (parameter->getValue()));
     }
 }

@@ -55,8 +55,8 @@ void stopRecordingAndQuit()
 {
     if (auto* holder = juce::StandalonePluginHolder::getInstance())
         if (auto* processor = dynamic_cast<temolan::TemolanAudioProcessor*> (holder->processor.get()))
-            if (processor->recorder != nullptr)
-                processor->recorder->stop();
+            if (auto* recorder = processor->getRecorder())
+                recorder->stop();
 
     std::thread ([]
     {

@@ -166,7 +166,7 @@ TEST (ClapShell, HostAutomationReachesTheAudioAtOnceAndTheListenersOnTheMainThre
     plugin.process (silence (2, 128), out, { { 64, plugin.parameterId ("Frequency"), 5000.0 } });
 
     // The audio code reads the raw value: it changed inside the block.
-    EXPECT_FLOAT_EQ (temolan->parameters.getRawParameterValue ("frequency")->load(), 5000.0f);
+    EXPECT_FLOAT_EQ (temolan->getParameterTree().getRawParameterValue ("frequency")->load(), 5000.0f);
     EXPECT_EQ (listener.calls.load(), 0) << "listeners ran on the audio thread";
     EXPECT_GT (plugin.callbackRequests, 0);
 
@@ -179,9 +179,9 @@ TEST (ClapShell, HostAutomationReachesTheAudioAtOnceAndTheListenersOnTheMainThre
     EXPECT_TRUE (plugin.received.empty());
 
     // A raw copy left behind by a late listener call is put right by the next block.
-    temolan->parameters.getRawParameterValue ("frequency")->store (3000.0f);
+    temolan->getParameterTree().getRawParameterValue ("frequency")->store (3000.0f);
     plugin.process (silence (2, 128), out);
-    EXPECT_FLOAT_EQ (temolan->parameters.getRawParameterValue ("frequency")->load(), 5000.0f);
+    EXPECT_FLOAT_EQ (temolan->getParameterTree().getRawParameterValue ("frequency")->load(), 5000.0f);
 
     frequency.removeListener (&listener);
 }
@@ -193,23 +193,23 @@ TEST (ClapShell, HostAutomationMarksThePresetEdited)
     ASSERT_TRUE (plugin.activate (48000.0, 128));
     auto* temolan = dynamic_cast<TemolanAudioProcessor*> (&processorOf (plugin));
     ASSERT_NE (temolan, nullptr);
-    ASSERT_FALSE (temolan->presetManager->isDirty());
+    ASSERT_FALSE (temolan->getPresetManager().isDirty());
 
     auto out = silence (2, 128);
     plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Output"), 3.0 } });
     plugin.runMainThreadCallbacks();
-    EXPECT_FALSE (temolan->presetManager->isDirty()) << "the output level is not part of a preset";
+    EXPECT_FALSE (temolan->getPresetManager().isDirty()) << "the output level is not part of a preset";
 
     // Twice over: the parameter tree calls its listeners unconditionally only the first time.
     for (double threshold : { -20.0, -25.0 })
     {
-        ASSERT_TRUE (temolan->presetManager->loadPreset (0));
+        ASSERT_TRUE (temolan->getPresetManager().loadPreset (0));
         plugin.runMainThreadCallbacks();
-        ASSERT_FALSE (temolan->presetManager->isDirty());
+        ASSERT_FALSE (temolan->getPresetManager().isDirty());
 
         plugin.process (silence (2, 128), out, { { 10, plugin.parameterId ("Threshold"), threshold } });
         plugin.runMainThreadCallbacks();
-        EXPECT_TRUE (temolan->presetManager->isDirty()) << threshold;
+        EXPECT_TRUE (temolan->getPresetManager().isDirty()) << threshold;
     }
 }
 

@@ -107,7 +107,7 @@ struct OfflineRendererTest : ::testing::Test
         TemolanAudioProcessor processor (false);
         if (! state.isEmpty())
             processor.setStateInformation (state.getData(), (int) state.getSize());
-        processor.parameters.getParameter ("bypass")->setValueNotifyingHost (0.0f);
+        processor.getParameterTree().getParameter ("bypass")->setValueNotifyingHost (0.0f);
         processor.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
         processor.prepareToPlay (input.sampleRate, blockSize);
         const int latency = processor.getLatencySamples();
@@ -142,10 +142,10 @@ struct OfflineRendererTest : ::testing::Test
     static juce::MemoryBlock stateWithBypass (bool bypassOn)
     {
         TemolanAudioProcessor processor (false);
-        processor.parameters.getParameter ("bypass")->setValueNotifyingHost (bypassOn ? 1.0f : 0.0f);
+        processor.getParameterTree().getParameter ("bypass")->setValueNotifyingHost (bypassOn ? 1.0f : 0.0f);
         // Bypass hands back the dry input, which carries no output gain: the gain shows
         // whether the processed path was rendered.
-        auto* output = processor.parameters.getParameter ("output");
+        auto* output = processor.getParameterTree().getParameter ("output");
         output->setValueNotifyingHost (output->convertTo0to1 (-12.0f));
         juce::MemoryBlock state;
         processor.getStateInformation (state);

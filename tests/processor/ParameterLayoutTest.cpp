@@ -42,7 +42,7 @@ protected:
 
     juce::RangedAudioParameter& param (const char* id)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.getParameterTree().getParameter (id);
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }
@@ -106,7 +106,7 @@ TEST_F (ParameterLayoutTest, TextToValueOfTheFrequencies)
 TEST (ParameterTexts, IntegerTextsRoundHalvesToEvenAndFrequencyLabels)
 {
     TemolanAudioProcessor processor { false };
-    auto* release = processor.parameters.getParameter ("release");
+    auto* release = processor.getParameterTree().getParameter ("release");
     EXPECT_EQ (release->getText (release->convertTo0to1 (50.0f), 10), "50");
     EXPECT_EQ (temolan::roundHalfEven (49.5), 50.0);
     EXPECT_EQ (temolan::roundHalfEven (50.5), 50.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PresetTestSupport.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/Signals.h"
 
 #include <cstring>
@@ -99,12 +100,12 @@ TEST (PluginState, RoundTripCarriesParametersPresetAndCompareSlots)
 
     for (const char* id : layoutOrder)
         EXPECT_FLOAT_EQ (realValue (target, id), realValue (source, id)) << id;
-    EXPECT_EQ (target.presetManager->getCurrentIndex(), 9);
-    EXPECT_EQ (target.presetManager->getCurrentPresetName(), presets.getPresetName (9));
-    EXPECT_TRUE (target.presetManager->isDirty());
-    EXPECT_EQ (target.presetManager->getCompareSide(), 1);
-    EXPECT_EQ (target.presetManager->getCompareSlot (0), presets.getCompareSlot (0));
-    EXPECT_EQ (target.presetManager->getCompareSlot (1), presets.getCompareSlot (1));
+    EXPECT_EQ (target.getPresetManager().getCurrentIndex(), 9);
+    EXPECT_EQ (target.getPresetManager().getCurrentPresetName(), presets.getPresetName (9));
+    EXPECT_TRUE (target.getPresetManager().isDirty());
+    EXPECT_EQ (target.getPresetManager().getCompareSide(), 1);
+    EXPECT_EQ (target.getPresetManager().getCompareSlot (0), presets.getCompareSlot (0));
+    EXPECT_EQ (target.getPresetManager().getCompareSlot (1), presets.getCompareSlot (1));
 
     // The state bytes of the restored copy are the same bytes.
     EXPECT_EQ (stateOf (target), block);
@@ -327,7 +328,7 @@ TEST (PluginState, RandomAndMutatedBlocksLeaveAWorkingProcessor)
         }
         const int index = processor.getCurrentProgram();
         ASSERT_TRUE (index >= 0 && index < processor.getNumPrograms());
-        ASSERT_LE (processor.presetManager->getCurrentPresetName().length(), 64);
+        ASSERT_LE (processor.getPresetManager().getCurrentPresetName().length(), 64);
     }
 
     // Still a working plug-in: state written and read back, audio processed.
@@ -356,7 +357,7 @@ TEST (PluginState, StandaloneIgnoresTheFirstStateAndStartsAtInit)
     juce::MemoryBlock saved;
     {
         TemolanAudioProcessor plugin (false);
-        ASSERT_TRUE (plugin.presetManager->loadPreset (20));
+        ASSERT_TRUE (plugin.getPresetManager().loadPreset (20));
         setParameter (plugin, "output", 6.0f);
         setParameter (plugin, "bypass", 1.0f);
         plugin.getStateInformation (saved);
@@ -364,25 +365,25 @@ TEST (PluginState, StandaloneIgnoresTheFirstStateAndStartsAtInit)
 
     StandaloneWrapper wrapper;
     TemolanAudioProcessor processor (true);
-    ASSERT_NE (processor.filePlayer, nullptr);
-    ASSERT_TRUE (processor.resetOnFirstState.load());
+    ASSERT_NE (processor.getFilePlayer(), nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::resetOnFirstState (processor).load());
 
     setParameter (processor, "threshold", -2.0f); // as if something moved before the restore
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
 
-    EXPECT_TRUE (processor.startupWindowOver.load());
+    EXPECT_TRUE (ProcessorTestAccess::startupWindowOver (processor).load());
     for (int i = 0; i < 14; ++i)
         EXPECT_FLOAT_EQ (realValue (processor, layoutOrder[i]), layoutDefaults[i]) << layoutOrder[i];
-    EXPECT_EQ (processor.presetManager->getCurrentIndex(), 0);
-    EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "Init");
-    EXPECT_FALSE (processor.presetManager->isDirty());
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 0);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
+    EXPECT_FALSE (processor.getPresetManager().isDirty());
 
     pumpMessages();
-    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
 
     // A later state is applied, and the standalone program still comes back unbypassed.
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (processor.presetManager->getCurrentIndex(), 20);
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 20);
     EXPECT_FLOAT_EQ (realValue (processor, "output"), 6.0f);
     EXPECT_EQ (realValue (processor, "bypass"), 0.0f);
 
@@ -399,23 +400,23 @@ TEST (PluginState, StandaloneStartupWindowClosesAfterItsTimer)
     juce::MemoryBlock saved;
     {
         TemolanAudioProcessor plugin (false);
-        ASSERT_TRUE (plugin.presetManager->loadPreset (3));
+        ASSERT_TRUE (plugin.getPresetManager().loadPreset (3));
         plugin.getStateInformation (saved);
     }
 
     StandaloneWrapper wrapper;
     TemolanAudioProcessor processor (true);
     pumpMessages (250);
-    EXPECT_TRUE (processor.startupWindowOver.load());
+    EXPECT_TRUE (ProcessorTestAccess::startupWindowOver (processor).load());
 
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (processor.presetManager->getCurrentIndex(), 3);
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), 3);
 }
 
 TEST (PluginState, PluginKeepsTheStoredBypassAndAppliesTheFirstState)
 {
     ProcessorInTempHome fixture;
-    EXPECT_FALSE (fixture.processor->resetOnFirstState.load());
+    EXPECT_FALSE (ProcessorTestAccess::resetOnFirstState (*fixture.processor).load());
     restore (*fixture.processor, frame (stateText ("preset=\"Rock Vocal\" index=\"7\"", "<PARAM id=\"bypass\" value=\"1\"/>",
                                                    "bypass")));
     EXPECT_EQ (fixture.presets().getCurrentIndex(), 7);

@@ -193,7 +193,7 @@ TEST (PresetManager, LoadAndCompareAreOneUndoStepEach)
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
     auto& presets = fixture.presets();
-    auto& undo = processor.undoManager;
+    auto& undo = processor.getUndoManager();
 
     pumpMessages();
     undo.clearUndoHistory();

@@ -10,7 +10,7 @@ namespace temolan::test
 {
 inline juce::RangedAudioParameter& parameterOf (TemolanAudioProcessor& processor, const juce::String& id)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterTree().getParameter (id);
     jassert (parameter != nullptr);
     return *parameter;
 }
@@ -93,6 +93,6 @@ struct ProcessorInTempHome
         processor = std::make_unique<TemolanAudioProcessor> (false);
     }
 
-    PresetManager& presets() { return *processor->presetManager; }
+    PresetManager& presets() { return processor->getPresetManager(); }
 };
 } // namespace temolan::test

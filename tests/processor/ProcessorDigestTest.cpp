@@ -23,21 +23,21 @@ void addReadOuts (Digest& d, TemolanAudioProcessor& p)
 {
     for (int c = 0; c < 2; ++c)
     {
-        d.add (p.levels.inputPeak[c].load());
-        d.add (p.levels.outputPeak[c].load());
+        d.add (p.getLevels().inputPeak[c].load());
+        d.add (p.getLevels().outputPeak[c].load());
     }
-    d.add (p.levels.clipped.load());
-    d.add (p.measuredReductionDb.load());
-    d.add (p.gainReductionDb.load());
-    d.add (p.sibilanceActive.load());
+    d.add (p.getLevels().clipped.load());
+    d.add (p.getMeasuredReductionDb());
+    d.add (p.getGainReductionDb());
+    d.add (p.isSibilanceActive());
 
     float samples[1024];
-    for (auto* fifo : { &p.inputFifo, &p.outputFifo })
+    for (auto* fifo : { &p.getInputFifo(), &p.getOutputFifo() })
         for (int got; (got = fifo->pop (samples, 1024)) > 0;)
             d.add (samples, sizeof (float) * (size_t) got);
 
     MeterFrame frame;
-    while (p.bandMeter.frames.pop (&frame, 1) == 1)
+    while (p.getBandMeter().frames.pop (&frame, 1) == 1)
     {
         d.add (frame.inputDb);
         d.add (frame.bandDb);
@@ -48,9 +48,9 @@ void addReadOuts (Digest& d, TemolanAudioProcessor& p)
         d.add (frame.active);
         d.add (frame.listening);
     }
-    d.add (p.bandMeter.eventCount.load());
-    d.add (p.bandMeter.averageCutDb.load());
-    d.add (p.bandMeter.deepestCutDb.load());
+    d.add (p.getBandMeter().eventCount.load());
+    d.add (p.getBandMeter().averageCutDb.load());
+    d.add (p.getBandMeter().deepestCutDb.load());
 }
 
 std::vector<float> mix (std::initializer_list<std::vector<float>> parts)

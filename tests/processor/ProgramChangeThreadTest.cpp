@@ -16,7 +16,7 @@ using namespace temolan::test;
 ::testing::AssertionResult showsProgram (TemolanAudioProcessor& processor, int index)
 {
     PresetEntry entry;
-    if (! processor.presetManager->getPreset (index, entry))
+    if (! processor.getPresetManager().getPreset (index, entry))
         return ::testing::AssertionFailure() << "no entry " << index;
     if (processor.getCurrentProgram() != index)
         return ::testing::AssertionFailure() << "current program " << processor.getCurrentProgram() << " for " << index;
@@ -77,7 +77,7 @@ TEST (ProgramChangeThreads, ChangeFromAHostThreadTakesEffectBeforeItReturns)
     // "output" is no part of a program: the interface moves it meanwhile, one undo step each.
     while (! hostDone)
     {
-        processor.undoManager.beginNewTransaction ("Edit");
+        processor.getUndoManager().beginNewTransaction ("Edit");
         setParameter (processor, "output", (float) juce::Random::getSystemRandom().nextInt (7) - 3.0f);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
@@ -95,8 +95,8 @@ TEST (ProgramChangeThreads, HostProgramChangeIsUndoneOnTheMessageThread)
     ProcessorInTempHome fixture;
     auto& processor = *fixture.processor;
     processor.setCurrentProgram (5);
-    processor.parameters.copyState(); // the tree records program 5's values now, in their own step
-    processor.undoManager.beginNewTransaction();
+    processor.getParameterTree().copyState(); // the tree records program 5's values now, in their own step
+    processor.getUndoManager().beginNewTransaction();
     const auto valuesOfFive = fixture.presets().captureValues();
 
     std::thread ([&] { processor.setCurrentProgram (7); }).join();
@@ -104,8 +104,8 @@ TEST (ProgramChangeThreads, HostProgramChangeIsUndoneOnTheMessageThread)
     ASSERT_NE (fixture.presets().captureValues(), valuesOfFive);
     pumpMessages (300);
 
-    ASSERT_TRUE (processor.undoManager.canUndo());
-    processor.undoManager.undo();
+    ASSERT_TRUE (processor.getUndoManager().canUndo());
+    processor.getUndoManager().undo();
     EXPECT_EQ (fixture.presets().captureValues(), valuesOfFive);
 }
 

@@ -431,7 +431,7 @@ TEST_F (RecorderTest, TheProcessorRecordsWhatTheUserHears)
     {
         TemolanAudioProcessor processor (false);
         processor.createStandaloneSources();
-        ASSERT_NE (processor.recorder, nullptr);
+        ASSERT_NE (processor.getRecorder(), nullptr);
         const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
@@ -441,7 +441,7 @@ TEST_F (RecorderTest, TheProcessorRecordsWhatTheUserHears)
         processor.prepareToPlay (c.rate, blockSize);
 
         const auto file = folder().getChildFile ("heard" + juce::String ((int) c.rate) + "-" + juce::String (c.channels) + ".wav");
-        ASSERT_TRUE (processor.recorder->start (file, c.rate, 0, nullptr));
+        ASSERT_TRUE (processor.getRecorder()->start (file, c.rate, 0, nullptr));
 
         const int length = 8 * blockSize;
         const auto input = makeSine (700.0, c.rate, length, 0.5f);
@@ -457,7 +457,7 @@ TEST_F (RecorderTest, TheProcessorRecordsWhatTheUserHears)
                 heard.copyFrom (ch, offset, block, ch, 0, blockSize);
         }
 
-        EXPECT_TRUE (processor.recorder->stop());
+        EXPECT_TRUE (processor.getRecorder()->stop());
         const auto back = readAudioFile (file);
         ASSERT_EQ (back.samples.getNumSamples(), length) << c.rate;
         EXPECT_GT (back.samples.getMagnitude (0, 0, length), 0.1f);

@@ -1,5 +1,6 @@
 #include "processor/TemolanAudioProcessor.h"
 #include "support/ProcessorParameters.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,8 @@ TEST (ProcessorLatency, ReportedPerRate)
         TemolanAudioProcessor p { false };
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.getLatencySamples(), latency) << rate;
-        EXPECT_EQ (p.latencySamples.load(), latency) << rate;
-        EXPECT_EQ (p.engineEnabled.load(), latency > 0) << rate;
+        EXPECT_EQ (p.getLatencyInForce(), latency) << rate;
+        EXPECT_EQ (p.isEngineEnabled(), latency > 0) << rate;
         EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), latency > 0 ? latency / rate : 0.0) << rate;
     }
 }
@@ -58,7 +59,7 @@ TEST (ProcessorLatency, ReturnsToZeroWhenTheHostMovesToAnUnsupportedRate)
     ASSERT_EQ (p.getLatencySamples(), 72);
     p.prepareToPlay (32000.0, 512);
     EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_FALSE (p.engineEnabled.load());
+    EXPECT_FALSE (p.isEngineEnabled());
 }
 
 TEST (ProcessorPassThrough, UnsupportedRatePassesTheSoundUnchanged)
@@ -72,10 +73,10 @@ TEST (ProcessorPassThrough, UnsupportedRatePassesTheSoundUnchanged)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (output.getSample (c, i), input.getSample (c, i));
 
-    EXPECT_EQ (p.levels.outputPeak[0].load(), p.levels.inputPeak[0].load());
-    EXPECT_EQ (p.levels.outputPeak[1].load(), p.levels.inputPeak[1].load());
-    EXPECT_EQ (p.inputFifo.getNumReady(), 0);
-    EXPECT_EQ (p.outputFifo.getNumReady(), 0);
+    EXPECT_EQ (p.getLevels().outputPeak[0].load(), p.getLevels().inputPeak[0].load());
+    EXPECT_EQ (p.getLevels().outputPeak[1].load(), p.getLevels().inputPeak[1].load());
+    EXPECT_EQ (p.getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (p.getOutputFifo().getNumReady(), 0);
 }
 
 TEST (ProcessorPassThrough, BlockBeforePrepareReturnsPromptlyAndUnchanged)
@@ -120,8 +121,8 @@ TEST (ProcessorBlocks, LongBlockIsProcessedInPreparedPiecesAndFedToTheAnalysers)
     auto buffer = voiceWithSibilants (48000.0, 3000);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    EXPECT_EQ (p.inputFifo.getNumReady(), 3000);
-    EXPECT_EQ (p.outputFifo.getNumReady(), 3000);
+    EXPECT_EQ (p.getInputFifo().getNumReady(), 3000);
+    EXPECT_EQ (p.getOutputFifo().getNumReady(), 3000);
     EXPECT_TRUE (allFinite (buffer));
 }
 
@@ -137,7 +138,7 @@ TEST (ProcessorBlocks, EmptyAndTinyBlocksAreHarmless)
     one.setSample (1, 0, -0.5f);
     p.processBlock (one, midi);
     EXPECT_TRUE (allFinite (one));
-    EXPECT_EQ (p.inputFifo.getNumReady(), 1);
+    EXPECT_EQ (p.getInputFifo().getNumReady(), 1);
 }
 
 TEST (ProcessorBypass, FinishedBypassIsTheInputDelayedByTheLatencyBitForBit)
@@ -225,7 +226,7 @@ TEST (ProcessorClip, TestedOnTheProcessedSignalBeforeTheBypassCrossfade)
         setParameter (p, "bypass", bypass ? 1.0f : 0.0f);
         p.prepareToPlay (rate, 512);
         const auto output = runInBlocks (p, makeStereoBuffer (tone, tone), 512);
-        EXPECT_TRUE (p.levels.clipped.load()) << bypass;
+        EXPECT_TRUE (p.getLevels().clipped.load()) << bypass;
         const float expected = bypass ? tone[1920] : tone[1920] * gain;
         EXPECT_NEAR (output.getSample (0, 1992), expected, 1.0e-5f) << bypass;
 
@@ -233,7 +234,7 @@ TEST (ProcessorClip, TestedOnTheProcessedSignalBeforeTheBypassCrossfade)
         quiet.clear();
         juce::MidiBuffer midi;
         p.processBlock (quiet, midi);
-        EXPECT_TRUE (p.levels.clipped.load()) << "the processor never clears the flag";
+        EXPECT_TRUE (p.getLevels().clipped.load()) << "the processor never clears the flag";
     }
 }
 
@@ -251,11 +252,11 @@ TEST (ProcessorBadInput, NonFiniteSamplesBecomeSilenceEverywhere)
     }
     const auto output = runInBlocks (p, buffer, 512);
     EXPECT_TRUE (allFinite (output));
-    EXPECT_TRUE (std::isfinite (p.levels.inputPeak[0].load()));
-    EXPECT_TRUE (std::isfinite (p.levels.outputPeak[1].load()));
+    EXPECT_TRUE (std::isfinite (p.getLevels().inputPeak[0].load()));
+    EXPECT_TRUE (std::isfinite (p.getLevels().outputPeak[1].load()));
 
     std::vector<float> fifo (4096);
-    const int got = p.inputFifo.pop (fifo.data(), 4096);
+    const int got = p.getInputFifo().pop (fifo.data(), 4096);
     for (int i = 0; i < got; ++i)
         ASSERT_TRUE (std::isfinite (fifo[(size_t) i]));
 }
@@ -294,9 +295,9 @@ TEST (ProcessorLayouts, MonoBusRepeatsChannelZeroInThePeaks)
     buffer.copyFrom (0, 0, tone.data(), 1024);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    EXPECT_EQ (p.levels.inputPeak[1].load(), p.levels.inputPeak[0].load());
-    EXPECT_EQ (p.levels.outputPeak[1].load(), p.levels.outputPeak[0].load());
-    EXPECT_GT (p.levels.inputPeak[0].load(), 0.49f);
+    EXPECT_EQ (p.getLevels().inputPeak[1].load(), p.getLevels().inputPeak[0].load());
+    EXPECT_EQ (p.getLevels().outputPeak[1].load(), p.getLevels().outputPeak[0].load());
+    EXPECT_GT (p.getLevels().inputPeak[0].load(), 0.49f);
     EXPECT_EQ (buffer.getSample (0, 72), tone[0]);
 }
 
@@ -317,8 +318,8 @@ protected:
 TEST_F (StandaloneProcessor, CopiesASilentSideFromTheLiveSide)
 {
     auto& p = *processor;
-    ASSERT_NE (p.filePlayer, nullptr);
-    ASSERT_NE (p.recorder, nullptr);
+    ASSERT_NE (p.getFilePlayer(), nullptr);
+    ASSERT_NE (p.getRecorder(), nullptr);
     p.prepareToPlay (48000.0, 512);
 
     const auto voice = makeSine (300.0, 48000.0, 512, 0.3f);
@@ -365,7 +366,7 @@ TEST (ProcessorPrograms, NamesAreNeverEmptyAndBadIndicesChangeNothing)
     setParameter (p, "threshold", -20.0f);
     p.setCurrentProgram (-1);
     p.setCurrentProgram (1000);
-    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("threshold")->load(), -20.0f);
+    EXPECT_FLOAT_EQ (p.getParameterTree().getRawParameterValue ("threshold")->load(), -20.0f);
     EXPECT_EQ (p.getCurrentProgram(), 0);
 }
 
@@ -373,7 +374,7 @@ TEST (ProcessorIdentity, NameBypassAndEditor)
 {
     TemolanAudioProcessor p { false };
     EXPECT_EQ (p.getName(), "TEMOLAN");
-    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
+    EXPECT_EQ (p.getBypassParameter(), p.getParameterTree().getParameter ("bypass"));
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());
@@ -393,7 +394,7 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
         std::function<float (const TemolanAudioProcessor&)> seen;
     };
     auto target = [] (const TemolanAudioProcessor& p) -> const DeEsserEngine::Parameters& {
-        return p.engine.getTargetParameters();
+        return ProcessorTestAccess::engine (p).getTargetParameters();
     };
     const Case cases[] = {
         { "threshold", -21.5f, [&] (const auto& p) { return target (p).threshold; } },
@@ -408,8 +409,8 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
         { "hold", 20.0f, [&] (const auto& p) { return target (p).hold; } },
         { "stereo", 2.0f, [&] (const auto& p) { return (float) target (p).stereo; } },
         { "phase", 1.0f, [&] (const auto& p) { return (float) target (p).phase; } },
-        { "output", 6.0f, [] (const auto& p) { return juce::Decibels::gainToDecibels (p.outputGain.getTargetValue()); } },
-        { "bypass", 1.0f, [] (const auto& p) { return p.bypassMix.getTargetValue(); } },
+        { "output", 6.0f, [] (const auto& p) { return juce::Decibels::gainToDecibels (ProcessorTestAccess::outputGain (p).getTargetValue()); } },
+        { "bypass", 1.0f, [] (const auto& p) { return ProcessorTestAccess::bypassMix (p).getTargetValue(); } },
     };
 
     juce::MidiBuffer midi;
@@ -422,7 +423,7 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
     for (const auto& c : cases)
     {
         TemolanAudioProcessor p { false };
-        auto* parameter = p.parameters.getParameter (c.id);
+        auto* parameter = p.getParameterTree().getParameter (c.id);
         ASSERT_NE (parameter, nullptr) << c.id;
         const float initial = parameter->convertFrom0to1 (parameter->getValue());
         const float stored = parameter->convertFrom0to1 (parameter->convertTo0to1 (c.value));
@@ -443,7 +444,7 @@ TEST (ProcessorParameterSnapshot, EveryParameterReachesTheNextBlock)
         EXPECT_NEAR (c.seen (p), stored, 1.0e-4f) << c.id << " after prepare";
 
         // Stored beside the tree and counted, as the CLAP shell does on the audio thread.
-        p.parameters.getRawParameterValue (c.id)->store (initial);
+        p.getParameterTree().getRawParameterValue (c.id)->store (initial);
         p.noteRawValueWritten();
         processOne (p);
         EXPECT_NEAR (c.seen (p), initial, 1.0e-4f) << c.id << " stored beside the tree";
@@ -486,7 +487,7 @@ std::vector<MeterFrame> meterFrames (int listen, int switchTo = -1, int switchAf
             setParameter (p, "listen", (float) switchTo);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 480);
         p.processBlock (block, midi);
-        for (MeterFrame frame; p.bandMeter.frames.pop (&frame, 1) == 1;)
+        for (MeterFrame frame; p.getBandMeter().frames.pop (&frame, 1) == 1;)
             frames.push_back (frame);
     }
     return frames;
@@ -598,7 +599,7 @@ TEST (ProcessorMeasuredReduction, NoGainIsReadAfterPrepareAtAnyBlockSize)
             {
                 juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, start, blockSize);
                 p.processBlock (block, midi);
-                last = p.measuredReductionDb.load();
+                last = p.getMeasuredReductionDb();
                 highest = std::max (highest, last);
             }
             EXPECT_LE (highest, 0.5f) << "blocks of " << blockSize << ", prepare " << round + 1;

@@ -167,15 +167,15 @@ TEST (UntrustedStateReproducers, HostStateIsRestoredOrIgnoredWithoutHanging)
         ASSERT_TRUE (reproducer (name).loadFileAsData (bytes)) << name;
         processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
         EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -30.0f) << name;
-        EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "Init") << name;
+        EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init") << name;
     }
 
     // Well-formed: a state of preset "A" that stores no parameter, so all go to their defaults.
     juce::MemoryBlock bytes;
     ASSERT_TRUE (reproducer ("state-processing-instruction.bin").loadFileAsData (bytes));
     processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
-    EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "A");
-    EXPECT_EQ (processor.presetManager->getCurrentIndex(), -1);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "A");
+    EXPECT_EQ (processor.getPresetManager().getCurrentIndex(), -1);
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), defaultRealValue (processor, "threshold"));
 }
 
@@ -188,7 +188,7 @@ TEST (UntrustedStateReproducers, DeeplyNestedStateRestoresNothing)
     const auto block = frame ("<TEMOLAN preset=\"Deep\">" + juce::String (nested (26000)) + "</TEMOLAN>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (realValue (processor, "threshold"), -30.0f);
-    EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "Init");
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
 }
 
 TEST (UntrustedPresetReproducers, FolderScanSkipsBadFilesAndKeepsGoodOnes)

@@ -289,14 +289,14 @@ TEST (UserPresetFiles, StateNamingAUserPresetFindsItsEntry)
 
     TemolanAudioProcessor other (false);
     other.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (other.presetManager->getCurrentIndex(), 32);
-    EXPECT_EQ (other.presetManager->getCurrentPresetName(), "Mine");
+    EXPECT_EQ (other.getPresetManager().getCurrentIndex(), 32);
+    EXPECT_EQ (other.getPresetManager().getCurrentPresetName(), "Mine");
 
     // Renamed inside its file: the name stays, the index no longer stands.
     userPresetFolder().getChildFile ("Mine.tmpreset").replaceWithText (presetFileText ("Yours", {}));
     TemolanAudioProcessor third (false);
     third.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (third.presetManager->getCurrentIndex(), -1);
-    EXPECT_EQ (third.presetManager->getCurrentPresetName(), "Mine");
+    EXPECT_EQ (third.getPresetManager().getCurrentIndex(), -1);
+    EXPECT_EQ (third.getPresetManager().getCurrentPresetName(), "Mine");
 }
 } // namespace

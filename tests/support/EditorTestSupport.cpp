@@ -82,7 +82,7 @@ void EditorRig::tick (int count)
 
 void EditorRig::setParameter (const juce::String& id, float realValue)
 {
-    auto* parameter = processor->parameters.getParameter (id);
+    auto* parameter = processor->getParameterTree().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
 }
 

@@ -24,7 +24,7 @@ const juce::Colour gridColour { 0x0fa0beffu };
 
 DetectorPanel::DetectorPanel (TemolanAudioProcessor& processor, const LevelHistory& levelHistory)
     : history (levelHistory),
-      threshold (processor.parameters.getRawParameterValue (parameterTable[pThreshold].id))
+      threshold (processor.getParameterTree().getRawParameterValue (parameterTable[pThreshold].id))
 {
     setTitle ("Detector");
     setTooltip (tr ("The sibilance level against the threshold over the last 8 seconds. Peaks above the line are turned down."));

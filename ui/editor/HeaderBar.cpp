@@ -37,7 +37,7 @@ float inputLampLevel (float peak)
 
 HeaderBar::HeaderBar (TemolanAudioProcessor& p)
     : processor (p),
-      presetManager (*p.presetManager),
+      presetManager (p.getPresetManager()),
       panelButton (IconButton::menu, "Show or hide the preset panel", false),
       previousButton (IconButton::previous, "Previous preset", true),
       nextButton (IconButton::next, "Next preset", true),
@@ -68,9 +68,9 @@ HeaderBar::HeaderBar (TemolanAudioProcessor& p)
     bypassButton.activeColour = Palette::amber;
 
     const juce::String bypassId (parameterTable[pBypass].id);
-    if (processor.parameters.getParameter (bypassId) != nullptr)
+    if (processor.getParameterTree().getParameter (bypassId) != nullptr)
         bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.parameters, bypassId, bypassButton);
+            processor.getParameterTree(), bypassId, bypassButton);
 
     favouriteButton.activeColour = Palette::amberLight;
 
@@ -91,8 +91,8 @@ HeaderBar::HeaderBar (TemolanAudioProcessor& p)
     favouriteButton.onClick = [this] { settings->toggleFavourite (presetManager.getCurrentPresetName()); };
     saveButton.onClick = [this] { savePreset(); };
     initButton.onClick = [this] { presetManager.loadInitPreset(); };
-    undoButton.onClick = [this] { processor.undoManager.undo(); };
-    redoButton.onClick = [this] { processor.undoManager.redo(); };
+    undoButton.onClick = [this] { processor.getUndoManager().undo(); };
+    redoButton.onClick = [this] { processor.getUndoManager().redo(); };
     settingsButton.onClick = [this] { if (onShowSettings) onShowSettings (&settingsButton); };
     guideButton.onClick = [this] { if (onShowGuide) onShowGuide(); };
     presetButton.onClick = [this] { showPresetMenu(); };
@@ -293,12 +293,12 @@ void HeaderBar::tick()
         copyButton.setButtonText (side == 1 ? "B > A" : "A > B");
     }
 
-    undoButton.setEnabled (processor.undoManager.canUndo());
-    redoButton.setEnabled (processor.undoManager.canRedo());
+    undoButton.setEnabled (processor.getUndoManager().canUndo());
+    redoButton.setEnabled (processor.getUndoManager().canRedo());
 
-    const float inputPeak = juce::jmax (processor.levels.inputPeak[0].load(), processor.levels.inputPeak[1].load());
+    const float inputPeak = juce::jmax (processor.getLevels().inputPeak[0].load(), processor.getLevels().inputPeak[1].load());
     inputLamp.setLevel (inputLampLevel (inputPeak));
-    sibilanceLamp.setLevel (processor.sibilanceActive.load() ? 1.0f : 0.0f);
+    sibilanceLamp.setLevel (processor.isSibilanceActive() ? 1.0f : 0.0f);
 }
 
 void HeaderBar::paint (juce::Graphics& g)

@@ -75,7 +75,7 @@ void ReductionBallistics::advance (float dt, float measuredReductionDb, float ga
 ReductionPanel::ReductionPanel (TemolanAudioProcessor& p, const LevelHistory& levelHistory)
     : processor (p),
       history (levelHistory),
-      range (p.parameters.getRawParameterValue (parameterTable[pRange].id)),
+      range (p.getParameterTree().getRawParameterValue (parameterTable[pRange].id)),
       lastTotalFrames (levelHistory.totalFrames)
 {
     setTitle ("Reduction");
@@ -129,21 +129,21 @@ void ReductionPanel::countVowelFrames()
 
 ReductionPanel::Statistics ReductionPanel::readStatistics (float rangeDb) const
 {
-    const auto& meter = processor.bandMeter;
+    const auto& meter = processor.getBandMeter();
     return { meter.eventCount.load(),
              roundTenths (meter.averageCutDb.load()),
              roundTenths (meter.deepestCutDb.load()),
              vowelFrames > 0 ? roundTenths (vowelSumDb / (double) vowelFrames) : 0,
              roundTenths (rangeDb),
-             latencyTenthsOfMs (processor.latencySamples.load(), processor.getSampleRate()) };
+             latencyTenthsOfMs (processor.getLatencyInForce(), processor.getSampleRate()) };
 }
 
 void ReductionPanel::tick()
 {
     const float dt = tickInterval.advance();
 
-    ballistics.advance (dt, processor.measuredReductionDb.load(), processor.gainReductionDb.load(),
-                        processor.sibilanceActive.load());
+    ballistics.advance (dt, processor.getMeasuredReductionDb(), processor.getGainReductionDb(),
+                        processor.isSibilanceActive());
     countVowelFrames();
 
     const int key = roundTenths (ballistics.readoutDb);
@@ -187,7 +187,7 @@ void ReductionPanel::tick()
 
 void ReductionPanel::mouseDown (const juce::MouseEvent&)
 {
-    processor.bandMeter.resetRequested.store (true);
+    processor.getBandMeter().resetRequested.store (true);
     vowelSumDb = 0.0;
     vowelFrames = 0;
     ballistics.peakDb = 0.0f;

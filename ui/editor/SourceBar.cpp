@@ -27,8 +27,8 @@ SourceBar::SourceBar (TemolanAudioProcessor& p, const ScopeHistory& history, Off
     : processor (p),
       scopeHistory (history),
       offlineRenderer (renderer),
-      filePlayer (p.filePlayer.get()),
-      recorder (p.recorder.get()),
+      filePlayer (p.getFilePlayer()),
+      recorder (p.getRecorder()),
       liveButton ("Live input"),
       fileButton ("Audio file"),
       openButton (IconButton::folder, "Open an audio file (or drag one onto the window)", false),
@@ -128,7 +128,7 @@ SourceBar::SourceBar (TemolanAudioProcessor& p, const ScopeHistory& history, Off
     audioSettingsButton.onClick = [] { standalone::showAudioSettings(); };
     addAndMakeVisible (audioSettingsButton);
 
-    setInputSource (processor.inputSource.load());
+    setInputSource (processor.getInputSource());
 }
 
 SourceBar::~SourceBar() = default;
@@ -141,7 +141,7 @@ void SourceBar::setSegments (int source)
 
 void SourceBar::setInputSource (int source)
 {
-    processor.inputSource.exchange (source);
+    processor.setInputSource (source);
     setSegments (source);
 
     if (source == liveInput && filePlayer != nullptr)
@@ -216,7 +216,7 @@ bool SourceBar::openFile (const juce::File& file)
 
     showOverviewOf (file);
     message.clear();
-    processor.inputSource.exchange (audioFile);
+    processor.setInputSource (audioFile);
     setSegments (audioFile);
     repaint();
     filePlayer->play();
@@ -249,9 +249,9 @@ void SourceBar::togglePlayback()
         return;
     }
 
-    if (processor.inputSource.load() != audioFile)
+    if (processor.getInputSource() != audioFile)
     {
-        processor.inputSource.exchange (audioFile);
+        processor.setInputSource (audioFile);
         setSegments (audioFile);
         repaint();
     }
@@ -297,7 +297,7 @@ void SourceBar::showMessage (const juce::String& title, const juce::String& text
 void SourceBar::mouseDown (const juce::MouseEvent& e)
 {
     if (filePlayer == nullptr || ! overviewBounds.contains (e.getPosition())
-        || processor.inputSource.load() == liveInput)
+        || processor.getInputSource() == liveInput)
         return;
 
     if (filePlayer->hasFile())
@@ -308,7 +308,7 @@ void SourceBar::mouseDown (const juce::MouseEvent& e)
 
 void SourceBar::mouseDrag (const juce::MouseEvent& e)
 {
-    if (filePlayer != nullptr && processor.inputSource.load() != liveInput
+    if (filePlayer != nullptr && processor.getInputSource() != liveInput
         && overviewBounds.contains (e.getMouseDownPosition()))
         seekTo (e.x);
 }
@@ -366,7 +366,7 @@ void SourceBar::paint (juce::Graphics& g)
     g.setFont (getFont (10.0f, 400, 0.0f));
     drawText (g, deviceStatus, statusBounds, juce::Justification::centredRight, true);
 
-    if (processor.inputSource.load() != liveInput)
+    if (processor.getInputSource() != liveInput)
         showFileOverview (g, overviewBounds);
     else
         showLiveStrip (g, overviewBounds);
@@ -579,7 +579,7 @@ void SourceBar::tick()
 
 bool SourceBar::overviewIsAtRest() const
 {
-    return quietTicks > quietTicksBeforeRest && processor.inputSource.load() == liveInput
+    return quietTicks > quietTicksBeforeRest && processor.getInputSource() == liveInput
            && ! offlineRenderer.isThreadRunning() && message.isEmpty()
            && (recorder == nullptr || ! recorder->isRecording());
 }

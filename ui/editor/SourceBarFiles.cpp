@@ -92,7 +92,7 @@ void SourceBar::toggleRecording()
         return;
     }
 
-    if (processor.inputSource.load() == audioFile && filePlayer != nullptr && filePlayer->hasFile()
+    if (processor.getInputSource() == audioFile && filePlayer != nullptr && filePlayer->hasFile()
         && ! filePlayer->isPlaying())
         filePlayer->play();
 
@@ -189,7 +189,7 @@ void SourceBar::startExport (const juce::File& target, const juce::File& source)
     job.source = source;
     job.target = target;
 
-    if (auto xml = processor.presetManager->createStateXml())
+    if (auto xml = processor.getPresetManager().createStateXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, job.state);
 
     const bool alreadyRunning = offlineRenderer.isThreadRunning();

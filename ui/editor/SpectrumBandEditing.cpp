@@ -109,7 +109,7 @@ void SpectrumPanel::mouseDown (const juce::MouseEvent& e)
     dragStartThreshold = threshold();
 
     const auto* named = dragZone == thresholdZone ? thresholdParam : frequencyParam;
-    processor.undoManager.beginNewTransaction (named->getName (64));
+    processor.getUndoManager().beginNewTransaction (named->getName (64));
     beginGestures (dragZone);
     repaint();
 }
@@ -180,7 +180,7 @@ void SpectrumPanel::mouseDoubleClick (const juce::MouseEvent& e)
     const bool dragging = dragZone != noZone;
     const int zone = dragging ? dragZone : zoneAt (e.position);
     if (! dragging && zone != noZone)
-        processor.undoManager.beginNewTransaction();
+        processor.getUndoManager().beginNewTransaction();
 
     for (auto* parameter : parametersOf (zone))
     {

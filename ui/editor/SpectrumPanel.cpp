@@ -31,9 +31,9 @@ float finiteOrZero (float value)
 
 SpectrumPanel::SpectrumPanel (TemolanAudioProcessor& p, const SpectrumAnalyser& a)
     : processor (p), analyser (a),
-      frequencyParam (p.parameters.getParameter (parameterTable[pFrequency].id)),
-      bandTopParam (p.parameters.getParameter (parameterTable[pBandTop].id)),
-      thresholdParam (p.parameters.getParameter (parameterTable[pThreshold].id))
+      frequencyParam (p.getParameterTree().getParameter (parameterTable[pFrequency].id)),
+      bandTopParam (p.getParameterTree().getParameter (parameterTable[pBandTop].id)),
+      thresholdParam (p.getParameterTree().getParameter (parameterTable[pThreshold].id))
 {
     setTitle ("Sibilance spectrum");
     resized();
@@ -95,12 +95,12 @@ bool SpectrumPanel::readSources()
     }
 
     // Deeper reductions show at once; the reading recovers by 0.2 dB a tick.
-    const float measured = finiteOrZero (processor.measuredReductionDb.load());
+    const float measured = finiteOrZero (processor.getMeasuredReductionDb());
     reductionFollower = juce::jmin (juce::jmin (reductionFollower + 0.2f, 0.0f), measured);
     const float reduction = (float) std::round (reductionFollower * 10.0f) * 0.1f;
 
     const float f = frequency(), t = bandTop(), th = threshold();
-    const bool enabled = processor.engineEnabled.load();
+    const bool enabled = processor.isEngineEnabled();
 
     if (f != shownFrequency || t != shownBandTop || th != shownThreshold || reduction != shownReduction
         || enabled != shownEngineEnabled)
@@ -156,7 +156,7 @@ void SpectrumPanel::paint (juce::Graphics& g)
 
     const auto geo = geometry();
     const auto layout = currentBandLayout();
-    const bool enabled = processor.engineEnabled.load();
+    const bool enabled = processor.isEngineEnabled();
 
     // The band follows the values of the last repaint decision, so it moves with the
     // tick; before the first tick those are not yet set.

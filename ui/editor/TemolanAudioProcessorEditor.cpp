@@ -95,7 +95,7 @@ void TemolanAudioProcessorEditor::MouseEndsFocusFrames::mouseDown (const juce::M
 TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit),
-      parameters (processorToEdit.parameters)
+      parameters (processorToEdit.getParameterTree())
 {
     setLookAndFeel (&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
@@ -153,7 +153,7 @@ void TemolanAudioProcessorEditor::buildInterface()
     headerBar->onShowGuide = [this] { helpOverlay->show(); };
     canvas.addAndMakeVisible (*headerBar);
 
-    presetBrowser = std::make_unique<PresetBrowser> (*audioProcessor.presetManager);
+    presetBrowser = std::make_unique<PresetBrowser> (audioProcessor.getPresetManager());
     presetBrowser->onSavePreset = [this] { headerBar->savePreset(); };
     presetBrowser->onTogglePresetPanel = [this] { togglePresetPanel(); };
     canvas.addChildComponent (*presetBrowser);
@@ -186,8 +186,8 @@ void TemolanAudioProcessorEditor::buildInterface()
 
     controlParent = &canvas;
 
-    inputMeter = std::make_unique<LevelMeter> (&audioProcessor.levels, 0);
-    outputMeter = std::make_unique<LevelMeter> (&audioProcessor.levels, 1);
+    inputMeter = std::make_unique<LevelMeter> (&audioProcessor.getLevels(), 0);
+    outputMeter = std::make_unique<LevelMeter> (&audioProcessor.getLevels(), 1);
     canvas.addAndMakeVisible (*inputMeter);
     canvas.addAndMakeVisible (*outputMeter);
 

@@ -211,7 +211,7 @@ private:
     void openFolder (const juce::File& folder);
     bool acceptsDroppedFile (const juce::String& path) const;
 
-    bool isStandalone() const noexcept { return audioProcessor.filePlayer != nullptr; }
+    bool isStandalone() const noexcept { return audioProcessor.getFilePlayer() != nullptr; }
     double rawValue (ParameterIndex parameter) const;
 
     TemolanAudioProcessor& audioProcessor;

@@ -49,8 +49,8 @@ bool TemolanAudioProcessorEditor::refresh()
     }
 
     // The pulls run even while nothing is shown, so the FIFOs never fill up.
-    analyser.pull (audioProcessor.inputFifo, audioProcessor.outputFifo, audioProcessor.getSampleRate());
-    levelHistory.pull (audioProcessor.bandMeter.frames);
+    analyser.pull (audioProcessor.getInputFifo(), audioProcessor.getOutputFifo(), audioProcessor.getSampleRate());
+    levelHistory.pull (audioProcessor.getBandMeter().frames);
 
     if (! windowState.panelsMayTick())
         return false;
@@ -91,7 +91,7 @@ TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (
 
 void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
-    const auto [text, colour] = statusFor (audioProcessor.engineEnabled.load(), bypassOn, rawValue (pListen));
+    const auto [text, colour] = statusFor (audioProcessor.isEngineEnabled(), bypassOn, rawValue (pListen));
 
     for (auto& section : canvas.sections)
     {

@@ -81,16 +81,16 @@ TEST (EditorKeys, Table)
                 editor.grabKeyboardFocus();
             }
 
-            const bool wasRecording = standalone && rig.processor->recorder->isRecording();
+            const bool wasRecording = standalone && rig.processor->getRecorder()->isRecording();
             fileRequests = 0;
             EXPECT_EQ (static_cast<juce::Component&> (editor).keyPressed (c.key), c.consumed);
-            const bool recordToggled = standalone && rig.processor->recorder->isRecording() != wasRecording;
+            const bool recordToggled = standalone && rig.processor->getRecorder()->isRecording() != wasRecording;
             EXPECT_EQ (fileRequests, c.action == Action::play ? 1 : 0);
             EXPECT_EQ (recordToggled, c.action == Action::record);
 
             // Back to rest: the key released, recording stopped.
             editor.keyStateChanged (false);
-            if (standalone && rig.processor->recorder->isRecording())
+            if (standalone && rig.processor->getRecorder()->isRecording())
                 bar.toggleRecording();
         }
         EXPECT_EQ (searchBox.getText(), "") << "the editor never types";
@@ -119,7 +119,7 @@ TEST (EditorKeys, OneRecordingTogglePerPhysicalPress)
         EditorRig rig ({ true });
         auto& editor = *rig.editor;
         auto& component = static_cast<juce::Component&> (editor);
-        auto& recorder = *rig.processor->recorder;
+        auto& recorder = *rig.processor->getRecorder();
         bool down = false;
         Access::setKeyQuery (editor, [&] (juce::juce_wchar c)
         {
@@ -142,7 +142,7 @@ TEST (EditorKeys, OneRecordingTogglePerPhysicalPress)
             editor.keyStateChanged (false);
             EXPECT_FALSE (Access::recordKeyHeld (editor));
         }
-        rig.processor->recorder->isRecording() ? Access::sourceBar (editor).toggleRecording() : void();
+        rig.processor->getRecorder()->isRecording() ? Access::sourceBar (editor).toggleRecording() : void();
     }
 }
 
@@ -153,7 +153,7 @@ TEST (EditorKeys, RepeatReleasesOfAHeldRToggleNothing)
     EditorRig rig ({ true });
     auto& editor = *rig.editor;
     auto& component = static_cast<juce::Component&> (editor);
-    auto& recorder = *rig.processor->recorder;
+    auto& recorder = *rig.processor->getRecorder();
     bool physicallyDown = true;
     Access::setKeyQuery (editor, [&] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
     const juce::KeyPress r ('r', {}, 'r');
@@ -182,7 +182,7 @@ TEST (EditorKeys, TheWindowKeysFollowTheTopLevelWindow)
     EditorRig rig ({ true });
     auto& editor = *rig.editor;
     Access::setKeyQuery (editor, keyUp);
-    auto& recorder = *rig.processor->recorder;
+    auto& recorder = *rig.processor->getRecorder();
 
     // Two windows, each with a focusable neighbour of the editor.
     juce::Component windows[2], neighbours[2];

@@ -43,6 +43,6 @@ TEST (EditorPanels, MoveWithTheVoice)
 
     // A click on the reduction panel asks the audio thread for fresh statistics.
     reduction.mouseDown (clickOn (reduction));
-    EXPECT_TRUE (rig.processor->bandMeter.resetRequested.load());
+    EXPECT_TRUE (rig.processor->getBandMeter().resetRequested.load());
 }
 } // namespace

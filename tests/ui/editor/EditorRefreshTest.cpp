@@ -95,12 +95,12 @@ TEST (EditorRefresh, PullsTheFifosIntoTheAnalysisObjects)
 {
     test::EditorRig rig;
     rig.feedVoice (1.0);
-    ASSERT_GT (rig.processor->inputFifo.getNumReady(), 0);
+    ASSERT_GT (rig.processor->getInputFifo().getNumReady(), 0);
     rig.tick();
 
-    EXPECT_EQ (rig.processor->inputFifo.getNumReady(), 0);
-    EXPECT_EQ (rig.processor->outputFifo.getNumReady(), 0);
-    EXPECT_EQ (rig.processor->bandMeter.frames.getNumReady(), 0);
+    EXPECT_EQ (rig.processor->getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (rig.processor->getOutputFifo().getNumReady(), 0);
+    EXPECT_EQ (rig.processor->getBandMeter().frames.getNumReady(), 0);
     auto& analyser = EditorTestAccess::analyser (*rig.editor);
     EXPECT_GT (analyser.frameCount, 0);
     EXPECT_GT (analyser.spectraDb[0][20], -100.0f) << "the voice is in the input spectrum";
@@ -239,8 +239,8 @@ TEST (EditorRefresh, PanelsTickOnlyPastTheVisibilityGate)
     rig.feedVoice (0.5);
     rig.tick();
     EXPECT_EQ (display.ticks, 1) << "a hidden window ticks nothing";
-    EXPECT_EQ (rig.processor->inputFifo.getNumReady(), 0) << "but the FIFOs are still drained";
-    EXPECT_EQ (rig.processor->bandMeter.frames.getNumReady(), 0);
+    EXPECT_EQ (rig.processor->getInputFifo().getNumReady(), 0) << "but the FIFOs are still drained";
+    EXPECT_EQ (rig.processor->getBandMeter().frames.getNumReady(), 0);
 
     editor.setVisible (true);
     rig.tick();

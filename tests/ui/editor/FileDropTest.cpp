@@ -60,7 +60,7 @@ TEST (FileDrops, TheFirstFileTheSourceBarCanOpenIsOpened)
 {
     EditorRig rig ({ true });
     auto& editor = *rig.editor;
-    auto& player = *rig.processor->filePlayer;
+    auto& player = *rig.processor->getFilePlayer();
     const auto folder = rig.home.getFolder();
 
     const auto first = folder.getChildFile ("first.wav");
@@ -99,6 +99,6 @@ TEST (FileDrops, ThePluginsOpenNothing)
     const auto file = rig.home.getFolder().getChildFile ("voice.wav");
     writeAudioFile (file, 48000.0, { std::vector<float> (480, 0.0f) });
     rig.editor->filesDropped ({ file.getFullPathName() }, 0, 0);
-    EXPECT_EQ (rig.processor->filePlayer, nullptr);
+    EXPECT_EQ (rig.processor->getFilePlayer(), nullptr);
 }
 } // namespace temolan::test

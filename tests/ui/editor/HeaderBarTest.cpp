@@ -1,6 +1,7 @@
 #include "HeaderBarTestAccess.h"
 #include "PresetUiTestSupport.h"
 #include "support/MenuWalk.h"
+#include "support/ProcessorTestAccess.h"
 
 #include "processor/FactoryPresets.h"
 #include "ui/editor/HeaderBar.h"
@@ -212,7 +213,7 @@ TEST_F (HeaderBarTest, CompareAndCopyThroughTheButtons)
 
 TEST_F (HeaderBarTest, UndoAndRedoFollowTheHistory)
 {
-    processor->undoManager.clearUndoHistory();
+    processor->getUndoManager().clearUndoHistory();
     tick();
     EXPECT_FALSE (parts().undoButton.isEnabled());
     EXPECT_FALSE (parts().redoButton.isEnabled());
@@ -276,17 +277,17 @@ TEST_F (HeaderBarTest, InputLampLevels)
 
     for (const auto& c : cases)
     {
-        processor->levels.inputPeak[0] = c.left;
-        processor->levels.inputPeak[1] = c.right;
+        processor->getLevels().inputPeak[0] = c.left;
+        processor->getLevels().inputPeak[1] = c.right;
         tick();
         EXPECT_NEAR (parts().inputLamp.getLevel(), c.level, 1.0e-5f) << c.left << " / " << c.right;
     }
 
     EXPECT_EQ (parts().sibilanceLamp.getLevel(), 0.0f);
-    processor->sibilanceActive = true;
+    ProcessorTestAccess::sibilanceActive (*processor) = true;
     tick();
     EXPECT_EQ (parts().sibilanceLamp.getLevel(), 1.0f);
-    processor->sibilanceActive = false;
+    ProcessorTestAccess::sibilanceActive (*processor) = false;
     tick();
     EXPECT_EQ (parts().sibilanceLamp.getLevel(), 0.0f);
 }

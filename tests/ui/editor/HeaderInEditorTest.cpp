@@ -73,7 +73,7 @@ TEST (HeaderInEditor, DialogResultAfterARebuildIsDropped)
     pump();
     EXPECT_EQ (openDialog(), nullptr);
     EXPECT_FALSE (PresetManager::getPresetsFolder().getChildFile ("From The Old Bar.tmpreset").exists());
-    EXPECT_EQ (rig.processor->presetManager->getNumPresets(), rig.processor->presetManager->getNumFactoryPresets());
+    EXPECT_EQ (rig.processor->getPresetManager().getNumPresets(), rig.processor->getPresetManager().getNumFactoryPresets());
 }
 } // namespace
 } // namespace temolan

@@ -75,7 +75,7 @@ TEST_F (HistoryPanels, ThresholdTagFlipsBelowTheLineNearTheTop)
 
     for (float threshold : { 0.0f, -2.0f, -12.0f, -30.0f })
     {
-        auto* parameter = processor.parameters.getParameter ("threshold");
+        auto* parameter = processor.getParameterTree().getParameter ("threshold");
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (threshold));
         DetectorPanel detector (processor, *feed.history);
         detector.tick();

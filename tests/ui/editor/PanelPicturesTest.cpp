@@ -93,7 +93,7 @@ protected:
             if (position - lastTick >= samplesPerTick)
             {
                 lastTick = position;
-                feed.history->pull (processor.bandMeter.frames);
+                feed.history->pull (processor.getBandMeter().frames);
                 counter.advance (33.0);
                 for (Animated* a : std::initializer_list<Animated*> { &detector, &ribbon, &reduction, &inputMeter, &outputMeter })
                     a->tick();
@@ -108,8 +108,8 @@ protected:
     DetectorPanel detector { processor, *feed.history };
     RibbonPanel ribbon { *feed.history };
     ReductionPanel reduction { processor, *feed.history };
-    LevelMeter inputMeter { &processor.levels, 0 };
-    LevelMeter outputMeter { &processor.levels, 1 };
+    LevelMeter inputMeter { &processor.getLevels(), 0 };
+    LevelMeter outputMeter { &processor.getLevels(), 1 };
     std::vector<float> voice = makeVoice ((int) (8.2 * sampleRate));
     int position = 0, lastTick = 0;
 };
@@ -133,7 +133,7 @@ TEST_F (PanelPictures, VoiceWithSibilants)
     saveTestPicture (detectorImage, "panel-detector");
     saveTestPicture (ribbonImage, "panel-ribbon");
 
-    EXPECT_GE (processor.bandMeter.eventCount.load(), 4);
+    EXPECT_GE (processor.getBandMeter().eventCount.load(), 4);
 
     // Detector: the dashed threshold line lies on the row of the threshold (-12 dB).
     const int thresholdRow = juce::roundToInt (DetectorPanel::levelToY (-12.0f, 84.0f));

@@ -2,6 +2,7 @@
 #include "PresetUiTestSupport.h"
 
 #include "support/EditorTestSupport.h"
+#include "support/ProcessorTestAccess.h"
 
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/PresetBrowser.h"
@@ -54,8 +55,8 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("Init");
     click (parts.bypassButton);
-    processor->levels.inputPeak[0] = 0.5f;
-    processor->sibilanceActive = true;
+    processor->getLevels().inputPeak[0] = 0.5f;
+    ProcessorTestAccess::sibilanceActive (*processor) = true;
     bar.tick();
     EXPECT_EQ (parts.presetButton.getButtonText(), "Init  *");
 

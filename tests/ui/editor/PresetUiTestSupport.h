@@ -15,7 +15,7 @@ namespace temolan::test
 class PresetUiTest : public ::testing::Test
 {
 protected:
-    PresetManager& presets() { return *processor->presetManager; }
+    PresetManager& presets() { return processor->getPresetManager(); }
 
     /** Lets posted clicks, modal results and the parameter tree's timer run. */
     static void pump (int milliseconds = 40)

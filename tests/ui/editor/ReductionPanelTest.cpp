@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
 #include "ui/editor/ReductionPanel.h"
 #include "ui/editor/TickClock.h"
 
@@ -91,14 +92,14 @@ TEST_F (ReductionPanelFixture, Ballistics)
     int row = 0;
     for (const auto& step : table)
     {
-        processor.measuredReductionDb = step.measured;
-        processor.gainReductionDb = step.gain;
-        processor.sibilanceActive = step.active;
+        ProcessorTestAccess::measuredReductionDb (processor) = step.measured;
+        ProcessorTestAccess::gainReductionDb (processor) = step.gain;
+        ProcessorTestAccess::sibilanceActive (processor) = step.active;
         for (int i = 0; i < step.ticks; ++i)
         {
             tickAfter (first ? 0.0 : 62.5);
             first = false;
-            processor.sibilanceActive = false;
+            ProcessorTestAccess::sibilanceActive (processor) = false;
         }
 
         const auto& b = panel.getBallistics();
@@ -125,7 +126,7 @@ TEST_F (ReductionPanelFixture, ReadoutAndGlow)
     for (const auto& c : table)
     {
         ReductionPanel fresh (processor, *feed.history);
-        processor.measuredReductionDb = c.measured;
+        ProcessorTestAccess::measuredReductionDb (processor) = c.measured;
         fresh.tick();
         EXPECT_EQ (fresh.getReadoutKey(), c.key) << c.measured;
         EXPECT_FLOAT_EQ (fresh.getGlowLevel(), c.glow) << c.measured;
@@ -151,9 +152,9 @@ TEST (ReductionTexts, Latency)
 
 TEST_F (ReductionPanelFixture, StatisticsFromTheProcessor)
 {
-    processor.bandMeter.eventCount = 3;
-    processor.bandMeter.averageCutDb = -4.46f;
-    processor.bandMeter.deepestCutDb = -7.05f;
+    processor.getBandMeter().eventCount = 3;
+    processor.getBandMeter().averageCutDb = -4.46f;
+    processor.getBandMeter().deepestCutDb = -7.05f;
     tickAfter (0.0);
 
     const auto& s = panel.getStatistics();
@@ -212,21 +213,21 @@ TEST_F (ReductionPanelFixture, ClickAsksForAResetAndRestartsVowels)
     feed.add (voiceFrame (-20.0f), 5);
     tickAfter (0.0);
     ASSERT_EQ (panel.getVowelFrames(), 5);
-    ASSERT_FALSE (processor.bandMeter.resetRequested.load());
+    ASSERT_FALSE (processor.getBandMeter().resetRequested.load());
 
     panel.mouseDown (clickOn (panel));
-    EXPECT_TRUE (processor.bandMeter.resetRequested.load());
+    EXPECT_TRUE (processor.getBandMeter().resetRequested.load());
     EXPECT_EQ (panel.getVowelFrames(), 0);
     EXPECT_FLOAT_EQ (panel.getBallistics().peakDb, 0.0f);
 
     // The audio thread serves the request at its next piece; the next tick shows zeros.
-    processor.bandMeter.eventCount = 4;
+    processor.getBandMeter().eventCount = 4;
     juce::AudioBuffer<float> block (2, 480);
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_FALSE (processor.bandMeter.resetRequested.load());
-    EXPECT_EQ (processor.bandMeter.eventCount.load(), 0);
+    EXPECT_FALSE (processor.getBandMeter().resetRequested.load());
+    EXPECT_EQ (processor.getBandMeter().eventCount.load(), 0);
     tickAfter (33.0);
     EXPECT_EQ (panel.getStatistics()[ReductionPanel::eventsTamed], 0);
 }
@@ -234,10 +235,10 @@ TEST_F (ReductionPanelFixture, ClickAsksForAResetAndRestartsVowels)
 TEST_F (ReductionPanelFixture, BadInputStaysInsideThePanel)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    processor.measuredReductionDb = -inf;
-    processor.gainReductionDb = nan;
-    processor.bandMeter.averageCutDb = nan;
-    processor.bandMeter.deepestCutDb = -inf;
+    ProcessorTestAccess::measuredReductionDb (processor) = -inf;
+    ProcessorTestAccess::gainReductionDb (processor) = nan;
+    processor.getBandMeter().averageCutDb = nan;
+    processor.getBandMeter().deepestCutDb = -inf;
     MeterFrame broken { nan, inf, -inf, nan, -inf, inf, false };
     feed.add (broken, 20);
     tickAfter (0.0);

@@ -3,6 +3,7 @@
 #include "processor/LevelMeterSource.h"
 #include "processor/TemolanAudioProcessor.h"
 #include "support/ProcessorParameters.h"
+#include "support/ProcessorTestAccess.h"
 #include "ui/editor/DetectorPanel.h"
 #include "ui/editor/LevelMeter.h"
 #include "ui/editor/ReductionPanel.h"
@@ -110,9 +111,9 @@ TEST_F (ReductionRepaints, ReductionPanelRegionByRegion)
 
     for (const auto& step : table)
     {
-        processor.measuredReductionDb = step.measured;
-        processor.gainReductionDb = step.gain;
-        processor.sibilanceActive = step.active;
+        ProcessorTestAccess::measuredReductionDb (processor) = step.measured;
+        ProcessorTestAccess::gainReductionDb (processor) = step.gain;
+        ProcessorTestAccess::sibilanceActive (processor) = step.active;
         counter.advance (1.0);      // time too short for the return to show
         repaints.clear();
         panel.tick();
@@ -121,7 +122,7 @@ TEST_F (ReductionRepaints, ReductionPanelRegionByRegion)
     }
 
     repaints.clear();
-    processor.bandMeter.eventCount = 1;
+    processor.getBandMeter().eventCount = 1;
     panel.tick();
     EXPECT_EQ (repaints.areas, (std::vector<juce::Rectangle<int>> { panel.statisticsRegion() }));
 
@@ -143,7 +144,7 @@ TEST_F (ReductionRepaints, ReductionMeterTakesItsTickAwayWhenTheCutEnds)
 
     // A cut of 0.07 dB: too small a step for the meter's 0.08 dB rule, yet drawn (beyond 0.05 dB).
     const auto meterRepaintsAfter = [&] (float gainDb) {
-        processor.gainReductionDb = gainDb;
+        ProcessorTestAccess::gainReductionDb (processor) = gainDb;
         counter.advance (62.5);
         repaints.clear();
         panel.tick();

@@ -66,18 +66,18 @@ TEST_F (SourceBarRecordingTest, TheSettingPicksTheFormatAndTheNoticeNamesTheTake
     {
         parts().settings->setRecordFormat (c.setting);
         bar->toggleRecording();
-        ASSERT_TRUE (processor.recorder->isRecording()) << c.setting;
+        ASSERT_TRUE (processor.getRecorder()->isRecording()) << c.setting;
         EXPECT_TRUE (parts().recordButton.active);
         EXPECT_TRUE (boxes.empty());
 
-        const auto take = processor.recorder->getFile();
+        const auto take = processor.getRecorder()->getFile();
         EXPECT_EQ (take.getFileExtension(), c.extension);
         EXPECT_EQ (take.getParentDirectory(), recordingsFolder());
         EXPECT_TRUE (take.getFileName().matchesWildcard ("TEMOLAN 20*-*-* *-*-*", false));
 
-        feedNoise (*processor.recorder, 4800);
+        feedNoise (*processor.getRecorder(), 4800);
         bar->toggleRecording();
-        EXPECT_FALSE (processor.recorder->isRecording());
+        EXPECT_FALSE (processor.getRecorder()->isRecording());
         EXPECT_FALSE (parts().recordButton.active);
         EXPECT_EQ (parts().message, "Saved to Music/TEMOLAN: " + take.getFileName());
         EXPECT_EQ (parts().messageTicks, 150);
@@ -100,10 +100,10 @@ TEST_F (SourceBarRecordingTest, TheNoticeNamesTheFileTheRecorderReallyWrote)
 
     parts().settings->setRecordFormat (0);
     bar->toggleRecording();
-    ASSERT_TRUE (processor.recorder->isRecording());
+    ASSERT_TRUE (processor.getRecorder()->isRecording());
     bar->toggleRecording();
 
-    const auto take = processor.recorder->getFile();
+    const auto take = processor.getRecorder()->getFile();
     EXPECT_TRUE (take.getFileNameWithoutExtension().endsWith (" (2)")) << take.getFileName();
     EXPECT_EQ (parts().message, "Saved to Music/TEMOLAN: " + take.getFileName());
     for (int second = 0; second < 4; ++second)
@@ -113,7 +113,7 @@ TEST_F (SourceBarRecordingTest, TheNoticeNamesTheFileTheRecorderReallyWrote)
 TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
 {
     bar->toggleRecording();
-    ASSERT_TRUE (processor.recorder->isRecording());
+    ASSERT_TRUE (processor.getRecorder()->isRecording());
 
     struct Phase { int tickNumber; bool active; };
     const Phase phases[] = { { 1, true }, { 19, true }, { 20, false }, { 29, false }, { 30, true }, { 49, true }, { 50, false } };
@@ -131,7 +131,7 @@ TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
     }
 
     // A recording that ended elsewhere leaves the button dark.
-    processor.recorder->stop();
+    processor.getRecorder()->stop();
     bar->tick();
     EXPECT_FALSE (parts().recordButton.active);
 }
@@ -139,33 +139,33 @@ TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
 TEST_F (SourceBarRecordingTest, RecordingOnThePausedFileStartsIt)
 {
     ASSERT_TRUE (bar->openFile (makeAudioFile ("voice.wav", 1.0)));
-    processor.filePlayer->pause();
+    processor.getFilePlayer()->pause();
     bar->toggleRecording();
-    EXPECT_TRUE (processor.filePlayer->isPlaying());
+    EXPECT_TRUE (processor.getFilePlayer()->isPlaying());
     bar->toggleRecording();
 
     // On live input nothing else changes.
     bar->setInputSource (0);
     bar->toggleRecording();
-    EXPECT_FALSE (processor.filePlayer->isPlaying());
-    EXPECT_EQ (processor.inputSource.load(), 0);
+    EXPECT_FALSE (processor.getFilePlayer()->isPlaying());
+    EXPECT_EQ (processor.getInputSource(), 0);
     bar->toggleRecording();
 }
 
 TEST_F (SourceBarRecordingTest, AFullDiskShowsTheFailureAndKeepsWhatWasWritten)
 {
     bar->toggleRecording();
-    ASSERT_TRUE (processor.recorder->isRecording());
-    const auto take = processor.recorder->getFile();
+    ASSERT_TRUE (processor.getRecorder()->isRecording());
+    const auto take = processor.getRecorder()->getFile();
     {
         ScopedFileSizeLimit limit (16384);
-        feedNoise (*processor.recorder, 48000);
-        for (int i = 0; i < 200 && ! processor.recorder->hasWriteFailed(); ++i)
+        feedNoise (*processor.getRecorder(), 48000);
+        for (int i = 0; i < 200 && ! processor.getRecorder()->hasWriteFailed(); ++i)
             juce::Thread::sleep (10);
         bar->toggleRecording();
     }
 
-    EXPECT_FALSE (processor.recorder->isRecording());
+    EXPECT_FALSE (processor.getRecorder()->isRecording());
     EXPECT_FALSE (parts().message.startsWith ("Saved to"));
     EXPECT_TRUE (parts().message.contains ("incomplete"));
     EXPECT_TRUE (parts().message.endsWith (take.getFileName()));
@@ -189,21 +189,21 @@ TEST_F (SourceBarRecordingTest, ARecordingWhoseFolderWasRemovedSaysWhereTheTakeI
         boxes.clear();
         parts().settings->setRecordFormat (0);
         bar->toggleRecording();
-        ASSERT_TRUE (processor.recorder->isRecording());
-        const auto take = processor.recorder->getFile();
-        feedNoise (*processor.recorder, 4800);
+        ASSERT_TRUE (processor.getRecorder()->isRecording());
+        const auto take = processor.getRecorder()->getFile();
+        feedNoise (*processor.getRecorder(), 4800);
 
         ASSERT_TRUE (recordingsFolder().deleteRecursively());
         if (change != Change::removed)
             ASSERT_TRUE (recordingsFolder().replaceWithText ("in the way"));
-        feedNoise (*processor.recorder, 4800);
+        feedNoise (*processor.getRecorder(), 4800);
 
         // Nowhere to go: the home folder cannot be made either.
         if (change == Change::nowhereToGo)
             setenv ("HOME", blocker.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
         bar->toggleRecording();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        EXPECT_FALSE (processor.recorder->isRecording());
+        EXPECT_FALSE (processor.getRecorder()->isRecording());
         EXPECT_FALSE (parts().message.startsWith ("Saved to")) << parts().message;
 
         if (change == Change::removed)
@@ -240,7 +240,7 @@ TEST_F (SourceBarRecordingTest, StartFailuresComeAsARecordBox)
     // No device rate yet.
     processor.setRateAndBufferSizeDetails (0.0, 512);
     bar->toggleRecording();
-    EXPECT_FALSE (processor.recorder->isRecording());
+    EXPECT_FALSE (processor.getRecorder()->isRecording());
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].options.getTitle(), "Record");
     EXPECT_EQ (boxes[0].options.getMessage(), "The audio device is not running.");
@@ -249,7 +249,7 @@ TEST_F (SourceBarRecordingTest, StartFailuresComeAsARecordBox)
     processor.setRateAndBufferSizeDetails (rate, 512);
     folder().getChildFile ("Music").replaceWithText ("not a folder");
     bar->toggleRecording();
-    EXPECT_FALSE (processor.recorder->isRecording());
+    EXPECT_FALSE (processor.getRecorder()->isRecording());
     ASSERT_EQ (boxes.size(), 2u);
     EXPECT_TRUE (boxes[1].options.getMessage().startsWith ("Could not write to ")) << boxes[1].options.getMessage();
     EXPECT_FALSE (parts().recordButton.active);

@@ -14,7 +14,7 @@ TEST (SourceBarKeys, AHeldRTogglesRecordingOnce)
 {
     EditorRig rig ({ true });
     auto& editor = static_cast<juce::Component&> (*rig.editor);
-    auto& recorder = *rig.processor->recorder;
+    auto& recorder = *rig.processor->getRecorder();
 
     EXPECT_TRUE (press (editor, juce::KeyPress ('r')));
     ASSERT_TRUE (recorder.isRecording());

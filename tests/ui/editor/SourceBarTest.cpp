@@ -129,9 +129,9 @@ TEST (StandaloneBridge, DeviceStatusAndInputs)
 TEST_F (SourceBarTest, ClicksInTheOverviewSeekByTheTable)
 {
     ASSERT_TRUE (bar->openFile (makeAudioFile ("ten.wav", 10.0)));
-    processor.filePlayer->pause();
+    processor.getFilePlayer()->pause();
     // A looping file's end is its start again.
-    processor.filePlayer->setLooping (false);
+    processor.getFilePlayer()->setLooping (false);
     const auto overview = bar->getOverviewBounds();
     ASSERT_EQ (overview.getWidth(), 393);
 
@@ -140,18 +140,18 @@ TEST_F (SourceBarTest, ClicksInTheOverviewSeekByTheTable)
     for (const auto& c : cases)
     {
         bar->seekTo (overview.getX() + c.dx);
-        EXPECT_NEAR (processor.filePlayer->getPositionInSeconds(), c.seconds, 1e-3) << c.dx;
+        EXPECT_NEAR (processor.getFilePlayer()->getPositionInSeconds(), c.seconds, 1e-3) << c.dx;
     }
 
     // A click goes to the same place; a drag that began outside the overview does nothing.
     bar->mouseDown (mouseAt (*bar, overview.getPosition().toFloat() + juce::Point<float> (30.0f, 10.0f)));
-    EXPECT_NEAR (processor.filePlayer->getPositionInSeconds(), 300.0 / 301.0, 1e-3);
+    EXPECT_NEAR (processor.getFilePlayer()->getPositionInSeconds(), 300.0 / 301.0, 1e-3);
 
     // Too narrow to seek: nothing moves.
     bar->setBounds (0, 0, SourceBarFixture::barWidth - 301, SourceBarFixture::barHeight);
     ASSERT_EQ (bar->getOverviewBounds().getWidth(), 92);
     bar->seekTo (bar->getOverviewBounds().getX() + 10);
-    EXPECT_NEAR (processor.filePlayer->getPositionInSeconds(), 300.0 / 301.0, 1e-3);
+    EXPECT_NEAR (processor.getFilePlayer()->getPositionInSeconds(), 300.0 / 301.0, 1e-3);
 }
 
 TEST_F (SourceBarTest, InputSourceSegmentsAndPlayback)
@@ -169,33 +169,33 @@ TEST_F (SourceBarTest, InputSourceSegmentsAndPlayback)
 
     // Opening switches to the file input and plays from the start.
     requests[0].answer (file);
-    EXPECT_EQ (processor.inputSource.load(), 1);
+    EXPECT_EQ (processor.getInputSource(), 1);
     EXPECT_TRUE (parts().fileButton.getToggleState());
     EXPECT_FALSE (parts().liveButton.getToggleState());
-    EXPECT_TRUE (processor.filePlayer->isPlaying());
+    EXPECT_TRUE (processor.getFilePlayer()->isPlaying());
 
     // Live input pauses the file; the file input does not restart it; Space on live plays it.
     bar->setInputSource (0);
-    EXPECT_FALSE (processor.filePlayer->isPlaying());
+    EXPECT_FALSE (processor.getFilePlayer()->isPlaying());
     EXPECT_TRUE (parts().liveButton.getToggleState());
     bar->setInputSource (1);
-    EXPECT_FALSE (processor.filePlayer->isPlaying());
+    EXPECT_FALSE (processor.getFilePlayer()->isPlaying());
     bar->setInputSource (0);
     bar->togglePlayback();
-    EXPECT_EQ (processor.inputSource.load(), 1);
-    EXPECT_TRUE (processor.filePlayer->isPlaying());
+    EXPECT_EQ (processor.getInputSource(), 1);
+    EXPECT_TRUE (processor.getFilePlayer()->isPlaying());
     bar->togglePlayback();
-    EXPECT_FALSE (processor.filePlayer->isPlaying());
+    EXPECT_FALSE (processor.getFilePlayer()->isPlaying());
 
     // The next dialog starts in the file's folder.
     requests.clear();
-    processor.filePlayer->stop();
+    processor.getFilePlayer()->stop();
     parts().openButton.triggerClick();
     pumpMessagesUntil ([this] { return ! requests.empty(); }, 2000);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].request.initialFile, file.getParentDirectory());
     requests[0].answer ({});
-    EXPECT_FALSE (processor.filePlayer->isPlaying());
+    EXPECT_FALSE (processor.getFilePlayer()->isPlaying());
 }
 
 TEST_F (SourceBarTest, OverviewClicksOpenTheDialogOnTheFileInputOnly)
@@ -243,8 +243,8 @@ TEST_F (SourceBarTest, FilesThatCannotBeOpenedChangeNothing)
         EXPECT_EQ (boxes[0].options.getTitle(), "Cannot open file");
         EXPECT_FALSE (boxes[0].options.getMessage().isEmpty());
         EXPECT_EQ (boxes[0].options.getButtonText (0), "OK");
-        EXPECT_EQ (processor.filePlayer->getFile(), good);
-        EXPECT_TRUE (processor.filePlayer->isPlaying());
+        EXPECT_EQ (processor.getFilePlayer()->getFile(), good);
+        EXPECT_TRUE (processor.getFilePlayer()->isPlaying());
     }
 
     // Eight channels are a file like any other.
@@ -413,8 +413,8 @@ TEST_F (SourceBarTest, PicturesOfEachState)
     const auto file = folder().getChildFile ("wave.wav");
     writeAudioFile (file, rate, { makeSine (3.0, rate, 96000, 0.9f) }, 16);
     ASSERT_TRUE (bar->openFile (file));
-    processor.filePlayer->pause();
-    processor.filePlayer->setPosition (1.0);
+    processor.getFilePlayer()->pause();
+    processor.getFilePlayer()->setPosition (1.0);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return parts().thumbnail->isFullyLoaded(); }));
     image = snapshotOn (*bar, base);
     savePicture (image, "SourceBar-file");
@@ -425,13 +425,13 @@ TEST_F (SourceBarTest, PicturesOfEachState)
 
     // The notice over the overview, and the REC badge on its right.
     parts().message = "Saved to Music/TEMOLAN: take.wav";
-    ASSERT_TRUE (processor.recorder->start (folder().getChildFile ("badge.wav"), rate, 0, nullptr));
+    ASSERT_TRUE (processor.getRecorder()->start (folder().getChildFile ("badge.wav"), rate, 0, nullptr));
     image = snapshotOn (*bar, base);
     savePicture (image, "SourceBar-notice-recording");
     const int dotX = overview.getRight() - 86 + 13, dotY = overview.getCentreY();
     EXPECT_EQ (channelDistance (image.getPixelAt (dotX, dotY), Palette::red), 0);
     EXPECT_TRUE (inkHasColour (image, overview.reduced (10, 0).withWidth (150), image.getPixelAt (overview.getX() + 4, overview.getY() + 3),
                                Palette::notice, 16));
-    processor.recorder->stop();
+    processor.getRecorder()->stop();
 }
 } // namespace temolan::test

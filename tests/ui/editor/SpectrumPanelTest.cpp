@@ -3,6 +3,7 @@
 #include "SpectrumPanelTestAccess.h"
 
 #include "processor/TemolanAudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/Signals.h"
 #include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumPanel.h"
@@ -45,9 +46,9 @@ protected:
     SpectrumAnalyser analyser;
     std::unique_ptr<SpectrumPanel> panel = std::make_unique<SpectrumPanel> (processor, analyser);
     SpectrumPanelTestAccess state() const { return SpectrumPanelTestAccess (*panel); }
-    juce::RangedAudioParameter* frequency = processor.parameters.getParameter ("frequency");
-    juce::RangedAudioParameter* bandTop = processor.parameters.getParameter ("bandTop");
-    juce::RangedAudioParameter* threshold = processor.parameters.getParameter ("threshold");
+    juce::RangedAudioParameter* frequency = processor.getParameterTree().getParameter ("frequency");
+    juce::RangedAudioParameter* bandTop = processor.getParameterTree().getParameter ("bandTop");
+    juce::RangedAudioParameter* threshold = processor.getParameterTree().getParameter ("threshold");
     juce::Point<float> pressedAt;
 };
 
@@ -103,7 +104,7 @@ TEST_F (SpectrumPanelTest, ASineThroughTheProcessorPeaksInItsColumn)
         sinePanel.setBounds (0, 0, 852, 166);
         const SpectrumPanelTestAccess sineState (sinePanel);
         runThrough (processor, test::makeSine (c.hz, c.rate, 8192, 0.25f), c.rate);
-        fresh.pull (processor.inputFifo, processor.outputFifo, c.rate);
+        fresh.pull (processor.getInputFifo(), processor.getOutputFifo(), c.rate);
         ASSERT_TRUE (sinePanel.readSources());
 
         const auto geo = sinePanel.geometry();
@@ -155,14 +156,14 @@ TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
     EXPECT_TRUE (panel->readSources());
     EXPECT_FALSE (panel->readSources());
 
-    processor.measuredReductionDb = -3.04f;
+    ProcessorTestAccess::measuredReductionDb (processor) = -3.04f;
     EXPECT_TRUE (panel->readSources());
     EXPECT_FLOAT_EQ (state().shownReduction, -3.0f);
-    processor.measuredReductionDb = 0.0f;
+    ProcessorTestAccess::measuredReductionDb (processor) = 0.0f;
     EXPECT_TRUE (panel->readSources()) << "recovers by 0.2 dB a tick";
     EXPECT_NEAR (state().shownReduction, -2.8f, 1.0e-5f);
 
-    processor.engineEnabled = false;
+    ProcessorTestAccess::engineEnabled (processor) = false;
     EXPECT_TRUE (panel->readSources());
     EXPECT_FALSE (state().shownEngineEnabled);
 }
@@ -189,7 +190,7 @@ TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
                 }
         }
 
-    processor.measuredReductionDb = std::numeric_limits<float>::quiet_NaN();
+    ProcessorTestAccess::measuredReductionDb (processor) = std::numeric_limits<float>::quiet_NaN();
     panel->readSources();
     EXPECT_TRUE (std::isfinite (state().shownReduction));
 }
@@ -319,7 +320,7 @@ TEST_F (SpectrumPanelTest, OneGesturePerMovedParameterAndOneUndoStepPerDrag)
 
     for (const auto& c : cases)
     {
-        processor.undoManager.clearUndoHistory();
+        processor.getUndoManager().clearUndoHistory();
         GestureCounter f (*frequency), t (*bandTop), th (*threshold);
         const auto layout = panel->currentBandLayout();
         const juce::Point<float> grab = c.zone == frequencyZone ? layout.frequencyLabel.getCentre()
@@ -330,7 +331,7 @@ TEST_F (SpectrumPanelTest, OneGesturePerMovedParameterAndOneUndoStepPerDrag)
         for (int step = 1; step <= 5; ++step)
             dragBy ((float) step * 6.0f, (float) step * 3.0f);
         release (30.0f, 15.0f);
-        processor.parameters.copyState();
+        processor.getParameterTree().copyState();
 
         EXPECT_EQ (f.begins, c.frequencyGestures) << c.what;
         EXPECT_EQ (f.ends, c.frequencyGestures) << c.what;
@@ -339,10 +340,10 @@ TEST_F (SpectrumPanelTest, OneGesturePerMovedParameterAndOneUndoStepPerDrag)
         EXPECT_EQ (th.begins, c.thresholdGestures) << c.what;
         EXPECT_EQ (th.ends, c.thresholdGestures) << c.what;
         EXPECT_GT (f.changes + t.changes + th.changes, 0) << c.what;
-        EXPECT_EQ (processor.undoManager.getUndoDescriptions(), juce::StringArray (c.transaction)) << c.what;
+        EXPECT_EQ (processor.getUndoManager().getUndoDescriptions(), juce::StringArray (c.transaction)) << c.what;
 
-        processor.undoManager.undo();
-        processor.parameters.copyState();
+        processor.getUndoManager().undo();
+        processor.getParameterTree().copyState();
         EXPECT_NEAR (valueOf (frequency), 3000.0f, 0.5f) << c.what;
         EXPECT_NEAR (valueOf (bandTop), 11000.0f, 0.5f) << c.what;
         EXPECT_NEAR (valueOf (threshold), -12.0f, 0.05f) << c.what;
@@ -396,8 +397,8 @@ TEST_F (SpectrumPanelTest, DoubleClickResetsWhatIsUnderTheMouse)
     for (const auto& c : cases)
     {
         moveAll();
-        processor.parameters.copyState();
-        processor.undoManager.clearUndoHistory();
+        processor.getParameterTree().copyState();
+        processor.getUndoManager().clearUndoHistory();
         const auto layout = panel->currentBandLayout();
         const juce::Point<float> at = c.zone == frequencyZone ? layout.frequencyLabel.getCentre()
                                     : c.zone == bandTopZone   ? layout.bandTopLabel.getCentre()
@@ -406,7 +407,7 @@ TEST_F (SpectrumPanelTest, DoubleClickResetsWhatIsUnderTheMouse)
                                                               : juce::Point<float> (100.0f, 100.0f);
         GestureCounter f (*frequency), t (*bandTop), th (*threshold);
         doubleClick (at);
-        processor.parameters.copyState();
+        processor.getParameterTree().copyState();
 
         EXPECT_NEAR (valueOf (frequency), c.frequencyReset ? 3000.0f : 5000.0f, 0.5f) << c.what;
         EXPECT_NEAR (valueOf (bandTop), c.bandTopReset ? 11000.0f : 15000.0f, 0.5f) << c.what;
@@ -415,20 +416,20 @@ TEST_F (SpectrumPanelTest, DoubleClickResetsWhatIsUnderTheMouse)
         EXPECT_EQ (f.ends, f.begins) << c.what;
         EXPECT_EQ (t.ends, t.begins) << c.what;
         EXPECT_EQ (th.ends, th.begins) << c.what;
-        EXPECT_EQ (processor.undoManager.getNumActionsInCurrentTransaction() > 0
-                       || processor.undoManager.getUndoDescriptions().size() > 0,
+        EXPECT_EQ (processor.getUndoManager().getNumActionsInCurrentTransaction() > 0
+                       || processor.getUndoManager().getUndoDescriptions().size() > 0,
                    c.zone != noZone) << c.what;
     }
 
     // Resetting the band is one undo step for both edges.
     moveAll();
-    processor.parameters.copyState();
-    processor.undoManager.clearUndoHistory();
+    processor.getParameterTree().copyState();
+    processor.getUndoManager().clearUndoHistory();
     const auto layout = panel->currentBandLayout();
     doubleClick ({ (float) (layout.fx + layout.tx) / 2.0f, 110.0f });
-    processor.parameters.copyState();
-    processor.undoManager.undo();
-    processor.parameters.copyState();
+    processor.getParameterTree().copyState();
+    processor.getUndoManager().undo();
+    processor.getParameterTree().copyState();
     EXPECT_NEAR (valueOf (frequency), 5000.0f, 0.5f);
     EXPECT_NEAR (valueOf (bandTop), 15000.0f, 0.5f);
 }

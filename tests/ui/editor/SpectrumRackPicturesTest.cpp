@@ -71,7 +71,7 @@ TEST (SpectrumPictures, VoiceThroughTheEditor)
 TEST (SpectrumPictures, EngineOffShowsTheBandAndTheNoticeButNoSpectrum)
 {
     test::EditorRig rig ({ false, true, "en", 32000.0 });
-    ASSERT_FALSE (rig.processor->engineEnabled.load());
+    ASSERT_FALSE (rig.processor->isEngineEnabled());
     rig.feedVoice (0.5);
     rig.tick (3);
     auto& panel = EditorTestAccess::spectrumPanel (*rig.editor);

@@ -23,7 +23,7 @@ protected:
 TEST_F (ParameterControls, ChoiceItemIdsAreChoiceIndexPlusOne)
 {
     TemolanAudioProcessor processor (false);
-    ChoiceControl control (processor.parameters, "stereo", "Stereo", Palette::accent, "tip");
+    ChoiceControl control (processor.getParameterTree(), "stereo", "Stereo", Palette::accent, "tip");
     auto& box = control.box;
 
     ASSERT_EQ (box.getNumItems(), 3);
@@ -34,7 +34,7 @@ TEST_F (ParameterControls, ChoiceItemIdsAreChoiceIndexPlusOne)
         EXPECT_EQ (box.getItemText (i), tr (expected[i]));
     }
 
-    processor.parameters.getParameter ("stereo")->setValueNotifyingHost (1.0f);
+    processor.getParameterTree().getParameter ("stereo")->setValueNotifyingHost (1.0f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (box.getSelectedId(), 3);
 
@@ -47,14 +47,14 @@ TEST_F (ParameterControls, ChoiceItemIdsAreChoiceIndexPlusOne)
 TEST_F (ParameterControls, ControlsOnTheProcessorsParametersFollowTheTree)
 {
     TemolanAudioProcessor processor (false);
-    SegmentedControl mode (processor.parameters, "mode", Palette::amber, "tip");
-    RotaryControl threshold (processor.parameters, "threshold", "Threshold", Palette::accent, "tip");
+    SegmentedControl mode (processor.getParameterTree(), "mode", Palette::amber, "tip");
+    RotaryControl threshold (processor.getParameterTree(), "threshold", "Threshold", Palette::accent, "tip");
 
     EXPECT_EQ (mode.labels, juce::StringArray ({ "Split", "Wide" }));
     mode.select (1);
-    EXPECT_EQ (processor.parameters.getParameter ("mode")->getValue(), 1.0f);
+    EXPECT_EQ (processor.getParameterTree().getParameter ("mode")->getValue(), 1.0f);
 
-    auto* parameter = processor.parameters.getParameter ("threshold");
+    auto* parameter = processor.getParameterTree().getParameter ("threshold");
     EXPECT_EQ (threshold.knob.getTitle(), parameter->getName (64));
     EXPECT_EQ (threshold.knob.getTooltip(), "tip");
     EXPECT_NEAR (threshold.knob.getValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()), 1e-4);
