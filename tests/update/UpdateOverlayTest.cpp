@@ -5,6 +5,7 @@
 #include "support/EditorTestSupport.h"
 #include "support/TempFolder.h"
 #include "ui/editor/UpdateOverlay.h"
+#include "ui/editor/UpdateOverlayTestAccess.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -14,24 +15,6 @@
 
 namespace temolan
 {
-struct UpdateOverlayTestAccess
-{
-    static void listFetched (UpdateOverlay& o, const juce::String& list, const juce::String& signature, bool asked)
-    {
-        o.listFetched (list, signature, asked);
-    }
-    static void downloadFinished (UpdateOverlay& o, bmc::update::DownloadResult result, const juce::File& file)
-    {
-        o.downloadFinished (result, file);
-    }
-    static juce::String headline (const UpdateOverlay& o) { return o.headline(); }
-    static juce::String megabytesText (juce::int64 bytes) { return UpdateOverlay::megabytesText (bytes); }
-    static float progressWidth (juce::int64 received, juce::int64 size) { return UpdateOverlay::progressWidth (received, size); }
-    static void setLauncher (UpdateOverlay& o, bmc::update::WorkerLauncher launcher) { o.launchWorker = std::move (launcher); }
-    static bool timerRunning (const UpdateOverlay& o) { return o.isTimerRunning(); }
-    static void refreshButtons (UpdateOverlay& o) { o.refreshButtons(); }
-};
-
 namespace
 {
 using Access = UpdateOverlayTestAccess;
@@ -151,8 +134,8 @@ protected:
     {
         serveList (listText ("1.2", installer));
         overlay->check (true);
-        ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-        ASSERT_EQ (overlay->state, UpdateOverlay::available);
+        ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+        ASSERT_EQ (Access (*overlay).state, UpdateOverlay::available);
     }
 
     juce::Array<juce::File> leftFolders() const
@@ -242,19 +225,19 @@ TEST_F (UpdateOverlayTest, UserAskedCheckShowsEveryOutcome)
         c.serve();
 
         overlay->check (true);
-        EXPECT_EQ (overlay->state, UpdateOverlay::checking);
+        EXPECT_EQ (Access (*overlay).state, UpdateOverlay::checking);
         EXPECT_EQ (Access::headline (*overlay), "Checking for updates...");
         EXPECT_TRUE (overlay->isVisible());
-        EXPECT_FALSE (overlay->primaryButton.isVisible());
+        EXPECT_FALSE (Access (*overlay).primaryButton.isVisible());
 
-        ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-        EXPECT_EQ (overlay->state, c.state);
+        ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+        EXPECT_EQ (Access (*overlay).state, c.state);
         EXPECT_EQ (Access::headline (*overlay), c.headline);
-        EXPECT_EQ (overlay->message, c.message);
-        EXPECT_EQ (overlay->messageIsError, juce::String (c.message).isNotEmpty());
+        EXPECT_EQ (Access (*overlay).message, c.message);
+        EXPECT_EQ (Access (*overlay).messageIsError, juce::String (c.message).isNotEmpty());
         EXPECT_TRUE (overlay->isVisible());
         EXPECT_EQ (counters->marked, c.marked) << "only a verified list counts as checked";
-        EXPECT_FALSE (overlay->userAsked);
+        EXPECT_FALSE (Access (*overlay).userAsked);
     }
 }
 
@@ -263,15 +246,15 @@ TEST_F (UpdateOverlayTest, AutomaticChecksShowOnlyOffers)
     // A failure shows nothing.
     server.serveText (listPath, "gone", 404);
     overlay->check (false);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
     EXPECT_FALSE (overlay->isVisible());
 
     // Nothing newer shows nothing, but counts as checked.
     serveList (listText ("1.1.0", installer));
     overlay->check (false);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_EQ (counters->marked, 1);
 
@@ -279,20 +262,20 @@ TEST_F (UpdateOverlayTest, AutomaticChecksShowOnlyOffers)
     serveList (listText ("1.2", installer));
     counters->skipped = "1.2";
     overlay->check (false);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
     EXPECT_FALSE (overlay->isVisible());
 
     overlay->check (true);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
     EXPECT_TRUE (overlay->isVisible());
-    EXPECT_EQ (overlay->offer.version, "1.2");
+    EXPECT_EQ (Access (*overlay).offer.version, "1.2");
 
     // Skip this version stores it and hides the panel.
-    overlay->skipButton.onClick();
+    Access (*overlay).skipButton.onClick();
     EXPECT_EQ (counters->skipped, "1.2");
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
     EXPECT_FALSE (overlay->isVisible());
 }
 
@@ -303,9 +286,9 @@ TEST_F (UpdateOverlayTest, AnOfferWaitsWhileItMayNotShowAndLaterHidesIt)
     serveList (listText ("1.2", installer));
 
     overlay->check (false);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
-    EXPECT_TRUE (overlay->showPending);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
+    EXPECT_TRUE (Access (*overlay).showPending);
     EXPECT_FALSE (overlay->isVisible());
 
     overlay->presentIfPending();
@@ -314,12 +297,12 @@ TEST_F (UpdateOverlayTest, AnOfferWaitsWhileItMayNotShowAndLaterHidesIt)
     guideOpen = false;
     overlay->presentIfPending();
     EXPECT_TRUE (overlay->isVisible());
-    EXPECT_FALSE (overlay->showPending);
+    EXPECT_FALSE (Access (*overlay).showPending);
 
     // Later keeps the offer but hides it, and it does not come back by itself.
-    overlay->secondaryButton.onClick();
+    Access (*overlay).secondaryButton.onClick();
     EXPECT_FALSE (overlay->isVisible());
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
     overlay->presentIfPending();
     EXPECT_FALSE (overlay->isVisible());
 }
@@ -330,14 +313,14 @@ TEST_F (UpdateOverlayTest, AskingWhileAnAutomaticCheckRunsStartsNoSecondFetch)
 
     overlay->check (false);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
-    ASSERT_TRUE (overlay->checkInFlight);
+    ASSERT_TRUE (Access (*overlay).checkInFlight);
     overlay->check (true);
-    EXPECT_EQ (overlay->state, UpdateOverlay::checking);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::checking);
 
     server.releaseStall();
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
     EXPECT_EQ (server.requestCount (listPath), 1);
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
     EXPECT_TRUE (overlay->isVisible()) << "answered as asked";
 }
 
@@ -347,13 +330,13 @@ TEST_F (UpdateOverlayTest, DismissingAnAskedCheckMakesItAutomatic)
 
     overlay->check (true);
     ASSERT_TRUE (waitFor ([this] { return server.requestCount (listPath) == 1; }));
-    ASSERT_TRUE (overlay->checkInFlight);
+    ASSERT_TRUE (Access (*overlay).checkInFlight);
     EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (overlay->isVisible());
 
     server.releaseStall();
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
     EXPECT_FALSE (overlay->isVisible()) << "a failure of an automatic check shows nothing";
 }
 
@@ -399,54 +382,54 @@ TEST_F (UpdateOverlayTest, AWorkerThatCannotStartAnswersAtOnce)
     Access::setLauncher (*overlay, [] (std::function<void()>) { return false; });
 
     overlay->check (true);
-    EXPECT_FALSE (overlay->checkInFlight);
-    EXPECT_EQ (overlay->state, UpdateOverlay::failed);
-    EXPECT_EQ (overlay->message, couldNotRead);
+    EXPECT_FALSE (Access (*overlay).checkInFlight);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::failed);
+    EXPECT_EQ (Access (*overlay).message, couldNotRead);
 
     // The next check is not swallowed.
     Access::setLauncher (*overlay, bmc::update::launchWorker);
     serveList (listText ("1.2", installer));
     overlay->check (true);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
-    ASSERT_EQ (overlay->state, UpdateOverlay::available);
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
+    ASSERT_EQ (Access (*overlay).state, UpdateOverlay::available);
 
     Access::setLauncher (*overlay, [] (std::function<void()>) { return false; });
     overlay->update();
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
-    EXPECT_EQ (overlay->job, nullptr);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
+    EXPECT_EQ (Access (*overlay).job, nullptr);
     EXPECT_FALSE (Access::timerRunning (*overlay));
-    EXPECT_EQ (overlay->message, "The download did not finish. Check the internet connection and try again.");
-    EXPECT_TRUE (overlay->messageIsError);
-    EXPECT_TRUE (overlay->primaryButton.isEnabled());
+    EXPECT_EQ (Access (*overlay).message, "The download did not finish. Check the internet connection and try again.");
+    EXPECT_TRUE (Access (*overlay).messageIsError);
+    EXPECT_TRUE (Access (*overlay).primaryButton.isEnabled());
 }
 
 TEST_F (UpdateOverlayTest, DownloadProgressesAndAVerifiedInstallerStarts)
 {
     reachOffer();
-    EXPECT_EQ (overlay->primaryButton.getButtonText(), "Update");
+    EXPECT_EQ (Access (*overlay).primaryButton.getButtonText(), "Update");
     serveInstaller (installer, 100000);
 
-    overlay->primaryButton.onClick();
-    EXPECT_EQ (overlay->state, UpdateOverlay::downloading);
-    EXPECT_FALSE (overlay->primaryButton.isEnabled());
-    EXPECT_EQ (overlay->secondaryButton.getButtonText(), "Cancel");
-    EXPECT_FALSE (overlay->skipButton.isVisible());
+    Access (*overlay).primaryButton.onClick();
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::downloading);
+    EXPECT_FALSE (Access (*overlay).primaryButton.isEnabled());
+    EXPECT_EQ (Access (*overlay).secondaryButton.getButtonText(), "Cancel");
+    EXPECT_FALSE (Access (*overlay).skipButton.isVisible());
     EXPECT_TRUE (Access::timerRunning (*overlay));
 
-    ASSERT_TRUE (waitFor ([this] { return overlay->job != nullptr && overlay->job->received.load() > 0; }));
-    EXPECT_GT (overlay->job->received.load(), 0);
+    ASSERT_TRUE (waitFor ([this] { return Access (*overlay).job != nullptr && Access (*overlay).job->received.load() > 0; }));
+    EXPECT_GT (Access (*overlay).job->received.load(), 0);
 
     server.releaseStall();
-    ASSERT_TRUE (waitFor ([this] { return overlay->state != UpdateOverlay::downloading; }));
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
+    ASSERT_TRUE (waitFor ([this] { return Access (*overlay).state != UpdateOverlay::downloading; }));
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
     EXPECT_FALSE (Access::timerRunning (*overlay));
     ASSERT_EQ (counters->installers.size(), 1);
     const auto started = counters->installers[0];
     EXPECT_EQ (started.getFileName(), installerName);
     EXPECT_EQ (started.getParentDirectory().getParentDirectory(), tempFolder);
     EXPECT_EQ (started.getSize(), (juce::int64) installer.getSize());
-    EXPECT_EQ (overlay->message, "The installer has started. TEMOLAN closes now and starts again when it is done.");
-    EXPECT_FALSE (overlay->messageIsError);
+    EXPECT_EQ (Access (*overlay).message, "The installer has started. TEMOLAN closes now and starts again when it is done.");
+    EXPECT_FALSE (Access (*overlay).messageIsError);
 }
 
 TEST_F (UpdateOverlayTest, EachDownloadResultShowsItsTextAndInstallsNothing)
@@ -508,10 +491,10 @@ TEST_F (UpdateOverlayTest, EachDownloadResultShowsItsTextAndInstallsNothing)
         c.prepare();
 
         overlay->update();
-        ASSERT_TRUE (waitFor ([this] { return overlay->state != UpdateOverlay::downloading; }));
-        EXPECT_EQ (overlay->state, UpdateOverlay::available) << "the offer stays, to try again";
-        EXPECT_EQ (overlay->message, c.message);
-        EXPECT_TRUE (overlay->messageIsError);
+        ASSERT_TRUE (waitFor ([this] { return Access (*overlay).state != UpdateOverlay::downloading; }));
+        EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available) << "the offer stays, to try again";
+        EXPECT_EQ (Access (*overlay).message, c.message);
+        EXPECT_TRUE (Access (*overlay).messageIsError);
         EXPECT_TRUE (counters->installers.isEmpty());
         EXPECT_TRUE (leftFolders().isEmpty()) << "nothing left in the private folder";
         EXPECT_TRUE (temp.getFolder().findChildFiles (juce::File::findFiles, true, "*.exe").isEmpty())
@@ -524,9 +507,9 @@ TEST_F (UpdateOverlayTest, EachDownloadResultShowsItsTextAndInstallsNothing)
     reachOffer();
     serveInstaller (installer);
     overlay->update();
-    ASSERT_TRUE (waitFor ([this] { return overlay->state != UpdateOverlay::downloading; }));
-    EXPECT_EQ (overlay->message, "The installer could not be started. Nothing was changed.");
-    EXPECT_TRUE (overlay->messageIsError);
+    ASSERT_TRUE (waitFor ([this] { return Access (*overlay).state != UpdateOverlay::downloading; }));
+    EXPECT_EQ (Access (*overlay).message, "The installer could not be started. Nothing was changed.");
+    EXPECT_TRUE (Access (*overlay).messageIsError);
 }
 
 TEST_F (UpdateOverlayTest, CancelStopsTheDownloadAndItsLateResultIsDropped)
@@ -534,30 +517,30 @@ TEST_F (UpdateOverlayTest, CancelStopsTheDownloadAndItsLateResultIsDropped)
     reachOffer();
     serveInstaller (installer, 70000);
     overlay->update();
-    ASSERT_TRUE (waitFor ([this] { return overlay->job != nullptr && overlay->job->received.load() > 0; }));
+    ASSERT_TRUE (waitFor ([this] { return Access (*overlay).job != nullptr && Access (*overlay).job->received.load() > 0; }));
     const auto folder = leftFolders();
     ASSERT_EQ (folder.size(), 1);
 
-    overlay->secondaryButton.onClick();
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
-    EXPECT_EQ (overlay->job, nullptr);
+    Access (*overlay).secondaryButton.onClick();
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
+    EXPECT_EQ (Access (*overlay).job, nullptr);
     EXPECT_TRUE (overlay->isVisible()) << "Cancel keeps the panel";
-    EXPECT_EQ (overlay->message, "The download was cancelled.");
-    EXPECT_FALSE (overlay->messageIsError);
+    EXPECT_EQ (Access (*overlay).message, "The download was cancelled.");
+    EXPECT_FALSE (Access (*overlay).messageIsError);
 
     server.releaseStall();
     ASSERT_TRUE (waitFor ([this] { return leftFolders().isEmpty(); }));
     pump (100);
-    EXPECT_EQ (overlay->message, "The download was cancelled.") << "the worker's own result is dropped";
+    EXPECT_EQ (Access (*overlay).message, "The download was cancelled.") << "the worker's own result is dropped";
     EXPECT_TRUE (counters->installers.isEmpty());
 
     // Escape during a download cancels and hides; Escape with Shift does nothing.
     serveInstaller (installer, 70000);
     overlay->update();
     EXPECT_FALSE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (overlay->state, UpdateOverlay::downloading);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::downloading);
     EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (overlay->state, UpdateOverlay::available);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
     EXPECT_FALSE (overlay->isVisible());
     server.releaseStall();
     ASSERT_TRUE (waitFor ([this] { return leftFolders().isEmpty(); }));
@@ -568,7 +551,7 @@ TEST_F (UpdateOverlayTest, ClosingTheOverlayMidDownloadLeavesNothing)
     reachOffer();
     serveInstaller (installer, 70000);
     overlay->update();
-    ASSERT_TRUE (waitFor ([this] { return overlay->job != nullptr && overlay->job->received.load() > 0; }));
+    ASSERT_TRUE (waitFor ([this] { return Access (*overlay).job != nullptr && Access (*overlay).job->received.load() > 0; }));
     ASSERT_EQ (leftFolders().size(), 1);
 
     overlay.reset();
@@ -585,16 +568,16 @@ TEST_F (UpdateOverlayTest, CopiesThatDoNotUpdateThemselvesOpenTheDownloadPage)
         overlay = makeOverlay();
         overlay->installKind = kind;
         reachOffer();
-        EXPECT_EQ (overlay->primaryButton.getButtonText(), "Download page");
-        EXPECT_EQ (overlay->primaryButton.getTooltip(),
+        EXPECT_EQ (Access (*overlay).primaryButton.getButtonText(), "Download page");
+        EXPECT_EQ (Access (*overlay).primaryButton.getTooltip(),
                    "Open the TEMOLAN page on the BRINDLEMOSSCOVE website in your browser");
 
         const int opened = counters->pagesOpened;
-        overlay->primaryButton.onClick();
+        Access (*overlay).primaryButton.onClick();
         EXPECT_EQ (counters->pagesOpened, opened + 1);
-        EXPECT_EQ (overlay->state, UpdateOverlay::available);
+        EXPECT_EQ (Access (*overlay).state, UpdateOverlay::available);
         EXPECT_FALSE (overlay->isVisible());
-        EXPECT_EQ (overlay->job, nullptr);
+        EXPECT_EQ (Access (*overlay).job, nullptr);
     }
     EXPECT_EQ (server.requestCount (juce::String ("/downloads/") + installerName), 0);
 
@@ -602,7 +585,7 @@ TEST_F (UpdateOverlayTest, CopiesThatDoNotUpdateThemselvesOpenTheDownloadPage)
     overlay = makeOverlay();
     overlay->installKind = InstallKind::packaged;
     overlay->check (true);
-    EXPECT_FALSE (overlay->checkInFlight);
+    EXPECT_FALSE (Access (*overlay).checkInFlight);
     EXPECT_FALSE (overlay->isVisible());
 }
 
@@ -610,7 +593,7 @@ TEST_F (UpdateOverlayTest, ClicksOutsideThePanelDismiss)
 {
     server.serveText (listPath, "gone", 404);
     overlay->check (true);
-    ASSERT_TRUE (waitFor ([this] { return ! overlay->checkInFlight; }));
+    ASSERT_TRUE (waitFor ([this] { return ! Access (*overlay).checkInFlight; }));
     ASSERT_TRUE (overlay->isVisible());
 
     auto press = [this] (int x, int y)
@@ -624,7 +607,7 @@ TEST_F (UpdateOverlayTest, ClicksOutsideThePanelDismiss)
     EXPECT_TRUE (overlay->isVisible());
     press (470, 260);
     EXPECT_FALSE (overlay->isVisible());
-    EXPECT_EQ (overlay->state, UpdateOverlay::idle);
+    EXPECT_EQ (Access (*overlay).state, UpdateOverlay::idle);
 }
 
 //==============================================================================
@@ -646,15 +629,15 @@ TEST (UpdateOverlayInEditor, AnOfferFoundWhileTheGuideIsOpenShowsOnTheFirstTickA
 
     guide.setVisible (true);
     overlay.check (false);
-    ASSERT_TRUE (waitFor ([&overlay] { return ! overlay.checkInFlight; }));
-    EXPECT_EQ (overlay.state, UpdateOverlay::available);
+    ASSERT_TRUE (waitFor ([&overlay] { return ! Access (overlay).checkInFlight; }));
+    EXPECT_EQ (Access (overlay).state, UpdateOverlay::available);
     rig.tick();
     EXPECT_FALSE (overlay.isVisible());
 
     guide.setVisible (false);
     rig.tick();
     EXPECT_TRUE (overlay.isVisible());
-    EXPECT_FALSE (overlay.showPending);
+    EXPECT_FALSE (Access (overlay).showPending);
     EXPECT_EQ (rig.settings->getUpdateLastCheck(), bmc::update::isoDate (juce::Time::getCurrentTime()));
 }
 
@@ -689,8 +672,8 @@ TEST (UpdateOverlayInEditor, PicturesOfEveryState)
 
     overlay.check (true);   // no address in tests: the state shows until its answer arrives
     picture ("checking");
-    EXPECT_FALSE (overlay.primaryButton.isVisible());
-    ASSERT_TRUE (waitFor ([&overlay] { return ! overlay.checkInFlight; }));
+    EXPECT_FALSE (Access (overlay).primaryButton.isVisible());
+    ASSERT_TRUE (waitFor ([&overlay] { return ! Access (overlay).checkInFlight; }));
 
     Access::listFetched (overlay, list, "bad", true);
     picture ("failed-verify");
@@ -704,42 +687,42 @@ TEST (UpdateOverlayInEditor, PicturesOfEveryState)
     {
         overlay.installKind = kind;
         Access::listFetched (overlay, list, signText (listKey(), testPrefix, list), true);
-        ASSERT_EQ (overlay.state, UpdateOverlay::available);
+        ASSERT_EQ (Access (overlay).state, UpdateOverlay::available);
         image = picture (kind == InstallKind::installed ? "available-installed"
                          : kind == InstallKind::plugIn ? "available-plugin" : "available-portable");
         EXPECT_TRUE (test::hasInkIn (image, { x, y0 + 126, 416, 40 }, Palette::panel, 40)) << "notes";
         EXPECT_TRUE (test::hasInkIn (image, { x, y0 + 236, 416, 40 }, Palette::panel, 40)) << "explanation";
-        EXPECT_TRUE (overlay.skipButton.isVisible());
+        EXPECT_TRUE (Access (overlay).skipButton.isVisible());
     }
 
     const auto track = Palette::panel.overlaidWith (Palette::hairline);
 
     // Downloading at 40 %: the bar ends where the share of the track says.
     overlay.installKind = InstallKind::installed;
-    overlay.state = UpdateOverlay::downloading;
+    Access (overlay).state = UpdateOverlay::downloading;
     Access::refreshButtons (overlay);
-    overlay.job = std::make_shared<bmc::update::DownloadJob>();
-    overlay.job->received.store (overlay.offer.size * 4 / 10);
+    Access (overlay).job = std::make_shared<bmc::update::DownloadJob>();
+    Access (overlay).job->received.store (Access (overlay).offer.size * 4 / 10);
     image = picture ("downloading");
     const float barEnd = (float) x + 416.0f * 0.4f;
     EXPECT_TRUE (near (test::probeCanvas (image, (float) x + 20.0f, (float) y0 + 289.0f), Palette::accent));
     EXPECT_TRUE (near (test::probeCanvas (image, barEnd - 4.0f, (float) y0 + 289.0f), Palette::accent));
     EXPECT_TRUE (near (test::probeCanvas (image, barEnd + 6.0f, (float) y0 + 289.0f), track));
 
-    overlay.job->received.store (0);
+    Access (overlay).job->received.store (0);
     image = picture ("downloading-start");
     EXPECT_TRUE (near (test::probeCanvas (image, (float) x + 3.0f, (float) y0 + 289.0f), Palette::accent)) << "at least 6 wide";
     EXPECT_TRUE (near (test::probeCanvas (image, (float) x + 12.0f, (float) y0 + 289.0f), track));
 
     Access::downloadFinished (overlay, DownloadResult::fileMismatch, {});
     picture ("download-failed");
-    EXPECT_TRUE (overlay.messageIsError);
+    EXPECT_TRUE (Access (overlay).messageIsError);
 
     // The texts follow the interface language, Cyrillic included.
     setCurrentLanguage ("ru");
     Access::listFetched (overlay, list, signText (listKey(), testPrefix, list), true);
     picture ("available-installed-ru");
-    EXPECT_EQ (overlay.primaryButton.getButtonText(), tr ("Update"));
+    EXPECT_EQ (Access (overlay).primaryButton.getButtonText(), tr ("Update"));
     EXPECT_NE (tr ("Update"), "Update");
     setCurrentLanguage ("en");
     overlay.setVisible (false);

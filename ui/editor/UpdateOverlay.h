@@ -69,6 +69,7 @@ public:
     ListFetch fetchList = bmc::update::fetchUpdateList;
     bmc::update::DownloadFunction download = bmc::update::downloadToFile;
 
+private:
     State state = idle;
     bmc::update::UpdateInfo offer;
     juce::String message;
@@ -78,7 +79,6 @@ public:
     bool userAsked = false;
     std::shared_ptr<bmc::update::DownloadJob> job;
 
-private:
     friend struct UpdateOverlayTestAccess;
 
     static constexpr int panelWidth = 480;
@@ -107,7 +107,6 @@ private:
     /** How workers are started; tests put one in that cannot start. */
     bmc::update::WorkerLauncher launchWorker = bmc::update::launchWorker;
 
-public:
     juce::TextButton primaryButton;
     juce::TextButton secondaryButton;
     juce::TextButton skipButton;

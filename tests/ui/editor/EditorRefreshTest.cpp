@@ -1,3 +1,4 @@
+#include "UpdateOverlayTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
@@ -361,17 +362,17 @@ TEST (EditorRefresh, PendingUpdateOfferWaitsForAWindowThatCanTakeIt)
     auto& guide = EditorTestAccess::helpOverlay (editor);
 
     // Not available any more: not shown.
-    overlay.showPending = true;
-    overlay.state = UpdateOverlay::upToDate;
+    UpdateOverlayTestAccess (overlay).showPending = true;
+    UpdateOverlayTestAccess (overlay).state = UpdateOverlay::upToDate;
     rig.tick();
     EXPECT_FALSE (overlay.isVisible());
-    EXPECT_TRUE (overlay.showPending);
+    EXPECT_TRUE (UpdateOverlayTestAccess (overlay).showPending);
 
-    overlay.state = UpdateOverlay::available;
+    UpdateOverlayTestAccess (overlay).state = UpdateOverlay::available;
     guide.setVisible (true);
     rig.tick();
     EXPECT_FALSE (overlay.isVisible()) << "the guide is open";
-    EXPECT_TRUE (overlay.showPending);
+    EXPECT_TRUE (UpdateOverlayTestAccess (overlay).showPending);
     guide.setVisible (false);
 
     // A hidden window cannot take the focus: the offer stays pending.
@@ -380,12 +381,12 @@ TEST (EditorRefresh, PendingUpdateOfferWaitsForAWindowThatCanTakeIt)
     editor.setVisible (false);
     rig.tick();
     EXPECT_FALSE (overlay.isVisible());
-    EXPECT_TRUE (overlay.showPending);
+    EXPECT_TRUE (UpdateOverlayTestAccess (overlay).showPending);
 
     editor.setVisible (true);
     rig.tick();
     EXPECT_TRUE (overlay.isVisible());
-    EXPECT_FALSE (overlay.showPending);
+    EXPECT_FALSE (UpdateOverlayTestAccess (overlay).showPending);
     editor.removeFromDesktop();
 }
 
@@ -401,7 +402,7 @@ TEST (EditorRefresh, AutomaticUpdateCheckRunsOnceADay)
         TemolanAudioProcessor processor { false };
         TemolanAudioProcessorEditor editor (processor);
         auto& overlay = EditorTestAccess::updateOverlay (editor);
-        EXPECT_EQ (overlay.checkInFlight, c.checks == 1) << c.autoCheck << c.checkedToday;
+        EXPECT_EQ (UpdateOverlayTestAccess (overlay).checkInFlight, c.checks == 1) << c.autoCheck << c.checkedToday;
         EXPECT_EQ (overlay.installKind, bmc::update::InstallKind::plugIn);
         EXPECT_EQ (overlay.publicKey, bmc::update::settings::publicKey());
         EXPECT_EQ (overlay.listUrl, bmc::update::settings::listAddress());

@@ -1,3 +1,4 @@
+#include "UpdateOverlayTestAccess.h"
 #include "processor/PresetManager.h"
 #include "processor/Recorder.h"
 #include "support/EditorTestSupport.h"
@@ -183,7 +184,7 @@ TEST (SettingsMenu, EveryResult)
     EXPECT_EQ (rig.settings->getModuleLayout(), "deess:1,advanced:1");
 
     Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
-    EXPECT_TRUE (updates.checkInFlight);
+    EXPECT_TRUE (UpdateOverlayTestAccess (updates).checkInFlight);
     EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
     Access::chooseSettingsItem (editor, Editor::autoCheckItem);
     EXPECT_TRUE (rig.settings->getUpdateAutoCheck());
@@ -250,7 +251,7 @@ TEST (SettingsMenu, ZeroUnknownAndHiddenIdsDoNothing)
         EXPECT_EQ (getCurrentLanguage(), "en");
         EXPECT_NE (Access::tooltipWindow (editor), nullptr);
         EXPECT_FALSE (Access::aboutOverlay (editor).isVisible());
-        EXPECT_FALSE (updates.checkInFlight);
+        EXPECT_FALSE (UpdateOverlayTestAccess (updates).checkInFlight);
         EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
         EXPECT_EQ (Access::rack (editor).getLayoutString(), layout);
     }
