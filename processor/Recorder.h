@@ -65,6 +65,9 @@ public:
     static inline const juce::String incompleteMessage { "The recording is incomplete: writing failed (disk full?)" };
     static inline const juce::String lostMessage { "The take was removed while recording and could not be saved again." };
 
+private:
+    friend struct RecorderTestAccess;
+
     juce::TimeSliceThread writerThread { "TEMOLAN recorder" };
     std::unique_ptr<RecordingWriter> writer;
     std::atomic<RecordingWriter*> activeWriter { nullptr };
@@ -72,8 +75,6 @@ public:
     std::atomic<juce::int64> samplesWritten { 0 };
     double sampleRate = 0.0;
     juce::File file;
-
-private:
     std::shared_ptr<CheckedFileOutputStream::Status> streamStatus;
     std::unique_ptr<TakeRescue> rescue;
     bool lastRecordingFailed = false, takeWrittenBack = false, takeLost = false;

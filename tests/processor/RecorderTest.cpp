@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+namespace temolan
+{
+/** The recorder's hand-off lock and writer thread, which tests hold to make the audio thread's
+    try fail and the FIFO fill. */
+struct RecorderTestAccess
+{
+    static juce::SpinLock& writerLock (Recorder& r) { return r.writerLock; }
+    static juce::TimeSliceThread& writerThread (Recorder& r) { return r.writerThread; }
+};
+} // namespace temolan
+
 namespace temolan::test
 {
 namespace
@@ -235,7 +246,7 @@ TEST_F (RecorderTest, ABlockIsDroppedWhenTheLockIsTaken)
     ASSERT_TRUE (recorder.start (folder().getChildFile ("lock.wav"), 48000.0, 0, nullptr));
     feedSilence (1024);
     {
-        const juce::SpinLock::ScopedLockType held (recorder.writerLock);
+        const juce::SpinLock::ScopedLockType held (RecorderTestAccess::writerLock (recorder));
         feedSilence (1024);
     }
     feedSilence (512);
@@ -249,11 +260,11 @@ TEST_F (RecorderTest, WhenTheDiskStallsTheFifoFillsAndLaterBlocksAreDropped)
     ASSERT_TRUE (recorder.start (folder().getChildFile ("stall.wav"), 48000.0, 0, nullptr));
 
     // With the writer thread held, nothing leaves the FIFO.
-    recorder.writerThread.stopThread (2000);
+    RecorderTestAccess::writerThread (recorder).stopThread (2000);
     feedSilence (Recorder::fifoSamples + 10 * blockSize);
     EXPECT_EQ (recorder.getSamplesWritten(), Recorder::fifoSamples);
 
-    recorder.writerThread.startThread();
+    RecorderTestAccess::writerThread (recorder).startThread();
     juce::Thread::sleep (100);
     feedSilence (blockSize);
     EXPECT_EQ (recorder.getSamplesWritten(), Recorder::fifoSamples + blockSize);
