@@ -81,13 +81,13 @@ public:
     };
 
 private:
+    friend struct PresetBrowserTestAccess;
+
     void clickRow (int rowIndex, int x);
 
     PresetManager& presetManager;
     juce::SharedResourcePointer<UiSettings> settings;
 
-public:
-    // Public so the editor's tests and pictures can reach every child.
     juce::TextEditor searchBox;
     juce::TextButton allButton, favouritesButton, userButton;
     juce::TextButton saveAsButton;
@@ -95,7 +95,6 @@ public:
     juce::Viewport viewport;
     List list;
 
-private:
     std::vector<Row> rows;
     std::set<juce::String> openCategories;
     int filter = all;

@@ -1,3 +1,4 @@
+#include "PresetBrowserTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/KeyboardFocus.h"
 #include "support/XErrors.h"
@@ -64,7 +65,7 @@ TEST (EditorKeys, Table)
             ++fileRequests;
             answer ({});   // cancelled
         };
-        auto& searchBox = Access::presetBrowser (editor).searchBox;
+        auto& searchBox = PresetBrowserTestAccess (Access::presetBrowser (editor)).searchBox;
 
         for (const auto& c : cases)
         {

@@ -1,4 +1,5 @@
 #include "HeaderBarTestAccess.h"
+#include "PresetBrowserTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Translation.h"
@@ -36,13 +37,13 @@ TEST (HeaderInEditor, PanelButtonsGuideAndSaveReachTheEditor)
 
     click (HeaderBarTestAccess (EditorTestAccess::headerBar (editor)).panelButton);
     EXPECT_TRUE (browser.isVisible());
-    click (browser.closeButton);
+    click (PresetBrowserTestAccess (browser).closeButton);
     EXPECT_FALSE (browser.isVisible());
 
     click (HeaderBarTestAccess (EditorTestAccess::headerBar (editor)).guideButton);
     EXPECT_TRUE (EditorTestAccess::helpOverlay (editor).isVisible());
 
-    click (browser.saveAsButton);
+    click (PresetBrowserTestAccess (browser).saveAsButton);
     auto* dialog = openDialog();
     ASSERT_NE (dialog, nullptr) << "the browser's button opens the header bar's dialog";
     EXPECT_EQ (dialog->getName(), "Save Preset");

@@ -1,4 +1,5 @@
 #include "HeaderBarTestAccess.h"
+#include "PresetBrowserTestAccess.h"
 #include "PresetUiTestSupport.h"
 
 #include "support/EditorTestSupport.h"
@@ -85,7 +86,7 @@ protected:
 TEST_F (BrowserPictures, Grouped)
 {
     const auto image = render (browser, "preset-browser-grouped");
-    const int width = browser.list.getWidth();
+    const int width = PresetBrowserTestAccess (browser).list.getWidth();
     ASSERT_EQ (width, 198);
 
     EXPECT_TRUE (coloursClose (listPixel (image, 8, 14), Palette::accent, 3)) << "the first header's dot";
@@ -109,7 +110,7 @@ TEST_F (BrowserPictures, Grouped)
 TEST_F (BrowserPictures, FlatSearch)
 {
     addUserPresets ({ "Soft Room" });
-    browser.searchBox.setText ("soft");
+    PresetBrowserTestAccess (browser).searchBox.setText ("soft");
     pump();
     ASSERT_EQ (browser.getRows().size(), 2u);
 
@@ -124,17 +125,17 @@ TEST_F (BrowserPictures, Favourites)
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("Init");
     settings->toggleFavourite ("Crooner");
-    click (browser.favouritesButton);
+    click (PresetBrowserTestAccess (browser).favouritesButton);
     ASSERT_EQ (browser.getRows().size(), 2u);
 
     const auto image = render (browser, "preset-browser-favourites");
-    const int width = browser.list.getWidth();
+    const int width = PresetBrowserTestAccess (browser).list.getWidth();
 
     EXPECT_TRUE (coloursClose (listPixel (image, width - 14, 24 + 12), Palette::amberLight, 3))
         << "a favourite's heart is filled";
     EXPECT_TRUE (coloursClose (listPixel (image, width - 14, 12), Palette::amberLight, 3))
         << "also on the selected row";
-    EXPECT_TRUE (inkHasColour (image, browser.favouritesButton.getBounds(), over (Palette::amber.withAlpha ((juce::uint8) 0x57)),
+    EXPECT_TRUE (inkHasColour (image, PresetBrowserTestAccess (browser).favouritesButton.getBounds(), over (Palette::amber.withAlpha ((juce::uint8) 0x57)),
                                accentTextColour (Palette::amber), 30))
         << "the Favorites segment is on";
 }

@@ -1,4 +1,5 @@
 #include "HeaderBarTestAccess.h"
+#include "PresetBrowserTestAccess.h"
 #include "PresetUiTestSupport.h"
 
 #include "ui/editor/HeaderBar.h"
@@ -279,7 +280,7 @@ TEST_F (SaveDialogTest, MenuAndBrowserReachTheSameDialog)
 
     PresetBrowser browser (presets());
     browser.onSavePreset = [this] { bar->savePreset(); };
-    click (browser.saveAsButton);
+    click (PresetBrowserTestAccess (browser).saveAsButton);
     EXPECT_NE (openWindow(), nullptr);
 }
 } // namespace
