@@ -22,6 +22,7 @@ public:
                 int preferredWidth, bool plusMinusGlyphs);
 
     void setCollapsed (bool shouldBeCollapsed);
+    bool isCollapsed() const noexcept { return collapsed; }
     void setSummary (const juce::String& text);
 
     void resized() override;
@@ -44,6 +45,10 @@ public:
     std::function<void()> onCollapseToggle;
     std::function<void()> onDragEnd;
     std::function<void (int)> onDrag;
+
+private:
+    friend struct ModuleCardTestAccess;
+
     IconButton collapseButton;
     juce::String summary;
     const bool plusMinusGlyphs;
@@ -52,7 +57,6 @@ public:
     bool pressInHeader = false;
     bool hoverHeader = false;
 
-private:
     int glyphForState() const;
     bool isHeaderPoint (juce::Point<float> position) const;
     void repaintHeader();

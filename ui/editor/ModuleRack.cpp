@@ -44,7 +44,7 @@ void ModuleRack::add (ModuleCard* card)
     cards.push_back (card);
     // An open card counts as opened now; without this the first collapse of a fresh
     // rack finds no other open card and reopens the one just collapsed.
-    if (! card->collapsed)
+    if (! card->isCollapsed())
         openOrder.push_back (card);
 
     addAndMakeVisible (card);
@@ -55,7 +55,7 @@ void ModuleRack::add (ModuleCard* card)
 
 void ModuleRack::toggleCollapsed (ModuleCard* card)
 {
-    const bool wasCollapsed = card->collapsed;
+    const bool wasCollapsed = card->isCollapsed();
     card->setCollapsed (! wasCollapsed);
     removeFrom (openOrder, card);
     if (wasCollapsed)
@@ -78,7 +78,7 @@ int ModuleRack::requiredWidth() const
 {
     int width = gap * juce::jmax (0, (int) cards.size() - 1);
     for (auto* card : cards)
-        width += card->collapsed ? collapsedWidth : card->preferredWidth;
+        width += card->isCollapsed() ? collapsedWidth : card->preferredWidth;
     return width;
 }
 
@@ -87,7 +87,7 @@ std::vector<juce::Rectangle<int>> ModuleRack::computeCardBounds() const
     int collapsedCount = 0, preferredSum = 0, lastOpen = -1;
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        if (cards[i]->collapsed)
+        if (cards[i]->isCollapsed())
             ++collapsedCount;
         else
         {
@@ -104,7 +104,7 @@ std::vector<juce::Rectangle<int>> ModuleRack::computeCardBounds() const
     for (size_t i = 0; i < cards.size(); ++i)
     {
         int width = collapsedWidth;
-        if (! cards[i]->collapsed)
+        if (! cards[i]->isCollapsed())
         {
             // The last open card takes what rounding left over, so the row ends flush.
             width = (int) i == lastOpen ? free - givenToOpen
@@ -243,7 +243,7 @@ juce::String ModuleRack::getLayoutString() const
 {
     juce::StringArray tokens;
     for (auto* card : cards)
-        tokens.add (card->id + (card->collapsed ? ":0" : ":1"));
+        tokens.add (card->id + (card->isCollapsed() ? ":0" : ":1"));
     return tokens.joinIntoString (",");
 }
 

@@ -1,3 +1,4 @@
+#include "ModuleCardTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "ui/toolkit/RotaryControl.h"
 
@@ -53,19 +54,19 @@ TEST (EditorCards, DeEssCollapsesFromTheDefaultLayoutAndTheLayoutSurvivesANewEdi
     auto& deess = EditorTestAccess::card (*rig.editor, 0);
     ASSERT_EQ (rig.settings->getModuleLayout(), "deess:1,advanced:1");
 
-    deess.collapseButton.triggerClick();
+    ModuleCardTestAccess (deess).collapseButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (deess.collapsed);
-    EXPECT_FALSE (EditorTestAccess::card (*rig.editor, 1).collapsed);
+    EXPECT_TRUE (deess.isCollapsed());
+    EXPECT_FALSE (EditorTestAccess::card (*rig.editor, 1).isCollapsed());
     EXPECT_EQ (rig.settings->getModuleLayout(), "deess:0,advanced:1");
 
     // The summary of the collapsed card follows "range".
     rig.setParameter ("range", 9.5f);
     rig.tick();
-    EXPECT_EQ (deess.summary, "9.5 dB");
+    EXPECT_EQ (ModuleCardTestAccess (deess).summary, "9.5 dB");
 
     rig.editor = std::make_unique<TemolanAudioProcessorEditor> (*rig.processor);
-    EXPECT_TRUE (EditorTestAccess::card (*rig.editor, 0).collapsed);
+    EXPECT_TRUE (EditorTestAccess::card (*rig.editor, 0).isCollapsed());
     EXPECT_EQ (EditorTestAccess::rack (*rig.editor).getLayoutString(), "deess:0,advanced:1");
 }
 } // namespace

@@ -218,7 +218,7 @@ TEST (EditorLayout, BrokenSettingsShowTheDefaults)
             // At least one card is open and the rack keeps both cards.
             auto& rack = EditorTestAccess::rack (editor);
             ASSERT_EQ (rack.cards.size(), 2u);
-            EXPECT_TRUE (! rack.cards[0]->collapsed || ! rack.cards[1]->collapsed);
+            EXPECT_TRUE (! rack.cards[0]->isCollapsed() || ! rack.cards[1]->isCollapsed());
             EXPECT_EQ (editor.getWidth(), 1296);
         }
     }

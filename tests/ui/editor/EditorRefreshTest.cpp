@@ -1,3 +1,4 @@
+#include "ModuleCardTestAccess.h"
 #include "UpdateOverlayTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/XErrors.h"
@@ -88,8 +89,8 @@ TEST (EditorRefresh, CardSummariesShowRangeAndRatio)
     rig.setParameter ("range", 12.0f);
     rig.setParameter ("ratio", 4.0f);
     rig.tick();
-    EXPECT_EQ (EditorTestAccess::card (*rig.editor, 0).summary, "12.0 dB");
-    EXPECT_EQ (EditorTestAccess::card (*rig.editor, 1).summary, "4.0 : 1");
+    EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 0)).summary, "12.0 dB");
+    EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 1)).summary, "4.0 : 1");
 }
 
 TEST (EditorRefresh, PullsTheFifosIntoTheAnalysisObjects)

@@ -1,5 +1,7 @@
 #include "ui/toolkit/WidgetTestSupport.h"
 
+#include "ModuleCardTestAccess.h"
+
 #include "ui/editor/ModuleRack.h"
 #include "ui/editor/TickClock.h"
 #include "ui/toolkit/Palette.h"
@@ -105,10 +107,10 @@ TEST (ModuleRack, DeEssCollapsesFromTheDefaultLayout)
     Rack r (1150);
     ASSERT_EQ (r.rack.openOrder, (std::vector<ModuleCard*> { &r.deess, &r.advanced }));
 
-    r.deess.collapseButton.triggerClick();
+    ModuleCardTestAccess (r.deess).collapseButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (r.deess.collapsed);
-    EXPECT_FALSE (r.advanced.collapsed);
+    EXPECT_TRUE (r.deess.isCollapsed());
+    EXPECT_FALSE (r.advanced.isCollapsed());
     EXPECT_EQ (r.stored, juce::StringArray { "deess:0,advanced:1" });
 
     r.advanceClock (170.0);
@@ -116,13 +118,13 @@ TEST (ModuleRack, DeEssCollapsesFromTheDefaultLayout)
 
     // Collapsing the only open card opens the leftmost again.
     r.advanced.onCollapseToggle();
-    EXPECT_FALSE (r.deess.collapsed);
-    EXPECT_TRUE (r.advanced.collapsed);
+    EXPECT_FALSE (r.deess.isCollapsed());
+    EXPECT_TRUE (r.advanced.isCollapsed());
     EXPECT_EQ (r.rack.getLayoutString(), "deess:1,advanced:0");
 
     // ... and when that is the same card, it simply stays open.
     r.deess.onCollapseToggle();
-    EXPECT_FALSE (r.deess.collapsed);
+    EXPECT_FALSE (r.deess.isCollapsed());
     EXPECT_EQ (r.rack.getLayoutString(), "deess:1,advanced:0");
 }
 
@@ -176,9 +178,9 @@ TEST (ModuleRack, DraggingAHeaderPastItsNeighboursCentreSwapsThem)
     // Advanced (x 656, centre 903) is dragged left; De-ess's centre is at 320.
     r.advanced.mouseDown (mouseEventAt (r.advanced, header, header, left));
     r.advanced.mouseDrag (mouseEventAt (r.advanced, header.translated (-4.0f, 0.0f), header, left, true));
-    EXPECT_FALSE (r.advanced.dragging) << "4 units is still a click";
+    EXPECT_FALSE (ModuleCardTestAccess (r.advanced).dragging) << "4 units is still a click";
     r.advanced.mouseDrag (mouseEventAt (r.advanced, header.translated (-500.0f, 0.0f), header, left, true));
-    EXPECT_TRUE (r.advanced.dragging);
+    EXPECT_TRUE (ModuleCardTestAccess (r.advanced).dragging);
     EXPECT_EQ (r.advanced.getX(), 156);
     EXPECT_EQ (r.rack.getLayoutString(), "deess:1,advanced:1") << "centre 403 has not passed 320";
 
@@ -197,7 +199,7 @@ TEST (ModuleRack, DraggingAHeaderPastItsNeighboursCentreSwapsThem)
     r.advanced.mouseUp (mouseEventAt (r.advanced, header.translated (-900.0f, 0.0f), header, {}, true));
     EXPECT_EQ (r.rack.draggedCard, nullptr);
     EXPECT_EQ (r.stored, juce::StringArray { "advanced:1,deess:1" });
-    EXPECT_FALSE (r.advanced.collapsed) << "a drag is not a click";
+    EXPECT_FALSE (r.advanced.isCollapsed()) << "a drag is not a click";
 
     r.advanceClock (170.0);
     EXPECT_EQ (r.bounds(), (std::vector<juce::Rectangle<int>> { { 510, 0, 640, 174 }, { 0, 0, 494, 174 } }));
@@ -234,19 +236,19 @@ TEST (ModuleRack, PressOnACollapsedCardOpensItUnlessItBecomesADrag)
     const juce::Point<float> low { 23.0f, 150.0f };  // below the header strip: the whole strip is a header
 
     drag (r.advanced, low, { 3.0f, -4.0f });
-    EXPECT_FALSE (r.advanced.collapsed) << "a press moved 4 units or less opens the card";
+    EXPECT_FALSE (r.advanced.isCollapsed()) << "a press moved 4 units or less opens the card";
     EXPECT_EQ (r.stored, juce::StringArray { "deess:1,advanced:1" });
 
     r.rack.applyLayoutString ("deess:1,advanced:0");
     r.stored.clear();
     drag (r.advanced, low, { -10.0f });
-    EXPECT_TRUE (r.advanced.collapsed) << "a drag moves the strip and does not open it";
+    EXPECT_TRUE (r.advanced.isCollapsed()) << "a drag moves the strip and does not open it";
     EXPECT_EQ (r.stored, juce::StringArray { "deess:1,advanced:0" });
 
     // A press below the header of an open card does nothing.
     r.stored.clear();
     click (r.deess, { 300.0f, 100.0f });
-    EXPECT_FALSE (r.deess.collapsed);
+    EXPECT_FALSE (r.deess.isCollapsed());
     EXPECT_TRUE (r.stored.isEmpty());
 }
 
@@ -264,17 +266,17 @@ TEST (ModuleRack, DoubleClickCollapsesOnlyACardThatWasOpenWhenThePairBegan)
     };
 
     doubleClick (r.deess, header);
-    EXPECT_TRUE (r.deess.collapsed);
+    EXPECT_TRUE (r.deess.isCollapsed());
     EXPECT_EQ (r.stored, juce::StringArray { "deess:0,advanced:1" });
 
     // On the collapsed strip the first click opens it; the double-click must not undo that.
     doubleClick (r.deess, { 23.0f, 100.0f });
-    EXPECT_FALSE (r.deess.collapsed);
+    EXPECT_FALSE (r.deess.isCollapsed());
     EXPECT_EQ (r.rack.getLayoutString(), "deess:1,advanced:1");
 
     // Below the header a double-click does nothing.
     doubleClick (r.advanced, { 200.0f, 100.0f });
-    EXPECT_FALSE (r.advanced.collapsed);
+    EXPECT_FALSE (r.advanced.isCollapsed());
 }
 
 TEST (ModuleCard, ButtonContentAndSummary)
@@ -285,24 +287,24 @@ TEST (ModuleCard, ButtonContentAndSummary)
     card.onLayoutContent = [&] (juce::Rectangle<int> b) { laidOut = b; ++layouts; };
 
     card.setBounds (10, 0, 640, 174);
-    EXPECT_EQ (card.collapseButton.getBounds(), juce::Rectangle<int> (605, 9, 24, 24));
+    EXPECT_EQ (ModuleCardTestAccess (card).collapseButton.getBounds(), juce::Rectangle<int> (605, 9, 24, 24));
     EXPECT_EQ (card.content.getBounds(), juce::Rectangle<int> (0, 0, 640, 174));
     EXPECT_EQ (laidOut, juce::Rectangle<int> (0, 0, 640, 174));
-    EXPECT_EQ (card.collapseButton.glyph, (int) IconButton::minus);
+    EXPECT_EQ (ModuleCardTestAccess (card).collapseButton.glyph, (int) IconButton::minus);
 
     card.setCollapsed (true);
     card.setBounds (0, 0, 46, 174);
-    EXPECT_EQ (card.collapseButton.getBounds(), juce::Rectangle<int> (11, 9, 24, 24));
-    EXPECT_EQ (card.collapseButton.glyph, (int) IconButton::plus);
+    EXPECT_EQ (ModuleCardTestAccess (card).collapseButton.getBounds(), juce::Rectangle<int> (11, 9, 24, 24));
+    EXPECT_EQ (ModuleCardTestAccess (card).collapseButton.glyph, (int) IconButton::plus);
     EXPECT_FALSE (card.content.isVisible());
     EXPECT_EQ (layouts, 1) << "a collapsed card lays out no content";
 
     ModuleCard chevrons ("advanced", "Advanced", Palette::accent, 494, false);
-    EXPECT_EQ (chevrons.collapseButton.glyph, (int) IconButton::chevronUp);
+    EXPECT_EQ (ModuleCardTestAccess (chevrons).collapseButton.glyph, (int) IconButton::chevronUp);
     chevrons.setCollapsed (true);
-    EXPECT_EQ (chevrons.collapseButton.glyph, (int) IconButton::chevronDown);
+    EXPECT_EQ (ModuleCardTestAccess (chevrons).collapseButton.glyph, (int) IconButton::chevronDown);
     chevrons.setSummary ("4.0 : 1");
-    EXPECT_EQ (chevrons.summary, "4.0 : 1");
+    EXPECT_EQ (ModuleCardTestAccess (chevrons).summary, "4.0 : 1");
     EXPECT_EQ (chevrons.getTitle(), "Advanced");
 }
 } // namespace

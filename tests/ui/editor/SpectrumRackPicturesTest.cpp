@@ -127,7 +127,7 @@ TEST (RackPictures, BothOrdersAndACollapsedCard)
         for (auto* card : { &deess, &advanced })
         {
             const auto b = inCanvas (*card, *rig.editor);
-            if (card->collapsed)
+            if (card->isCollapsed())
             {
                 // The accent dot at the foot of the strip and the title above it, in the left
                 // half of the strip; the summary beside it in the right half.
