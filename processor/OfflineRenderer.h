@@ -43,6 +43,10 @@ public:
                         juce::AudioFormatManager& formatManager, std::atomic<float>* progress,
                         const CancelTest& shouldCancel, juce::String& message);
 
+    /** How far the export is, 0 to 1; any thread. */
+    float getProgress() const noexcept { return progress.load(); }
+
+private:
     ExportJob job;
     Callback onFinished;
     std::atomic<float> progress { 0.0f };

@@ -603,7 +603,7 @@ TEST_F (OfflineRendererTest, StartRunsOnItsThreadAndPostsTheResult)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return finished; }));
     EXPECT_TRUE (result);
     EXPECT_EQ (text, "Exported out.wav");
-    EXPECT_EQ (renderer.progress.load(), 1.0f);
+    EXPECT_EQ (renderer.getProgress(), 1.0f);
     EXPECT_FALSE (file ("other.wav").exists());
 
     pumpMessagesUntil ([] { return false; }, 100);

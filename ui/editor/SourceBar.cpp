@@ -472,7 +472,7 @@ void SourceBar::showNotice (juce::Graphics& g)
 
     const auto text = exporting
         ? tr ("Exporting... {p} %   (click Export again to cancel)",
-              { { "p", juce::String (juce::roundToInt (offlineRenderer.progress.load() * 100.0f)) } })
+              { { "p", juce::String (juce::roundToInt (offlineRenderer.getProgress() * 100.0f)) } })
         : message;
 
     const auto box = overviewBounds.withWidth (juce::jmax (0, overviewBounds.getWidth() - nameColumnWidth));
