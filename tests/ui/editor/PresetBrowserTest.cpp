@@ -47,14 +47,14 @@ protected:
     /** Types into the search field; the field reports the change asynchronously. */
     void search (const juce::String& text)
     {
-        PresetBrowserTestAccess (*browser).searchBox.setText (text);
+        children.searchBox.setText (text);
         pump();
     }
 
     /** A mouse release on the list at x in the middle of a row, pressed at pressX. */
     void release (int row, int x, bool dragged = false, int pressX = -1)
     {
-        auto& list = PresetBrowserTestAccess (*browser).list;
+        auto& list = children.list;
         const auto& r = browser->getRows()[(size_t) row];
         const juce::Point<float> at ((float) x, (float) r.y + (float) r.height * 0.5f);
         const juce::Point<float> down (pressX < 0 ? at.x : (float) pressX, at.y);
@@ -66,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<PresetBrowser> browser { std::make_unique<PresetBrowser> (presets()) };
+    PresetBrowserTestAccess children { *browser };
 };
 
 //==============================================================================
@@ -173,12 +174,12 @@ TEST_F (PresetBrowserTest, CyrillicAndRightToLeftNamesAreFound)
 
 TEST_F (PresetBrowserTest, FavouritesFilterWithoutFavouritesIsEmpty)
 {
-    click (PresetBrowserTestAccess (*browser).favouritesButton);
+    click (children.favouritesButton);
     EXPECT_EQ (browser->getFilter(), PresetBrowser::favourites);
     EXPECT_TRUE (browser->getRows().empty());
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).list.getHeight(), PresetBrowserTestAccess (*browser).viewport.getHeight());
+    EXPECT_EQ (children.list.getHeight(), children.viewport.getHeight());
 
-    click (PresetBrowserTestAccess (*browser).allButton);
+    click (children.allButton);
     EXPECT_EQ (browser->getFilter(), PresetBrowser::all);
     EXPECT_FALSE (headers().empty());
 }
@@ -188,7 +189,7 @@ TEST_F (PresetBrowserTest, HeartZoneTogglesTheFavouriteWithoutLoading)
     juce::SharedResourcePointer<UiSettings> settings;
     const int initRow = rowOf ("Init") + 1;
     ASSERT_FALSE (browser->getRows()[(size_t) initRow].isHeader());
-    const int width = PresetBrowserTestAccess (*browser).list.getWidth();
+    const int width = children.list.getWidth();
 
     test::setParameter (*processor, "threshold", -35.0f);
     release (initRow, width - 5);
@@ -225,7 +226,7 @@ TEST_F (PresetBrowserTest, ClicksActOnReleaseButNeverAfterADrag)
 
 TEST_F (PresetBrowserTest, HoverFollowsTheMouseAndEndsWhenItLeaves)
 {
-    auto& list = PresetBrowserTestAccess (*browser).list;
+    auto& list = children.list;
     const auto move = [&list] (float y)
     {
         const auto now = juce::Time::getCurrentTime();
@@ -251,7 +252,7 @@ TEST_F (PresetBrowserTest, HoverFollowsTheMouseAndEndsWhenItLeaves)
 
 TEST_F (PresetBrowserTest, HeaderClickAnywhereFolds)
 {
-    const int width = PresetBrowserTestAccess (*browser).list.getWidth();
+    const int width = children.list.getWidth();
     const int header = rowOf ("Crooner") == -1 ? rowOf ("Male Vocal") : -1;
     ASSERT_NE (header, -1);
 
@@ -270,7 +271,7 @@ TEST_F (PresetBrowserTest, HeaderClickAnywhereFolds)
 TEST_F (PresetBrowserTest, FavouriteFromElsewhereShowsAtTheNextRebuild)
 {
     juce::SharedResourcePointer<UiSettings> settings;
-    click (PresetBrowserTestAccess (*browser).favouritesButton);
+    click (children.favouritesButton);
     EXPECT_TRUE (browser->getRows().empty());
 
     settings->toggleFavourite ("Crooner");
@@ -284,16 +285,16 @@ TEST_F (PresetBrowserTest, FavouriteFromElsewhereShowsAtTheNextRebuild)
 
 TEST_F (PresetBrowserTest, SegmentsAndLayoutAtPanelWidth)
 {
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).closeButton.getBounds(), juce::Rectangle<int> (193, 9, 24, 24));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).searchBox.getBounds(), juce::Rectangle<int> (14, 42, 198, 32));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).allButton.getBounds(), juce::Rectangle<int> (17, 87, 62, 24));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).favouritesButton.getBounds(), juce::Rectangle<int> (81, 87, 62, 24));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).userButton.getBounds(), juce::Rectangle<int> (145, 87, 64, 24));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).saveAsButton.getBounds(), juce::Rectangle<int> (14, 538, 198, 32));
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).viewport.getBounds(), juce::Rectangle<int> (14, 124, 198, 404));
+    EXPECT_EQ (children.closeButton.getBounds(), juce::Rectangle<int> (193, 9, 24, 24));
+    EXPECT_EQ (children.searchBox.getBounds(), juce::Rectangle<int> (14, 42, 198, 32));
+    EXPECT_EQ (children.allButton.getBounds(), juce::Rectangle<int> (17, 87, 62, 24));
+    EXPECT_EQ (children.favouritesButton.getBounds(), juce::Rectangle<int> (81, 87, 62, 24));
+    EXPECT_EQ (children.userButton.getBounds(), juce::Rectangle<int> (145, 87, 64, 24));
+    EXPECT_EQ (children.saveAsButton.getBounds(), juce::Rectangle<int> (14, 538, 198, 32));
+    EXPECT_EQ (children.viewport.getBounds(), juce::Rectangle<int> (14, 124, 198, 404));
 
     browser->setSize (226, 644);
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).viewport.getBounds(), juce::Rectangle<int> (14, 124, 198, 464));
+    EXPECT_EQ (children.viewport.getBounds(), juce::Rectangle<int> (14, 124, 198, 464));
 
     // Too narrow for anything: nothing gets a negative size.
     for (int width : { 0, 20, 34, 37 })
@@ -301,39 +302,39 @@ TEST_F (PresetBrowserTest, SegmentsAndLayoutAtPanelWidth)
         browser->setSize (width, 100);
         for (auto* child : browser->getChildren())
             EXPECT_GE (child->getWidth(), 0) << width;
-        EXPECT_EQ (PresetBrowserTestAccess (*browser).allButton.getWidth() + PresetBrowserTestAccess (*browser).favouritesButton.getWidth() + PresetBrowserTestAccess (*browser).userButton.getWidth()
-                       + (PresetBrowserTestAccess (*browser).favouritesButton.getX() - PresetBrowserTestAccess (*browser).allButton.getRight())
-                       + (PresetBrowserTestAccess (*browser).userButton.getX() - PresetBrowserTestAccess (*browser).favouritesButton.getRight()),
+        EXPECT_EQ (children.allButton.getWidth() + children.favouritesButton.getWidth() + children.userButton.getWidth()
+                       + (children.favouritesButton.getX() - children.allButton.getRight())
+                       + (children.userButton.getX() - children.favouritesButton.getRight()),
                    juce::jmax (0, width - 34));
     }
 }
 
 TEST_F (PresetBrowserTest, ListNarrowsForTheScrollBarOnlyWhenItOverflows)
 {
-    const int viewWidth = PresetBrowserTestAccess (*browser).viewport.getWidth();
-    const int viewHeight = PresetBrowserTestAccess (*browser).viewport.getHeight();
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).list.getWidth(), viewWidth);
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).list.getHeight(), viewHeight) << "fewer rows: as tall as the viewport";
+    const int viewWidth = children.viewport.getWidth();
+    const int viewHeight = children.viewport.getHeight();
+    EXPECT_EQ (children.list.getWidth(), viewWidth);
+    EXPECT_EQ (children.list.getHeight(), viewHeight) << "fewer rows: as tall as the viewport";
 
     for (const auto* category : { "Female Vocal", "Male Vocal", "Rap & Spoken", "Podcast & Speech" })
         release (rowOf (category), 50);
 
     const auto& last = browser->getRows().back();
     ASSERT_GT (last.y + last.height, viewHeight);
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).list.getWidth(), viewWidth - 10);
-    EXPECT_EQ (PresetBrowserTestAccess (*browser).list.getHeight(), last.y + last.height);
+    EXPECT_EQ (children.list.getWidth(), viewWidth - 10);
+    EXPECT_EQ (children.list.getHeight(), last.y + last.height);
 }
 
 TEST_F (PresetBrowserTest, CloseAndSaveCallbacks)
 {
-    click (PresetBrowserTestAccess (*browser).closeButton);
-    click (PresetBrowserTestAccess (*browser).saveAsButton);
+    click (children.closeButton);
+    click (children.saveAsButton);
 
     int closes = 0, saves = 0;
     browser->onTogglePresetPanel = [&] { ++closes; };
     browser->onSavePreset = [&] { ++saves; };
-    click (PresetBrowserTestAccess (*browser).closeButton);
-    click (PresetBrowserTestAccess (*browser).saveAsButton);
+    click (children.closeButton);
+    click (children.saveAsButton);
     EXPECT_EQ (closes, 1);
     EXPECT_EQ (saves, 1);
 }
@@ -341,7 +342,7 @@ TEST_F (PresetBrowserTest, CloseAndSaveCallbacks)
 TEST_F (PresetBrowserTest, VanishedUserPresetStillLoadsFromTheList)
 {
     addUserPresets ({ "Short Lived" });
-    click (PresetBrowserTestAccess (*browser).userButton);
+    click (children.userButton);
     ASSERT_EQ (listedNames(), std::vector<juce::String> { "Short Lived" });
 
     ASSERT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Short Lived.tmpreset").deleteFile());
@@ -359,8 +360,8 @@ TEST_F (PresetBrowserTest, AFavouriteChangedElsewhereRepaintsTheHearts)
     // The header bar's heart writes the same favourites; the rows show them at paint time,
     // so the list must be repainted when they change, not only when it is next hovered.
     browser->setVisible (true);
-    ASSERT_TRUE (PresetBrowserTestAccess (*browser).list.isVisible());
-    auto& spy = test::spyOnRepaints (PresetBrowserTestAccess (*browser).list);
+    ASSERT_TRUE (children.list.isVisible());
+    auto& spy = test::spyOnRepaints (children.list);
     juce::SharedResourcePointer<UiSettings> settings;
     const auto current = presets().getCurrentPresetName();
     browser->tick();
@@ -376,7 +377,7 @@ TEST_F (PresetBrowserTest, AFavouriteChangedElsewhereRepaintsTheHearts)
         browser->tick();
         EXPECT_GT (spy.repaints, 0);
     }
-    PresetBrowserTestAccess (*browser).list.setCachedComponentImage (nullptr);
+    children.list.setCachedComponentImage (nullptr);
 }
 } // namespace
 } // namespace temolan

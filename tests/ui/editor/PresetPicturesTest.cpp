@@ -81,12 +81,13 @@ protected:
     static juce::Colour listPixel (const juce::Image& image, int x, int y) { return image.getPixelAt (14 + x, 124 + y); }
 
     PresetBrowser browser { presets() };
+    PresetBrowserTestAccess children { browser };
 };
 
 TEST_F (BrowserPictures, Grouped)
 {
     const auto image = render (browser, "preset-browser-grouped");
-    const int width = PresetBrowserTestAccess (browser).list.getWidth();
+    const int width = children.list.getWidth();
     ASSERT_EQ (width, 198);
 
     EXPECT_TRUE (coloursClose (listPixel (image, 8, 14), Palette::accent, 3)) << "the first header's dot";
@@ -110,7 +111,7 @@ TEST_F (BrowserPictures, Grouped)
 TEST_F (BrowserPictures, FlatSearch)
 {
     addUserPresets ({ "Soft Room" });
-    PresetBrowserTestAccess (browser).searchBox.setText ("soft");
+    children.searchBox.setText ("soft");
     pump();
     ASSERT_EQ (browser.getRows().size(), 2u);
 
@@ -125,17 +126,17 @@ TEST_F (BrowserPictures, Favourites)
     juce::SharedResourcePointer<UiSettings> settings;
     settings->toggleFavourite ("Init");
     settings->toggleFavourite ("Crooner");
-    click (PresetBrowserTestAccess (browser).favouritesButton);
+    click (children.favouritesButton);
     ASSERT_EQ (browser.getRows().size(), 2u);
 
     const auto image = render (browser, "preset-browser-favourites");
-    const int width = PresetBrowserTestAccess (browser).list.getWidth();
+    const int width = children.list.getWidth();
 
     EXPECT_TRUE (coloursClose (listPixel (image, width - 14, 24 + 12), Palette::amberLight, 3))
         << "a favourite's heart is filled";
     EXPECT_TRUE (coloursClose (listPixel (image, width - 14, 12), Palette::amberLight, 3))
         << "also on the selected row";
-    EXPECT_TRUE (inkHasColour (image, PresetBrowserTestAccess (browser).favouritesButton.getBounds(), over (Palette::amber.withAlpha ((juce::uint8) 0x57)),
+    EXPECT_TRUE (inkHasColour (image, children.favouritesButton.getBounds(), over (Palette::amber.withAlpha ((juce::uint8) 0x57)),
                                accentTextColour (Palette::amber), 30))
         << "the Favorites segment is on";
 }
