@@ -91,12 +91,23 @@ namespace
         }
     }
 
+    // The palette colours a background is drawn in. Kept backgrounds are matched on these
+    // values, not on the palette's version: every new look applies the skin again and
+    // advances the version, which would make each new editor miss the kept backgrounds.
+    using BackgroundColours = std::array<juce::uint32, 5>;
+
+    BackgroundColours currentBackgroundColours()
+    {
+        return { Palette::background.getARGB(), Palette::glassTint.getARGB(), Palette::hairline.getARGB(),
+                 Palette::well.getARGB(), Palette::wellBorder.getARGB() };
+    }
+
     struct KeptBackground
     {
         float scale = 0.0f;
         std::vector<BackgroundCard> cards;
         std::vector<juce::Rectangle<int>> wells;
-        int palette = 0;
+        BackgroundColours colours {};
         CanvasBackground background;
     };
 
@@ -305,9 +316,10 @@ CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<juce::Rectangle<int>>& wells)
 {
     auto& entries = KeptBackgrounds::getInstance()->entries;
+    const auto colours = currentBackgroundColours();
 
     for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->scale == scale && it->palette == paletteVersion && sameCards (it->cards, cards) && it->wells == wells)
+        if (it->scale == scale && it->colours == colours && sameCards (it->cards, cards) && it->wells == wells)
         {
             auto kept = it->background;
             std::rotate (it, it + 1, entries.end());
@@ -317,7 +329,7 @@ CanvasBackground renderCanvasBackground (float scale,
     auto background = drawCanvasBackground (scale, cards, wells);
     if (entries.size() >= keptBackgrounds)
         entries.erase (entries.begin());
-    entries.push_back ({ scale, cards, wells, paletteVersion, background });
+    entries.push_back ({ scale, cards, wells, colours, background });
     return background;
 }
 

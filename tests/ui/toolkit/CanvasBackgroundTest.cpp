@@ -254,9 +254,42 @@ TEST_F (CanvasBackgroundRendering, AnEqualRequestReusesTheKeptBackground)
     EXPECT_NE (renderCanvasBackground (0.6f, cards, wells).image.getPixelData(), otherScale.image.getPixelData())
         << "only the two newest are kept";
 
-    const auto noWells = renderCanvasBackground (0.5f, cards, {});
-    applySkin (1);
-    EXPECT_NE (renderCanvasBackground (0.5f, cards, {}).image.getPixelData(), noWells.image.getPixelData());
+    // Each palette colour the background is drawn in makes a new one, drawn in that colour.
+    juce::Colour* const colours[] = { &Palette::background, &Palette::glassTint, &Palette::hairline,
+                                      &Palette::well, &Palette::wellBorder };
+    for (auto* colour : colours)
+    {
+        const auto before = renderCanvasBackground (0.5f, cards, wells);
+        const auto saved = *colour;
+        *colour = juce::Colour (0xff40c060);
+        const auto changed = renderCanvasBackground (0.5f, cards, wells);
+        EXPECT_NE (changed.image.getPixelData(), before.image.getPixelData());
+        EXPECT_FALSE (samePixels (changed.image, before.image)) << "the new colour shows";
+        *colour = saved;
+    }
     applySkin (0);
+    forgetCanvasBackgrounds();
+}
+
+TEST_F (CanvasBackgroundRendering, AKeptBackgroundIsTheOneAFreshRenderGives)
+{
+    // The case of an editor closed and opened again: the new editor's look applies the skin
+    // anew, which changes no colour, so the kept background is handed back, and it is the
+    // picture a fresh render makes.
+    forgetCanvasBackgrounds();
+    const std::vector<BackgroundCard> cards { { 24, 16, 1392, 62, 20.0f }, { 266, 92, 884, 394, 22.0f } };
+    const std::vector<juce::Rectangle<int>> wells { { 281, 134, 852, 166 } };
+    const auto kept = renderCanvasBackground (0.7f, cards, wells);
+    applySkin (0);
+    const auto reused = renderCanvasBackground (0.7f, cards, wells);
+    EXPECT_EQ (reused.image.getPixelData(), kept.image.getPixelData());
+    EXPECT_EQ (reused.blurred.getPixelData(), kept.blurred.getPixelData());
+    EXPECT_FLOAT_EQ (reused.scale, 0.7f);
+
+    forgetCanvasBackgrounds();
+    const auto fresh = renderCanvasBackground (0.7f, cards, wells);
+    ASSERT_NE (fresh.image.getPixelData(), kept.image.getPixelData());
+    EXPECT_TRUE (samePixels (fresh.image, reused.image));
+    EXPECT_TRUE (samePixels (fresh.blurred, reused.blurred));
     forgetCanvasBackgrounds();
 }
