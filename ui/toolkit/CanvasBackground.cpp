@@ -191,58 +191,92 @@ namespace
             constexpr int mostBands = 4, fewestRowsABand = 96;
             const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
             const int count = juce::jlimit (1, mostBands, std::min (cores, height / fewestRowsABand));
+            // Bands start on rows divisible by 4, so each row of the quarter-size copy is
+            // made from the rows of one band.
+            auto topOf = [&] (int i) { return i >= count ? height : height * i / count / 4 * 4; };
             for (int i = 0; i < count; ++i)
             {
-                const int top = height * i / count, bottom = height * (i + 1) / count;
-                areas.push_back ({ 0, top, width, bottom - top });
-                images.emplace_back (juce::Image::ARGB, width, bottom - top, true, juce::SoftwareImageType());
+                areas.push_back ({ 0, topOf (i), width, topOf (i + 1) - topOf (i) });
+                images.emplace_back (juce::Image::ARGB, width, areas.back().getHeight(), true, juce::SoftwareImageType());
             }
+        }
+
+        /** The quarter-size copy of the whole image as makeBlurredQuarter makes it, before
+            its blur: each band scales its own rows down. */
+        juce::Image quarter (int width, int height)
+        {
+            juce::Image result (juce::Image::ARGB, std::max (width / 4, 1), std::max (height / 4, 1), true, juce::SoftwareImageType());
+            std::vector<juce::Image> parts (images.size());
+            forEachBand ([&] (size_t i)
+            {
+                const int top = areas[i].getY() / 4, bottom = std::min (areas[i].getBottom() / 4, result.getHeight());
+                if (bottom <= top)
+                    return;
+                parts[i] = juce::Image (juce::Image::ARGB, result.getWidth(), bottom - top, true, juce::SoftwareImageType());
+                juce::Graphics g (parts[i]);
+                g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+                g.drawImageTransformed (images[i], juce::AffineTransform::scale (0.25f));
+            });
+            copyRows (parts, [&] (size_t i) { return areas[i].getY() / 4; }, result);
+            return result;
         }
 
         /** Calls draw for every band, on a thread of its own but the first, and returns when
             all are done. */
         void draw (const std::function<void (juce::Graphics&)>& drawing)
         {
-            auto drawBand = [this, &drawing] (size_t i)
+            forEachBand ([this, &drawing] (size_t i)
             {
                 juce::Graphics g (images[i]);
                 g.setOrigin ({ 0, -areas[i].getY() });
                 drawing (g);
-            };
+            });
+        }
 
+        void copyInto (juce::Image& image) const
+        {
+            copyRows (images, [this] (size_t i) { return areas[i].getY(); }, image);
+        }
+
+    private:
+        template <typename Work>
+        void forEachBand (Work&& work)
+        {
             std::vector<std::thread> helpers;
             std::vector<size_t> leftOver;
             for (size_t i = 1; i < images.size(); ++i)
             {
                 try
                 {
-                    helpers.emplace_back (drawBand, i);
+                    helpers.emplace_back ([&work, i] { work (i); });
                 }
                 catch (const std::system_error&)
                 {
-                    leftOver.push_back (i);   // no thread to be had: drawn here
+                    leftOver.push_back (i);   // no thread to be had: done here
                 }
             }
-            drawBand (0);
+            work (0);
             for (auto i : leftOver)
-                drawBand (i);
+                work (i);
             for (auto& helper : helpers)
                 helper.join();
         }
 
-        void copyInto (juce::Image& image) const
+        template <typename TopOf>
+        static void copyRows (const std::vector<juce::Image>& parts, TopOf&& topOf, juce::Image& image)
         {
             juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
-            for (size_t i = 0; i < images.size(); ++i)
+            for (size_t i = 0; i < parts.size(); ++i)
             {
-                const juce::Image::BitmapData band (images[i], juce::Image::BitmapData::readOnly);
-                for (int y = 0; y < band.height; ++y)
-                    std::memcpy (target.getLinePointer (areas[i].getY() + y), band.getLinePointer (y),
-                                 (size_t) band.width * (size_t) band.pixelStride);
+                if (! parts[i].isValid())
+                    continue;
+                const juce::Image::BitmapData part (parts[i], juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < part.height; ++y)
+                    std::memcpy (target.getLinePointer (topOf (i) + y), part.getLinePointer (y),
+                                 (size_t) part.width * (size_t) part.pixelStride);
             }
         }
 
-    private:
         std::vector<juce::Rectangle<int>> areas;
         std::vector<juce::Image> images;
     };
@@ -500,13 +534,13 @@ CanvasBackground drawCanvasBackground (float scale,
     result.scale = scale;
     result.image = imageForScale (scale);
 
-    // The backdrop, then the glass source taken from it, then the cards and wells over it:
-    // each band keeps its rows between the two drawings.
+    // The backdrop, then the glass source taken from it (as makeBlurredQuarter takes it),
+    // then the cards and wells over it: each band keeps its rows between the two drawings.
     Bands bands (result.image.getWidth(), result.image.getHeight());
     const auto picture = loadBackdropPicture();
     bands.draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
-    bands.copyInto (result.image);
-    result.blurred = makeBlurredQuarter (result.image);
+    result.blurred = bands.quarter (result.image.getWidth(), result.image.getHeight());
+    boxBlur (result.blurred);
 
     bands.draw ([&] (juce::Graphics& g) { drawCardsAndWells (g, scale, cards, wells, result.blurred); });
     bands.copyInto (result.image);

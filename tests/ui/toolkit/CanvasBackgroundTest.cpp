@@ -329,6 +329,22 @@ TEST_F (CanvasBackgroundRendering, SoftShadowLooksLikeJucesDropShadow)
     }
 }
 
+TEST_F (CanvasBackgroundRendering, TheGlassSourceIsTheBlurredQuarterOfThePlainBackdrop)
+{
+    // Whatever the scale (so whatever the row bands the rendering is split into), the glass
+    // source is exactly makeBlurredQuarter of the backdrop, and with no cards or wells the
+    // image is exactly the backdrop.
+    for (const float scale : { 0.7f, 0.9f, 1.0f, 1.5f, 2.0f, 3.0f })
+    {
+        forgetCanvasBackgrounds();
+        const auto background = renderCanvasBackground (scale, {}, {});
+        const auto backdrop = renderBackdrop (scale);
+        EXPECT_TRUE (samePixels (background.image, backdrop)) << "scale " << scale;
+        EXPECT_TRUE (samePixels (background.blurred, makeBlurredQuarter (backdrop))) << "scale " << scale;
+    }
+    forgetCanvasBackgrounds();
+}
+
 TEST_F (CanvasBackgroundRendering, AnEqualRequestReusesTheKeptBackground)
 {
     forgetCanvasBackgrounds();
