@@ -66,6 +66,15 @@ Shown freshEditorLike (test::EditorRig& rig, int width)
     }
     return shownBy (*rig.editor);
 }
+
+/** What the editor showed equals, pixel for pixel, what a fresh editor in its state shows. */
+void expectAsAFreshEditorShows (test::EditorRig& rig, const Shown& shown, int width = 1296)
+{
+    const auto fresh = freshEditorLike (rig, width);
+    ASSERT_NE (fresh.background.getPixelData(), shown.background.getPixelData()) << "drawn anew";
+    EXPECT_TRUE (samePixels (shown.background, fresh.background));
+    EXPECT_TRUE (samePixels (shown.withStaticLayers, fresh.withStaticLayers));
+}
 } // namespace
 
 TEST (EditorBackgroundReuse, AReopenedEditorShowsTheKeptBackgroundAndItIsTheFreshOne)
@@ -89,10 +98,7 @@ TEST (EditorBackgroundReuse, AReopenedEditorShowsTheKeptBackgroundAndItIsTheFres
         EXPECT_EQ (again.background.getPixelData(), first.background.getPixelData()) << "kept, not drawn again";
         EXPECT_FLOAT_EQ (again.scale, (float) width / canvasWidth);
 
-        const auto fresh = freshEditorLike (rig, width);
-        ASSERT_NE (fresh.background.getPixelData(), first.background.getPixelData());
-        EXPECT_TRUE (samePixels (again.background, fresh.background));
-        EXPECT_TRUE (samePixels (again.withStaticLayers, fresh.withStaticLayers));
+        expectAsAFreshEditorShows (rig, again, width);
     }
 }
 
@@ -117,9 +123,9 @@ TEST (EditorBackgroundReuse, ThePresetColumnShownOrHiddenGetsItsOwnBackground)
     EXPECT_EQ (shownBy (*rig.editor).background.getPixelData(), without.background.getPixelData());
     EXPECT_TRUE (samePixels (without.background, freshBackgroundOf (*rig.editor)));
     reopen (rig);
-    EXPECT_TRUE (samePixels (shownBy (*rig.editor).background, without.background));
-    const auto fresh = freshEditorLike (rig, 1296);
-    EXPECT_TRUE (samePixels (shownBy (*rig.editor).background, fresh.background));
+    const auto reopened = shownBy (*rig.editor);
+    EXPECT_TRUE (samePixels (reopened.background, without.background));
+    expectAsAFreshEditorShows (rig, reopened);
 }
 
 TEST (EditorBackgroundReuse, TheStandaloneSourceBarGetsItsOwnBackground)
@@ -135,9 +141,7 @@ TEST (EditorBackgroundReuse, TheStandaloneSourceBarGetsItsOwnBackground)
     const auto shown = shownBy (*standalone.editor);
     EXPECT_NE (shown.background.getPixelData(), plugInBackground.getPixelData());
     EXPECT_FALSE (samePixels (shown.background, plugInBackground));
-    const auto fresh = freshEditorLike (standalone, 1296);
-    EXPECT_TRUE (samePixels (shown.background, fresh.background));
-    EXPECT_TRUE (samePixels (shown.withStaticLayers, fresh.withStaticLayers));
+    expectAsAFreshEditorShows (standalone, shown);
 }
 
 TEST (EditorBackgroundReuse, ALanguageRebuildShowsThePanelsInTheNewLanguage)
@@ -155,10 +159,8 @@ TEST (EditorBackgroundReuse, ALanguageRebuildShowsThePanelsInTheNewLanguage)
     EXPECT_FALSE (samePixels (russian.withStaticLayers, english.withStaticLayers)) << "the panels' texts changed";
 
     EditorTestAccess::settings (*rig.editor).setLanguage ("ru");
-    const auto fresh = freshEditorLike (rig, 1296);
+    expectAsAFreshEditorShows (rig, russian);
     EXPECT_EQ (getCurrentLanguage(), "ru");
-    EXPECT_TRUE (samePixels (russian.background, fresh.background));
-    EXPECT_TRUE (samePixels (russian.withStaticLayers, fresh.withStaticLayers));
 }
 
 TEST (EditorBackgroundReuse, APaletteChangeDrawsTheBackgroundInTheNewColours)
