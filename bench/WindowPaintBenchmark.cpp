@@ -5,6 +5,7 @@
 // paint, for the first opening and for a reopening on the same processor.
 
 #include "support/EditorTestSupport.h"
+#include "ui/editor/EditorFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,25 +92,26 @@ TEMOLAN_WINDOW_BENCHMARK (WindowSourceBarPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaintStandalone);
 
-/** Constructing an editor, bringing it to the given width (its background rendered for
-    that size, as the settled resize renders it) and painting it whole; reopen makes a first
+/** As a host opens the window: the processor's createEditor, the size the host restores
+    (when it is not the opening size), the message loop turning until the background is
+    rendered for that size, and the first paint of the whole window. Reopen makes a first
     editor on the same processor and times only the second. */
 void openToFirstPaint (benchmark::State& state, bool reopen)
 {
     temolan::test::EditorRig rig;
+    rig.processor->editorFactory = createTemolanEditor;
     rig.feedVoice (1.0);
     const int width = (int) state.range (0);
     juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
 
     auto openAndPaint = [&]
     {
-        rig.editor = std::make_unique<Editor> (*rig.processor);
+        rig.editor.reset (dynamic_cast<Editor*> (rig.processor->createEditor()));
         if (rig.editor->getWidth() != width)
-        {
-            // The size a host restores, then the ticks after which the background follows it.
             rig.editor->setSize (width, heightFor (width));
-            rig.tick (12);
-        }
+        const auto& canvas = EditorTestAccess::canvas (*rig.editor);
+        for (int turn = 0; turn < 1000 && canvas.staticLayersScale != rig.editor->backgroundRenderScale(); ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         juce::Graphics g (image);
         rig.editor->paintEntireComponent (g, true);
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, heightFor (width) / 2));

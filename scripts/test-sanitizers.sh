@@ -64,8 +64,9 @@ else
     # through the VST3), the CLAP shell's audio and main threads, the update workers, the file
     # player's reader thread against its audio thread, the recorder and the export threads.
     # Vst3HostTests: a host's program changes from its own threads, through the built VST3.
-    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests Vst3HostTests)
-    declare -A filters=([Vst3HostTests]='PluginHost.*')
+    # ToolkitWidgetTests: the canvas background drawn in bands on several threads.
+    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests Vst3HostTests ToolkitWidgetTests)
+    declare -A filters=([Vst3HostTests]='PluginHost.*' [ToolkitWidgetTests]='CanvasBackgroundRendering.*')
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do
         program="$(find "$dir/tests" -type f -name "$t" -perm -u+x | head -n 1)"

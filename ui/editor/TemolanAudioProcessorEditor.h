@@ -176,6 +176,9 @@ private:
     void timerCallback() override;
     /** One tick's refresh; false when the visibility gate stopped it. */
     bool refresh();
+    /** Renders the background again when the window's pixel scale moved away from it (or
+        only redraws the panels' layers for a scale within the tolerance). */
+    void followWindowScale();
     void showPendingUpdateOffer();
 
     void buildInterface();
@@ -261,6 +264,9 @@ private:
     int lastPaletteVersion = 0;
     int lastLanguageChangeCount = 0;
     int scaleRecheckCountdown = 0;
+    // No tick has run yet: a size given now is the one the window opens at.
+    bool beforeFirstTick = true;
+    bool openingSizeRenderPosted = false;
     bool displayFitPending = true;
     WindowStateWatch windowState { *this };
     DialogKeeper dialogKeeper { *this };

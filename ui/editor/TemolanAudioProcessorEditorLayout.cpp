@@ -225,6 +225,22 @@ void TemolanAudioProcessorEditor::resized()
     fitRibbonCaption();
     scaleRecheckCountdown = backgroundSettleTicks;
     displayFitPending = true;
+
+    // A size given before the first tick (the one a host restores as it opens the window)
+    // is not a drag: the background follows it as soon as the message loop runs, before
+    // the window's first paint, instead of 10 ticks later. Sizes given in one go are
+    // rendered once, at the last. The constructor renders the first background itself.
+    if (beforeFirstTick && canvas.background.image.isValid() && ! openingSizeRenderPosted)
+    {
+        openingSizeRenderPosted = true;
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<TemolanAudioProcessorEditor> (this)]
+        {
+            if (editor == nullptr)
+                return;
+            editor->openingSizeRenderPosted = false;
+            editor->followWindowScale();
+        });
+    }
     canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.staticLayersScale) < 0.001f);
 }
 

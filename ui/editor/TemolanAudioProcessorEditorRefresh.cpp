@@ -15,6 +15,7 @@ constexpr int statusStripHeight = 40;
 
 void TemolanAudioProcessorEditor::timerCallback()
 {
+    beforeFirstTick = false;
     // A hidden or minimised window cannot take the focus: the offer waits, still pending,
     // until the window shows again.
     if (refresh())
@@ -30,6 +31,15 @@ void TemolanAudioProcessorEditor::timerCallback()
         juce::MessageManager::callAsync (bmc::platform::dispatchQueuedWindowEvents);
 }
 
+void TemolanAudioProcessorEditor::followWindowScale()
+{
+    const float scale = backgroundRenderScale();
+    if (std::abs (scale - canvas.background.scale) > backgroundScaleTolerance)
+        canvas.renderBackground (scale);
+    else if (scale != canvas.staticLayersScale)
+        canvas.drawStaticLayers (scale);
+}
+
 bool TemolanAudioProcessorEditor::refresh()
 {
     if (paletteVersion != lastPaletteVersion || languageChangeCount != lastLanguageChangeCount)
@@ -40,13 +50,7 @@ bool TemolanAudioProcessorEditor::refresh()
     }
 
     if (scaleRecheckCountdown > 0 && --scaleRecheckCountdown == 0)
-    {
-        const float scale = backgroundRenderScale();
-        if (std::abs (scale - canvas.background.scale) > backgroundScaleTolerance)
-            canvas.renderBackground (scale);
-        else if (scale != canvas.staticLayersScale)
-            canvas.drawStaticLayers (scale);
-    }
+        followWindowScale();
 
     // The pulls run even while nothing is shown, so the FIFOs never fill up.
     analyser.pull (audioProcessor.getInputFifo(), audioProcessor.getOutputFifo(), audioProcessor.getSampleRate());

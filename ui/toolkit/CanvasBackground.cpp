@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <thread>
 
 namespace temolan
 {
@@ -17,29 +20,74 @@ namespace
     constexpr int blurRadius = 4;
     constexpr int blurTaps = 2 * blurRadius + 1;
 
-    // One pass of the running-sum filter along a line of n pixels. 'line' points at the
-    // first byte of the first pixel; 'step' is the byte distance between neighbours.
-    void blurLine (juce::uint8* line, int n, int step, int channels, juce::uint8* buffer)
+    // One pass of the running-sum filter along every row, in place. Each output pixel is, per
+    // channel, the integer sum of the 9 pixels around it (positions outside the row clamped
+    // to its ends) divided by 9; the sum runs on from one pixel to the next. 'line' holds a
+    // copy of one row.
+    void blurRows (juce::Image::BitmapData& pixels, std::vector<juce::uint8>& line)
     {
-        for (int i = 0; i < n; ++i)
-            std::copy_n (line + (size_t) i * (size_t) step, channels, buffer + (size_t) i * (size_t) channels);
+        const int n = pixels.width, channels = pixels.pixelStride;
+        line.resize ((size_t) n * (size_t) channels);
+        std::array<int, 4> sums {};
 
-        for (int c = 0; c < channels; ++c)
+        for (int y = 0; y < pixels.height; ++y)
         {
-            auto at = [&] (int i) { return (int) buffer[(size_t) juce::jlimit (0, n - 1, i) * (size_t) channels + (size_t) c]; };
+            auto* row = pixels.getLinePointer (y);
+            std::copy_n (row, line.size(), line.data());
+            auto at = [&] (int i, int c) { return (int) line[(size_t) juce::jlimit (0, n - 1, i) * (size_t) channels + (size_t) c]; };
 
-            int sum = 0;
-            for (int k = -blurRadius; k <= blurRadius; ++k)
-                sum += at (k);
+            for (int c = 0; c < channels; ++c)
+            {
+                sums[(size_t) c] = 0;
+                for (int k = -blurRadius; k <= blurRadius; ++k)
+                    sums[(size_t) c] += at (k, c);
+            }
 
             for (int j = 0; j < n; ++j)
             {
-                line[(size_t) j * (size_t) step + (size_t) c] = (juce::uint8) (sum / blurTaps);
-                sum += at (std::min (j + blurRadius + 1, n - 1));
-                sum -= at (std::max (j - blurRadius, 0));
+                const auto* entering = line.data() + (size_t) std::min (j + blurRadius + 1, n - 1) * (size_t) channels;
+                const auto* leaving = line.data() + (size_t) std::max (j - blurRadius, 0) * (size_t) channels;
+                for (int c = 0; c < channels; ++c)
+                {
+                    row[(size_t) j * (size_t) channels + (size_t) c] = (juce::uint8) (sums[(size_t) c] / blurTaps);
+                    sums[(size_t) c] += entering[c] - leaving[c];
+                }
             }
         }
     }
+
+    // The same along every column, all columns at once and row by row, so the image is read
+    // in memory order: 'copy' holds the image as it was before the pass, 'sums' one running
+    // sum per byte of a row.
+    void blurColumns (juce::Image::BitmapData& pixels, std::vector<juce::uint8>& copy, std::vector<int>& sums)
+    {
+        const int n = pixels.height;
+        const size_t rowBytes = (size_t) pixels.width * (size_t) pixels.pixelStride;
+        copy.resize (rowBytes * (size_t) n);
+        for (int y = 0; y < n; ++y)
+            std::copy_n (pixels.getLinePointer (y), rowBytes, copy.data() + (size_t) y * rowBytes);
+        auto rowOf = [&] (int y) { return copy.data() + (size_t) juce::jlimit (0, n - 1, y) * rowBytes; };
+
+        sums.assign (rowBytes, 0);
+        for (int k = -blurRadius; k <= blurRadius; ++k)
+        {
+            const auto* row = rowOf (k);
+            for (size_t i = 0; i < rowBytes; ++i)
+                sums[i] += row[i];
+        }
+
+        for (int j = 0; j < n; ++j)
+        {
+            auto* out = pixels.getLinePointer (j);
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = (juce::uint8) (sums[i] / blurTaps);
+            const auto* entering = rowOf (std::min (j + blurRadius + 1, n - 1));
+            const auto* leaving = rowOf (std::max (j - blurRadius, 0));
+            for (size_t i = 0; i < rowBytes; ++i)
+                sums[i] += entering[i] - leaving[i];
+        }
+    }
+
     // Box widths of the shadow's passes at half resolution. Their variances, (w * w - 1) / 12,
     // sum to 34 / 3: a quarter of the 68 / 3 x 2 / 3 of JUCE's 68 three-tap passes for a
     // radius of 34, so the two shadows spread alike.
@@ -91,12 +139,23 @@ namespace
         }
     }
 
+    // The palette colours a background is drawn in. Kept backgrounds are matched on these
+    // values, not on the palette's version: every new look applies the skin again and
+    // advances the version, which would make each new editor miss the kept backgrounds.
+    using BackgroundColours = std::array<juce::uint32, 5>;
+
+    BackgroundColours currentBackgroundColours()
+    {
+        return { Palette::background.getARGB(), Palette::glassTint.getARGB(), Palette::hairline.getARGB(),
+                 Palette::well.getARGB(), Palette::wellBorder.getARGB() };
+    }
+
     struct KeptBackground
     {
         float scale = 0.0f;
         std::vector<BackgroundCard> cards;
         std::vector<juce::Rectangle<int>> wells;
-        int palette = 0;
+        BackgroundColours colours {};
         CanvasBackground background;
     };
 
@@ -119,19 +178,137 @@ namespace
 
     constexpr size_t keptBackgrounds = 2;
 
+    /** An image's rows split into bands that are drawn at the same time, one thread each.
+        Each band is drawn into an image of its own (a JUCE image must not be written from
+        two threads at once) and copied into the whole image afterwards. Every band sees the
+        whole drawing in the whole image's pixels, clipped to its rows, so the picture is
+        the one a single pass draws. */
+    class Bands
+    {
+    public:
+        Bands (int width, int height)
+        {
+            constexpr int mostBands = 4, fewestRowsABand = 96;
+            const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
+            const int count = juce::jlimit (1, mostBands, std::min (cores, height / fewestRowsABand));
+            // Bands start on rows divisible by 4, so each row of the quarter-size copy is
+            // made from the rows of one band.
+            auto topOf = [&] (int i) { return i >= count ? height : height * i / count / 4 * 4; };
+            for (int i = 0; i < count; ++i)
+            {
+                areas.push_back ({ 0, topOf (i), width, topOf (i + 1) - topOf (i) });
+                images.emplace_back (juce::Image::ARGB, width, areas.back().getHeight(), true, juce::SoftwareImageType());
+            }
+        }
+
+        /** The quarter-size copy of the whole image as makeBlurredQuarter makes it, before
+            its blur: each band scales its own rows down. */
+        juce::Image quarter (int width, int height)
+        {
+            juce::Image result (juce::Image::ARGB, std::max (width / 4, 1), std::max (height / 4, 1), true, juce::SoftwareImageType());
+            std::vector<juce::Image> parts (images.size());
+            forEachBand ([&] (size_t i)
+            {
+                const int top = areas[i].getY() / 4, bottom = std::min (areas[i].getBottom() / 4, result.getHeight());
+                if (bottom <= top)
+                    return;
+                parts[i] = juce::Image (juce::Image::ARGB, result.getWidth(), bottom - top, true, juce::SoftwareImageType());
+                juce::Graphics g (parts[i]);
+                g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+                g.drawImageTransformed (images[i], juce::AffineTransform::scale (0.25f));
+            });
+            copyRows (parts, [&] (size_t i) { return areas[i].getY() / 4; }, result);
+            return result;
+        }
+
+        /** Calls draw for every band, on a thread of its own but the first, and returns when
+            all are done. */
+        void draw (const std::function<void (juce::Graphics&)>& drawing)
+        {
+            forEachBand ([this, &drawing] (size_t i)
+            {
+                juce::Graphics g (images[i]);
+                g.setOrigin ({ 0, -areas[i].getY() });
+                drawing (g);
+            });
+        }
+
+        void copyInto (juce::Image& image) const
+        {
+            copyRows (images, [this] (size_t i) { return areas[i].getY(); }, image);
+        }
+
+    private:
+        template <typename Work>
+        void forEachBand (Work&& work)
+        {
+            std::vector<std::thread> helpers;
+            std::vector<size_t> leftOver;
+            for (size_t i = 1; i < images.size(); ++i)
+            {
+                try
+                {
+                    helpers.emplace_back ([&work, i] { work (i); });
+                }
+                catch (const std::system_error&)
+                {
+                    leftOver.push_back (i);   // no thread to be had: done here
+                }
+            }
+            work (0);
+            for (auto i : leftOver)
+                work (i);
+            for (auto& helper : helpers)
+                helper.join();
+        }
+
+        template <typename TopOf>
+        static void copyRows (const std::vector<juce::Image>& parts, TopOf&& topOf, juce::Image& image)
+        {
+            juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
+            for (size_t i = 0; i < parts.size(); ++i)
+            {
+                if (! parts[i].isValid())
+                    continue;
+                const juce::Image::BitmapData part (parts[i], juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < part.height; ++y)
+                    std::memcpy (target.getLinePointer (topOf (i) + y), part.getLinePointer (y),
+                                 (size_t) part.width * (size_t) part.pixelStride);
+            }
+        }
+
+        std::vector<juce::Rectangle<int>> areas;
+        std::vector<juce::Image> images;
+    };
+
+    juce::Image imageForScale (float scale)
+    {
+        return juce::Image (juce::Image::ARGB,
+                            std::max (1, juce::roundToInt (canvasWidth * scale)),
+                            std::max (1, juce::roundToInt (canvasHeight * scale)),
+                            false, juce::SoftwareImageType());
+    }
+
+    void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture);
+
     CanvasBackground drawCanvasBackground (float scale,
                                            const std::vector<BackgroundCard>& cards,
                                            const std::vector<juce::Rectangle<int>>& wells);
+    void drawCardsAndWells (juce::Graphics& g, float scale, const std::vector<BackgroundCard>& cards,
+                            const std::vector<juce::Rectangle<int>>& wells, const juce::Image& blurred);
 } // namespace
 
 void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, int radius,
                      juce::Point<int> offset)
 {
-    const auto area = (shape.getBounds().getSmallestIntegerContainer() + offset)
-                          .expanded (radius + 1)
-                          .getIntersection (g.getClipBounds().expanded (radius + 1));
+    const auto whole = (shape.getBounds().getSmallestIntegerContainer() + offset).expanded (radius + 1);
+    auto area = whole.getIntersection (g.getClipBounds().expanded (radius + 1));
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
         return;
+    // A clip that cuts into the shadow (one band of an image drawn in bands) keeps the mask's
+    // pixels on the even units of the whole shadow, so every band samples the same mask.
+    area.setLeft (area.getX() - ((area.getX() - whole.getX()) & 1));
+    area.setTop (area.getY() - ((area.getY() - whole.getY()) & 1));
 
     // The passes above match a radius of 34; other radii scale their spread.
     const float spread = (float) radius / 34.0f;
@@ -167,6 +344,11 @@ void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour co
     }
 
     juce::Graphics::ScopedSaveState saved (g);
+    // JUCE resamples an alpha mask over every line of the clip's bounds, not only the
+    // mask's: without this a card's shadow costs as much as a fill of the whole image.
+    // The clip is left a few units outside the mask, where it is empty anyway, so its
+    // edge changes no pixel.
+    g.reduceClipRegion (area.withSize (2 * width, 2 * height).expanded (4));
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     g.setColour (colour);
     g.drawImageTransformed (mask, juce::AffineTransform::scale (2.0f).translated ((float) area.getX(), (float) area.getY()), true);
@@ -186,7 +368,18 @@ void fillEllipticGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Col
     if (radius > 0.0f)
         fill.transform = juce::AffineTransform::scale (1.0f, squash / radius, centre.x, centre.y);
     g.setFillType (fill);
-    g.fillRect (area);
+
+    // Beyond 0.7 x radius across and 0.7 x squash down the gradient is fully transparent
+    // and leaves the pixels as they are: only the ellipse's box (on whole units, a little
+    // larger) is filled.
+    const auto reach = juce::Rectangle<float> (centre.x - 0.7f * radius, centre.y - 0.7f * std::abs (squash),
+                                               1.4f * radius, 1.4f * std::abs (squash))
+                           .expanded (2.0f);
+    if (radius > 0.0f && std::isfinite (reach.getWidth()) && std::isfinite (reach.getHeight()))
+        area = area.getIntersection (juce::Rectangle<float>::leftTopRightBottom (std::floor (reach.getX()), std::floor (reach.getY()),
+                                                                                 std::ceil (reach.getRight()), std::ceil (reach.getBottom())));
+    if (! area.isEmpty())
+        g.fillRect (area);
 }
 
 juce::Image renderBackdrop (float scale)
@@ -196,11 +389,17 @@ juce::Image renderBackdrop (float scale)
 
 juce::Image renderBackdrop (float scale, const juce::Image& picture)
 {
-    juce::Image image (juce::Image::ARGB,
-                       std::max (1, juce::roundToInt (canvasWidth * scale)),
-                       std::max (1, juce::roundToInt (canvasHeight * scale)),
-                       true);
-    juce::Graphics g (image);
+    auto image = imageForScale (scale);
+    Bands bands (image.getWidth(), image.getHeight());
+    bands.draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
+    bands.copyInto (image);
+    return image;
+}
+
+namespace
+{
+void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture)
+{
     g.addTransform (juce::AffineTransform::scale (scale));
 
     const juce::Rectangle<float> canvas (0.0f, 0.0f, (float) canvasWidth, (float) canvasHeight);
@@ -218,28 +417,26 @@ juce::Image renderBackdrop (float scale, const juce::Image& picture)
                       { 0.18f * canvasWidth, 0.9f * canvasHeight }, 800.0f, 600.0f);
     fillEllipticGlow (g, canvas, juce::Colour (0x21eea24au),
                       { 0.72f * canvasWidth, 0.18f * canvasHeight }, 900.0f, 520.0f);
-    return image;
 }
+} // namespace
 
 void boxBlur (juce::Image& image)
 {
     if (! image.isValid())
         return;
 
-    const int width = image.getWidth();
-    const int height = image.getHeight();
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    const int channels = pixels.pixelStride;
+    jassert (pixels.pixelStride <= 4);
 
-    juce::HeapBlock<juce::uint8> buffer ((size_t) std::max (width, height) * (size_t) channels);
+    // Allocated once for the call; the column pass works on a copy of the whole image,
+    // which costs memory but reads it in order instead of one byte a row apart.
+    std::vector<juce::uint8> line, copy;
+    std::vector<int> sums;
 
     for (int pass = 0; pass < blurPasses; ++pass)
     {
-        for (int y = 0; y < height; ++y)
-            blurLine (pixels.getLinePointer (y), width, pixels.pixelStride, channels, buffer.get());
-
-        for (int x = 0; x < width; ++x)
-            blurLine (pixels.getPixelPointer (x, 0), height, pixels.lineStride, channels, buffer.get());
+        blurRows (pixels, line);
+        blurColumns (pixels, copy, sums);
     }
 }
 
@@ -305,9 +502,10 @@ CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<juce::Rectangle<int>>& wells)
 {
     auto& entries = KeptBackgrounds::getInstance()->entries;
+    const auto colours = currentBackgroundColours();
 
     for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->scale == scale && it->palette == paletteVersion && sameCards (it->cards, cards) && it->wells == wells)
+        if (it->scale == scale && it->colours == colours && sameCards (it->cards, cards) && it->wells == wells)
         {
             auto kept = it->background;
             std::rotate (it, it + 1, entries.end());
@@ -317,7 +515,7 @@ CanvasBackground renderCanvasBackground (float scale,
     auto background = drawCanvasBackground (scale, cards, wells);
     if (entries.size() >= keptBackgrounds)
         entries.erase (entries.begin());
-    entries.push_back ({ scale, cards, wells, paletteVersion, background });
+    entries.push_back ({ scale, cards, wells, colours, background });
     return background;
 }
 
@@ -334,10 +532,24 @@ CanvasBackground drawCanvasBackground (float scale,
 {
     CanvasBackground result;
     result.scale = scale;
-    result.image = renderBackdrop (scale);
-    result.blurred = makeBlurredQuarter (result.image);
+    result.image = imageForScale (scale);
 
-    juce::Graphics g (result.image);
+    // The backdrop, then the glass source taken from it (as makeBlurredQuarter takes it),
+    // then the cards and wells over it: each band keeps its rows between the two drawings.
+    Bands bands (result.image.getWidth(), result.image.getHeight());
+    const auto picture = loadBackdropPicture();
+    bands.draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
+    result.blurred = bands.quarter (result.image.getWidth(), result.image.getHeight());
+    boxBlur (result.blurred);
+
+    bands.draw ([&] (juce::Graphics& g) { drawCardsAndWells (g, scale, cards, wells, result.blurred); });
+    bands.copyInto (result.image);
+    return result;
+}
+
+void drawCardsAndWells (juce::Graphics& g, float scale, const std::vector<BackgroundCard>& cards,
+                        const std::vector<juce::Rectangle<int>>& wells, const juce::Image& blurred)
+{
     g.addTransform (juce::AffineTransform::scale (scale));
 
     const juce::Colour shadowColour (0x61000000u);
@@ -357,7 +569,7 @@ CanvasBackground drawCanvasBackground (float scale,
                                                                              (int) std::floor (inside.getRight()), (int) std::floor (inside.getBottom())));
             drawSoftShadow (g, shape, shadowColour, 34, { 0, 12 });
         }
-        fillGlassCard (g, shape, r, r.getTopLeft(), result.blurred, scale);
+        fillGlassCard (g, shape, r, r.getTopLeft(), blurred, scale);
         drawCardFrame (g, r, card.cornerRadius, false);
     }
 
@@ -371,8 +583,6 @@ CanvasBackground drawCanvasBackground (float scale,
         g.setColour (Palette::wellBorder);
         g.drawRoundedRectangle (r, 14.0f, 1.0f);
     }
-
-    return result;
 }
 } // namespace
 } // namespace temolan

@@ -41,7 +41,7 @@ void boxBlur (juce::Image& image);
 juce::Image makeBlurredQuarter (const juce::Image& image);
 
 /** The background for a scale, cards and wells. The two latest results are kept for the
-    process (with the palette they were drawn in), so an editor opened again at a size it
+    process (with the colours they were drawn in), so an editor opened again at a size it
     had reuses them at no cost; callers that draw into the image copy it first. */
 CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<BackgroundCard>& cards,

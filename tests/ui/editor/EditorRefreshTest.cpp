@@ -181,6 +181,38 @@ TEST (EditorRefresh, BackgroundIsRenderedOnceAfterTheSizeSettles)
     EXPECT_TRUE (canvas.background.image == second);
 }
 
+TEST (EditorRefresh, TheSizeAWindowOpensAtIsRenderedBeforeItsFirstPaint)
+{
+    // A host restores its size right after making the editor: the background follows as
+    // soon as the message loop runs, once for all the sizes given in one go, not 10 ticks
+    // later. After the first tick a resize waits for the ticks again.
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+    forgetCanvasBackgrounds();
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto& canvas = EditorTestAccess::canvas (editor);
+    const auto opening = canvas.background.image;
+
+    editor.setSize (1440, 900);
+    editor.setSize (2160, 1350);
+    EXPECT_FLOAT_EQ (canvas.background.scale, 0.9f) << "nothing rendered inside setSize";
+    pump();
+    EXPECT_FLOAT_EQ (canvas.background.scale, 1.5f);
+    EXPECT_TRUE (canvas.staticLayersInBackground);
+    EXPECT_EQ (canvas.withStaticLayers.getWidth(), 2160);
+    // Only the last size was rendered: the two kept backgrounds are the opening one and it.
+    EXPECT_EQ (renderCanvasBackground (0.9f, canvas.backgroundCards, canvas.wells).image.getPixelData(),
+               opening.getPixelData());
+
+    rig.tick();
+    editor.setSize (1440, 900);
+    pump();
+    EXPECT_FLOAT_EQ (canvas.background.scale, 1.5f) << "a resize after the first tick waits";
+    rig.tick (10);
+    EXPECT_FLOAT_EQ (canvas.background.scale, 1.0f);
+    forgetCanvasBackgrounds();
+}
+
 TEST (EditorRefresh, ASizeNearTheRenderedScaleGetsLayersAtItsOwnScale)
 {
     // A window within a hundredth of the rendered scale keeps its background, but the one

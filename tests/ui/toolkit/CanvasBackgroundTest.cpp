@@ -77,6 +77,42 @@ TEST_F (CanvasBackgroundRendering, WithoutThePictureTheBackdropIsTheFlatFillWith
     EXPECT_TRUE (blurred.isValid());
 }
 
+TEST_F (CanvasBackgroundRendering, AGlowIsTheSameAsTheGradientFilledOverTheWholeArea)
+{
+    // The glow fills only the box its gradient reaches; past it the gradient is fully
+    // transparent, so the picture must equal the gradient filled over the whole area.
+    struct Case { float scale; juce::Colour colour; juce::Point<float> centre; float radius, squash; };
+    const Case cases[] = {
+        { 0.9f, juce::Colour (0x1f2bb8e6u), { 259.2f, 810.0f }, 800.0f, 600.0f },
+        { 2.0f, juce::Colour (0x21eea24au), { 1036.8f, 162.0f }, 900.0f, 520.0f },
+        { 0.7f, juce::Colour (0xffff0000u), { 700.0f, 450.0f }, 100.0f, 300.0f },   // taller than wide
+        { 1.0f, juce::Colour (0x80ffffffu), { -50.0f, 20.0f }, 400.0f, 50.0f },     // centre off the canvas
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Rectangle<float> canvas (0.0f, 0.0f, (float) canvasWidth, (float) canvasHeight);
+        auto draw = [&] (bool whole)
+        {
+            auto image = filledImage (juce::roundToInt (canvasWidth * c.scale), juce::roundToInt (canvasHeight * c.scale),
+                                      juce::Colour (0xff203040));
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            if (! whole)
+                fillEllipticGlow (g, canvas, c.colour, c.centre, c.radius, c.squash);
+            else
+            {
+                juce::FillType fill (juce::ColourGradient (c.colour, c.centre, c.colour.withAlpha (0.0f),
+                                                           c.centre.translated (0.7f * c.radius, 0.0f), true));
+                fill.transform = juce::AffineTransform::scale (1.0f, c.squash / c.radius, c.centre.x, c.centre.y);
+                g.setFillType (fill);
+                g.fillRect (canvas);
+            }
+            return image;
+        };
+        EXPECT_TRUE (samePixels (draw (false), draw (true))) << "scale " << c.scale << ", radius " << c.radius;
+    }
+}
+
 TEST_F (CanvasBackgroundRendering, EmptyListsGiveThePlainBackdrop)
 {
     const auto background = renderCanvasBackground (1.0f, {}, {});
@@ -186,6 +222,65 @@ TEST_F (CanvasBackgroundRendering, BlurOfALineOnePixelWideStaysWithinIt)
     }
 }
 
+TEST_F (CanvasBackgroundRendering, BlurIsThreePassesOfTheNineTapBoxAlongRowsThenColumns)
+{
+    // The filter written out one pixel and one channel at a time, against the fast one, on
+    // noise in every image format and on sizes around the 9 taps.
+    auto reference = [] (juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        const int channels = pixels.pixelStride;
+        auto blurAlong = [&] (int n, auto&& pixelAt)
+        {
+            std::vector<int> before ((size_t) n);
+            for (int c = 0; c < channels; ++c)
+            {
+                for (int i = 0; i < n; ++i)
+                    before[(size_t) i] = pixelAt (i)[c];
+                for (int j = 0; j < n; ++j)
+                {
+                    int sum = 0;
+                    for (int k = j - 4; k <= j + 4; ++k)
+                        sum += before[(size_t) juce::jlimit (0, n - 1, k)];
+                    pixelAt (j)[c] = (juce::uint8) (sum / 9);
+                }
+            }
+        };
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            for (int y = 0; y < pixels.height; ++y)
+                blurAlong (pixels.width, [&] (int x) { return pixels.getPixelPointer (x, y); });
+            for (int x = 0; x < pixels.width; ++x)
+                blurAlong (pixels.height, [&] (int y) { return pixels.getPixelPointer (x, y); });
+        }
+    };
+
+    juce::Random random (7);
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB, juce::Image::SingleChannel })
+        for (const auto size : { juce::Point<int> (1, 1), juce::Point<int> (1, 23), juce::Point<int> (9, 2),
+                                 juce::Point<int> (10, 10), juce::Point<int> (37, 61), juce::Point<int> (200, 13) })
+        {
+            juce::Image image (format, size.x, size.y, false, juce::SoftwareImageType());
+            {
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+                for (int y = 0; y < size.y; ++y)
+                    for (int x = 0; x < size.x; ++x)
+                        for (int c = 0; c < pixels.pixelStride; ++c)
+                            pixels.getPixelPointer (x, y)[c] = (juce::uint8) random.nextInt (256);
+            }
+            auto expected = image.createCopy();
+            reference (expected);
+            boxBlur (image);
+
+            const juce::Image::BitmapData a (image, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
+            bool same = true;
+            for (int y = 0; y < size.y; ++y)
+                same = same && std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (size.x * a.pixelStride)) == 0;
+            EXPECT_TRUE (same) << "format " << (int) format << ", " << size.x << " x " << size.y;
+        }
+}
+
 TEST_F (CanvasBackgroundRendering, BlurredQuarterIsAQuarterOfTheSizeAndAtLeastOnePixel)
 {
     EXPECT_EQ (makeBlurredQuarter (filledImage (9, 3, juce::Colours::red)).getBounds(), juce::Rectangle<int> (0, 0, 2, 1));
@@ -234,6 +329,22 @@ TEST_F (CanvasBackgroundRendering, SoftShadowLooksLikeJucesDropShadow)
     }
 }
 
+TEST_F (CanvasBackgroundRendering, TheGlassSourceIsTheBlurredQuarterOfThePlainBackdrop)
+{
+    // Whatever the scale (so whatever the row bands the rendering is split into), the glass
+    // source is exactly makeBlurredQuarter of the backdrop, and with no cards or wells the
+    // image is exactly the backdrop.
+    for (const float scale : { 0.7f, 0.9f, 1.0f, 1.5f, 2.0f, 3.0f })
+    {
+        forgetCanvasBackgrounds();
+        const auto background = renderCanvasBackground (scale, {}, {});
+        const auto backdrop = renderBackdrop (scale);
+        EXPECT_TRUE (samePixels (background.image, backdrop)) << "scale " << scale;
+        EXPECT_TRUE (samePixels (background.blurred, makeBlurredQuarter (backdrop))) << "scale " << scale;
+    }
+    forgetCanvasBackgrounds();
+}
+
 TEST_F (CanvasBackgroundRendering, AnEqualRequestReusesTheKeptBackground)
 {
     forgetCanvasBackgrounds();
@@ -254,9 +365,42 @@ TEST_F (CanvasBackgroundRendering, AnEqualRequestReusesTheKeptBackground)
     EXPECT_NE (renderCanvasBackground (0.6f, cards, wells).image.getPixelData(), otherScale.image.getPixelData())
         << "only the two newest are kept";
 
-    const auto noWells = renderCanvasBackground (0.5f, cards, {});
-    applySkin (1);
-    EXPECT_NE (renderCanvasBackground (0.5f, cards, {}).image.getPixelData(), noWells.image.getPixelData());
+    // Each palette colour the background is drawn in makes a new one, drawn in that colour.
+    juce::Colour* const colours[] = { &Palette::background, &Palette::glassTint, &Palette::hairline,
+                                      &Palette::well, &Palette::wellBorder };
+    for (auto* colour : colours)
+    {
+        const auto before = renderCanvasBackground (0.5f, cards, wells);
+        const auto saved = *colour;
+        *colour = juce::Colour (0xff40c060);
+        const auto changed = renderCanvasBackground (0.5f, cards, wells);
+        EXPECT_NE (changed.image.getPixelData(), before.image.getPixelData());
+        EXPECT_FALSE (samePixels (changed.image, before.image)) << "the new colour shows";
+        *colour = saved;
+    }
     applySkin (0);
+    forgetCanvasBackgrounds();
+}
+
+TEST_F (CanvasBackgroundRendering, AKeptBackgroundIsTheOneAFreshRenderGives)
+{
+    // The case of an editor closed and opened again: the new editor's look applies the skin
+    // anew, which changes no colour, so the kept background is handed back, and it is the
+    // picture a fresh render makes.
+    forgetCanvasBackgrounds();
+    const std::vector<BackgroundCard> cards { { 24, 16, 1392, 62, 20.0f }, { 266, 92, 884, 394, 22.0f } };
+    const std::vector<juce::Rectangle<int>> wells { { 281, 134, 852, 166 } };
+    const auto kept = renderCanvasBackground (0.7f, cards, wells);
+    applySkin (0);
+    const auto reused = renderCanvasBackground (0.7f, cards, wells);
+    EXPECT_EQ (reused.image.getPixelData(), kept.image.getPixelData());
+    EXPECT_EQ (reused.blurred.getPixelData(), kept.blurred.getPixelData());
+    EXPECT_FLOAT_EQ (reused.scale, 0.7f);
+
+    forgetCanvasBackgrounds();
+    const auto fresh = renderCanvasBackground (0.7f, cards, wells);
+    ASSERT_NE (fresh.image.getPixelData(), kept.image.getPixelData());
+    EXPECT_TRUE (samePixels (fresh.image, reused.image));
+    EXPECT_TRUE (samePixels (fresh.blurred, reused.blurred));
     forgetCanvasBackgrounds();
 }
