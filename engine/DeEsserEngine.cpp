@@ -54,7 +54,7 @@ bool DeEsserEngine::prepare (double newRate, int newMaxBlock, int newChannels, d
     control.prepare (sampleRate);
 
     measurement.prepare (sampleRate, maxLookaheadSamples);
-    activityHoldSamples = roundHalfAway (0.03 * sampleRate);
+    readouts.prepare (sampleRate);
 
     lookaheadMs = std::isnan (newLookaheadMs) ? 0.0 : std::clamp (newLookaheadMs, 0.0, 5.0);
     latencySamples = roundHalfAway (lookaheadMs * 0.001 * sampleRate);
@@ -96,12 +96,8 @@ void DeEsserEngine::reset()
     bands.reset();
     measurement.reset();
 
-    activityCounter = 0;
-    measuredPowers = {};
     measurementUpdateDue = false;
-    gainReductionDb = 0.0f;
-    detectorLevelDb = -200.0f;
-    sibilanceActive = false;
+    readouts.reset();
 }
 
 void DeEsserEngine::process (float* const* channels, int channelsGiven, int numSamples, float* const* alignedDry)
@@ -161,20 +157,16 @@ void DeEsserEngine::controlUpdate()
     // The measurement's share of the update waits for the held chunk (finishMeasurementUpdate).
     measurementUpdateDue = true;
 
-    const bool activityDetected = reduction.takeActivity();
-    activityCounter = activityDetected ? activityHoldSamples : (activityCounter <= controlPeriod ? 0 : activityCounter - controlPeriod);
-    sibilanceActive = activityCounter > 0;
-
     const int stereo = control.getCurrent().stereo;
-    gainReductionDb = (float) -reduction.getReductionDb (stereo);
-    detectorLevelDb = (float) reduction.getLevelDb (stereo == routing::stereoSide ? sideSet : mainSet);
+    readouts.update (reduction.takeActivity(), controlPeriod, reduction.getReductionDb (stereo),
+                     reduction.getLevelDb (stereo == routing::stereoSide ? sideSet : mainSet));
 }
 
 void DeEsserEngine::finishMeasurementUpdate() noexcept
 {
     measurement.flushDenormals();
     // The reading is worked out from these when it is asked for.
-    measuredPowers = measurement.getPowers();
+    readouts.setMeasuredPowers (measurement.getPowers());
     measurementUpdateDue = false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/BandSplit.h"
 #include "engine/ChunkBuffers.h"
 #include "engine/DelayRing.h"
+#include "engine/EngineReadouts.h"
 #include "engine/MeasuredReduction.h"
 #include "engine/OutputRouting.h"
 #include "engine/ParameterControl.h"
@@ -65,12 +66,12 @@ public:
     bool isPrepared() const noexcept            { return prepared; }
     double getSampleRate() const noexcept       { return sampleRate; }
     int getLatencySamples() const noexcept      { return latencySamples; }
-    float getGainReductionDb() const noexcept   { return gainReductionDb; }
-    float getDetectorLevelDb() const noexcept   { return detectorLevelDb; }
-    bool isSibilanceActive() const noexcept     { return sibilanceActive; }
-    float getMeasuredReductionDb() const noexcept { return MeasuredReduction::toDb (measuredPowers); }
+    float getGainReductionDb() const noexcept   { return readouts.getGainReductionDb(); }
+    float getDetectorLevelDb() const noexcept   { return readouts.getDetectorLevelDb(); }
+    bool isSibilanceActive() const noexcept     { return readouts.isSibilanceActive(); }
+    float getMeasuredReductionDb() const noexcept { return readouts.getMeasuredReductionDb(); }
     /** The same reading before its logarithms, for a caller that hands it to another thread. */
-    MeasuredReduction::Reading getMeasuredReading() const noexcept { return MeasuredReduction::pack (measuredPowers); }
+    MeasuredReduction::Reading getMeasuredReading() const noexcept { return readouts.getMeasuredReading(); }
 
     // Further read-outs for tests and diagnostics.
     int getNumChannels() const noexcept         { return numChannels; }
@@ -89,7 +90,7 @@ public:
     const LinearPhaseSplit& getLinearPhaseSplit() const noexcept     { return bands.getLinearPhaseSplit(); }
     bool isUsingLinearPhase() const noexcept    { return useLinearPhase; }
     double getEffectiveRangeDb() const noexcept { return effectiveRangeDb; }
-    int getActivityCounter() const noexcept     { return activityCounter; }
+    int getActivityCounter() const noexcept     { return readouts.getActivityCounter(); }
     bool isSetRunning (int set) const noexcept  { return reduction.isRunning (set); }
 
     /** For tests: write every output through the per-sample routing instead of the no-fade fast
@@ -129,7 +130,6 @@ private:
     int firLatencySamples = 24;
     int crossfadeSamples = 480;
     int latencySamples = 72;
-    int activityHoldSamples = 1440;
 
     // settings
     ParameterControl control;
@@ -144,14 +144,12 @@ private:
 
     // detection and gain
     ReductionStage reduction;
-    int activityCounter = 0;
 
     // band split, listen and routing
     BandSplit bands;
     OutputRouting routing;
     MeasuredReduction measurement;
     bool measurementUpdateDue = false;
-    MeasuredReduction::Powers measuredPowers; // at the last control update
 
     // the chunk in flight
     ChunkBuffers chunk;
@@ -160,8 +158,6 @@ private:
     ChunkTrace trace;
 
     // read-outs
-    float gainReductionDb = 0.0f;
-    float detectorLevelDb = -200.0f;
-    bool sibilanceActive = false;
+    EngineReadouts readouts;
 };
 } // namespace temolan
