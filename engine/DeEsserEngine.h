@@ -1,16 +1,13 @@
 #pragma once
 
-#include "engine/BandFilter.h"
+#include "engine/BandSplit.h"
+#include "engine/ChunkBuffers.h"
 #include "engine/DelayRing.h"
-#include "engine/DetectorSet.h"
-#include "engine/LinearPhaseSplit.h"
+#include "engine/EngineReadouts.h"
 #include "engine/MeasuredReduction.h"
-#include "engine/ParameterChoices.h"
-#include "engine/ParameterTable.h"
-#include "engine/ParameterSmoother.h"
-#include "engine/ReductionFollower.h"
-#include "engine/RoutingFade.h"
-#include "engine/TptFilter.h"
+#include "engine/OutputRouting.h"
+#include "engine/ParameterControl.h"
+#include "engine/ReductionStage.h"
 
 #include <cstdint>
 
@@ -24,33 +21,16 @@ class DeEsserEngine
 {
 public:
     /** The threshold of absolute detection, which the plug-in does not offer to change. */
-    static constexpr float absoluteThresholdDb = -40.0f;
+    static constexpr float absoluteThresholdDb = EngineParameters::absoluteThresholdDb;
     /** The lookahead the plug-in prepares with; the attack knob's tooltip tells it as "1.5 ms". */
     static constexpr double defaultLookaheadMs = 1.5;
 
     // Filled field by field by the processor, so the order is part of the interface.
-    struct Parameters
-    {
-        int32_t mode = temolan::modeSplit;     // a temolan::ModeChoice
-        int32_t phase = temolan::phaseAuto;    // a temolan::PhaseChoice
-        int32_t absoluteDetection = 0; // 0 relative, 1 absolute
-        float threshold = temolan::parameterTable[temolan::pThreshold].defaultValue;
-        float absoluteThreshold = absoluteThresholdDb;
-        float ratio = temolan::parameterTable[temolan::pRatio].defaultValue;
-        float range = temolan::parameterTable[temolan::pRange].defaultValue;
-        float frequency = temolan::parameterTable[temolan::pFrequency].defaultValue;
-        float bandTop = temolan::parameterTable[temolan::pBandTop].defaultValue;
-        float attack = temolan::parameterTable[temolan::pAttack].defaultValue;
-        float hold = temolan::parameterTable[temolan::pHold].defaultValue;
-        float release = temolan::parameterTable[temolan::pRelease].defaultValue;
-        int32_t stereo = temolan::stereoLinked; // a temolan::StereoChoice
-        float stereoLink = 1.0f;
-        int32_t listen = temolan::listenOff;   // a temolan::ListenChoice
-    };
+    using Parameters = EngineParameters;
 
     /** Length of one control period and the most samples a chunk holds. */
     static constexpr int controlPeriod = 32;
-    static constexpr int gainStep = 8;
+    static constexpr int gainStep = ReductionStage::gainStep;
     static constexpr int maxChannels = 2;
 
     /** What one process() call did, for tests: chunk lengths and whether a control update ran
@@ -73,7 +53,7 @@ public:
     void setParameters (const Parameters& p);
 
     /** Repairs every out-of-range or non-finite field. */
-    static Parameters sanitise (Parameters p);
+    static Parameters sanitise (Parameters p) { return ParameterControl::sanitise (p); }
 
     /** Processes in place; does nothing when unprepared or given no samples or channels. Channels
         beyond the prepared count are left untouched. When alignedDry is given, each of its first
@@ -86,49 +66,47 @@ public:
     bool isPrepared() const noexcept            { return prepared; }
     double getSampleRate() const noexcept       { return sampleRate; }
     int getLatencySamples() const noexcept      { return latencySamples; }
-    float getGainReductionDb() const noexcept   { return gainReductionDb; }
-    float getDetectorLevelDb() const noexcept   { return detectorLevelDb; }
-    bool isSibilanceActive() const noexcept     { return sibilanceActive; }
-    float getMeasuredReductionDb() const noexcept { return MeasuredReduction::toDb (measuredPowers); }
+    float getGainReductionDb() const noexcept   { return readouts.getGainReductionDb(); }
+    float getDetectorLevelDb() const noexcept   { return readouts.getDetectorLevelDb(); }
+    bool isSibilanceActive() const noexcept     { return readouts.isSibilanceActive(); }
+    float getMeasuredReductionDb() const noexcept { return readouts.getMeasuredReductionDb(); }
     /** The same reading before its logarithms, for a caller that hands it to another thread. */
-    MeasuredReduction::Reading getMeasuredReading() const noexcept { return MeasuredReduction::pack (measuredPowers); }
+    MeasuredReduction::Reading getMeasuredReading() const noexcept { return readouts.getMeasuredReading(); }
 
     // Further read-outs for tests and diagnostics.
     int getNumChannels() const noexcept         { return numChannels; }
     int getFirLatencySamples() const noexcept   { return firLatencySamples; }
-    int getFirLength() const noexcept           { return fir.getLength(); }
+    int getFirLength() const noexcept           { return bands.getLinearPhaseSplit().getLength(); }
     int getCrossfadeSamples() const noexcept    { return crossfadeSamples; }
     int64_t getSampleCounter() const noexcept   { return sampleCounter; }
-    const Parameters& getCurrentParameters() const noexcept { return currentParameters; }
-    const Parameters& getTargetParameters() const noexcept  { return targetParameters; }
+    const Parameters& getCurrentParameters() const noexcept { return control.getCurrent(); }
+    const Parameters& getTargetParameters() const noexcept  { return control.getTarget(); }
     const ChunkTrace& getLastCallTrace() const noexcept     { return trace; }
-    const RoutingFade& getRoutingFade() const noexcept      { return routingFade; }
-    double getCrossoverHz() const noexcept      { return crossoverHz; }
-    const TptFilter& getCrossoverFilter (int channel) const noexcept { return crossoverLowPass[channel]; }
-    const BandFilter& getListenFilter (int channel) const noexcept   { return listenFilters[channel]; }
+    const RoutingFade& getRoutingFade() const noexcept      { return routing.getFade(); }
+    double getCrossoverHz() const noexcept      { return bands.getCrossoverHz(); }
+    const TptFilter& getCrossoverFilter (int channel) const noexcept { return bands.crossover (channel); }
+    const BandFilter& getListenFilter (int channel) const noexcept   { return bands.listenFilter (channel); }
     const BandFilter& getMeasurementFilter() const noexcept;
-    const LinearPhaseSplit& getLinearPhaseSplit() const noexcept     { return fir; }
+    const LinearPhaseSplit& getLinearPhaseSplit() const noexcept     { return bands.getLinearPhaseSplit(); }
     bool isUsingLinearPhase() const noexcept    { return useLinearPhase; }
     double getEffectiveRangeDb() const noexcept { return effectiveRangeDb; }
-    int getActivityCounter() const noexcept     { return activityCounter; }
-    bool isSetRunning (int set) const noexcept  { return setRunning[set]; }
+    int getActivityCounter() const noexcept     { return readouts.getActivityCounter(); }
+    bool isSetRunning (int set) const noexcept  { return reduction.isRunning (set); }
 
     /** For tests: write every output through the per-sample routing instead of the no-fade fast
         paths, which must give the same samples bit for bit. */
-    void setGeneralRoutingOnly (bool shouldUseGeneralRouting) noexcept { generalRoutingOnly = shouldUseGeneralRouting; }
+    void setGeneralRoutingOnly (bool shouldUseGeneralRouting) noexcept { routing.setGeneralRoutingOnly (shouldUseGeneralRouting); }
 
-    enum DetectorSetIndex { mainSet = 0, leftSet = 1, rightSet = 2, sideSet = 3, numSets = 4 };
+    enum DetectorSetIndex
+    {
+        mainSet = ReductionStage::mainSet, leftSet = ReductionStage::leftSet, rightSet = ReductionStage::rightSet,
+        sideSet = ReductionStage::sideSet, numSets = ReductionStage::numSets
+    };
 
 private:
-    enum GainArrayIndex { linkedGain = 0, leftGain = 1, rightGain = 2, sideGain = 3, numGainArrays = 4 };
-
     void controlUpdate();
-    bool stepSmoothers (bool first);
     void deriveSettings (bool first);
     void updateRunningSets();
-    void startSet (int set) noexcept;
-    void stopSet (int set) noexcept;
-    void clearSetValues (int set) noexcept;
 
     void runChunk (float* const* channels, int offset, int n, float* const* alignedDry);
     void detectAndSplit (int n, const int* steps, int numSteps);
@@ -137,12 +115,7 @@ private:
     friend struct StereoDetectionPaths;
     template <typename Layout>
     TEMOLAN_INLINE_LOOP inline void detectStereoIn (int n, const int* steps, int numSteps, int held) noexcept;
-    void computeGainsForStep (int step) noexcept;
-    void rampGains (const bool* needed, int from, int to) noexcept;
     void runLinearPhaseSplit (int n, bool needed);
-    bool writeOutput (float* const* channels, int offset, int n);
-    float routingSample (int code, int channel, int j, bool honourListen) const noexcept;
-    void wetOf (int code, int n, float* const* wet) const noexcept;
     void measure (float* const* channels, int offset, int n, bool outputIsWet);
     void finishMeasurementUpdate() noexcept;
 
@@ -157,71 +130,34 @@ private:
     int firLatencySamples = 24;
     int crossfadeSamples = 480;
     int latencySamples = 72;
-    int activityHoldSamples = 1440;
 
     // settings
-    Parameters targetParameters;
-    Parameters currentParameters;
-    ParameterSmoother smoothers[10];
-    bool targetsMoved = true;      // targetParameters changed since the last control update
-    bool smoothersSettled = false; // every smoother had settled at the last control update
+    ParameterControl control;
     int64_t sampleCounter = 0;
     bool firstUpdate = true;
     bool steady = false;
     bool useLinearPhase = true;
     double effectiveRangeDb = 6.0;
-    double crossoverHz = 3000.0 * 8.0 / 9.0;
-    bool historyStale = false;
-    bool listenBandRunning = false;
 
     // dry delay
     DelayRing dryRing[maxChannels];
 
     // detection and gain
-    DetectorSet detectors[numSets];
-    ReductionFollower followers[numSets];
-    bool setRunning[numSets] { true, false, false, false };
-    double levelDb[numSets] { -200.0, -200.0, -200.0, -200.0 };
-    double bandLevelDb[numSets] { -200.0, -200.0, -200.0, -200.0 };
-    double stepReductionDb[numSets] {};
-    double linkedReductionDb = 0.0, leftReductionDb = 0.0, rightReductionDb = 0.0, sideReductionDb = 0.0;
-    float gains[numGainArrays] { 1.0f, 1.0f, 1.0f, 1.0f };
-    float previousGains[numGainArrays] { 1.0f, 1.0f, 1.0f, 1.0f };
-    bool activityDetected = false;
-    int activityCounter = 0;
+    ReductionStage reduction;
 
     // band split, listen and routing
-    TptFilter crossoverLowPass[maxChannels];
-    LinearPhaseSplit fir;
-    BandFilter listenFilters[maxChannels];
-    RoutingFade routingFade;
+    BandSplit bands;
+    OutputRouting routing;
     MeasuredReduction measurement;
     bool measurementUpdateDue = false;
-    MeasuredReduction::Powers measuredPowers; // at the last control update
 
     // the chunk in flight
-    int chunkChannels = 0;
-    bool unityGain = true;
-    bool firBandNeeded = false;
+    ChunkBuffers chunk;
     int chunkRingPosition = 0;
     int measurementChunkPosition = 0;
-    float scrubbed[maxChannels][controlPeriod] {};
-    float dry[maxChannels][controlPeriod] {};
-    float iirBand[maxChannels][controlPeriod] {};
-    float firBand[maxChannels][controlPeriod] {};
-    float listenBand[maxChannels][controlPeriod] {};
-    float gainArrays[numGainArrays][controlPeriod] {};
-    const float* channelGain[maxChannels] { gainArrays[linkedGain], gainArrays[linkedGain] };
-    double detectorInput[controlPeriod] {};
-    double sideInput[controlPeriod] {};
-    double channelInput[maxChannels][controlPeriod] {};
-    float measurementBand[controlPeriod] {};
     ChunkTrace trace;
-    bool generalRoutingOnly = false;
 
     // read-outs
-    float gainReductionDb = 0.0f;
-    float detectorLevelDb = -200.0f;
-    bool sibilanceActive = false;
+    EngineReadouts readouts;
 };
 } // namespace temolan

@@ -13,7 +13,7 @@ template struct StereoDetectionPaths<NarrowLayout>;
 
 void DeEsserEngine::detectStereo (int n, const int* steps, int numSteps, int held) noexcept
 {
-    if (setRunning[sideSet] || listenBandRunning)
+    if (reduction.isRunning (sideSet) || bands.isListenRunning())
         StereoDetectionPaths<WideLayout>::run (*this, n, steps, numSteps, held);
     else
         StereoDetectionPaths<NarrowLayout>::run (*this, n, steps, numSteps, held);

@@ -104,9 +104,9 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
     using Lanes = DoubleLanes<width>;
     using temolan::stereo_detection::attachBand;
 
-    const bool side = Layout::hasSideAndListen && setRunning[sideSet];
-    const bool sideFeedsMeasurement = currentParameters.stereo == routing::stereoSide && side;
-    const bool listen = Layout::hasSideAndListen && listenBandRunning;
+    const bool side = Layout::hasSideAndListen && reduction.isRunning (sideSet);
+    const bool sideFeedsMeasurement = control.getCurrent().stereo == routing::stereoSide && side;
+    const bool listen = Layout::hasSideAndListen && bands.isListenRunning();
     const int measured = held < n ? held : n;
     auto heldChunk = measurement.getHeldChunk();
 
@@ -114,8 +114,8 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
     // another; in lanes they share the instructions and wait side by side.
     TptFilterLanes<width> first, second, third;
     EnvelopeLanes<width> envelopes;
-    DetectorSet& mainDetector = detectors[mainSet];
-    DetectorSet& sideDetector = detectors[sideSet];
+    DetectorSet& mainDetector = reduction.detector (mainSet);
+    DetectorSet& sideDetector = reduction.detector (sideSet);
     attachBand (first, second, third, mainDetector.getBandFilter(), Layout::mainBand);
     first.attach (Layout::mainReference, mainDetector.getReferenceHighPass());
     envelopes.attach (Layout::mainBand, mainDetector.getBandEnvelope());
@@ -129,11 +129,11 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
     }
     if (listen)
     {
-        attachBand (first, second, third, listenFilters[0], Layout::listenLeft);
-        attachBand (first, second, third, listenFilters[1], Layout::listenRight);
+        attachBand (first, second, third, bands.listenFilter (0), Layout::listenLeft);
+        attachBand (first, second, third, bands.listenFilter (1), Layout::listenRight);
     }
-    third.attach (Layout::crossoverLeft, crossoverLowPass[0]);
-    third.attach (Layout::crossoverRight, crossoverLowPass[1]);
+    third.attach (Layout::crossoverLeft, bands.crossover (0));
+    third.attach (Layout::crossoverRight, bands.crossover (1));
     // While the held chunk is quiet its filter is clear and takes zeros: it is left alone, as the
     // held steps leave it.
     if (measured > 0 && ! heldChunk.quiet)
@@ -141,10 +141,14 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
 
     // Every stage input of the chunk, laid out by lane, so that the loop loads each as one vector.
     Lanes firstInput[controlPeriod], crossoverInput[controlPeriod], thirdOutput[controlPeriod];
+    const float* const dry0 = chunk.dry (0);
+    const float* const dry1 = chunk.dry (1);
+    const double* const detectorInput = chunk.detectorInput();
+    const double* const sideInput = chunk.sideInput();
     for (int i = 0; i < n; ++i)
     {
-        const double left = (double) dry[0][i];
-        const double right = (double) dry[1][i];
+        const double left = (double) dry0[i];
+        const double right = (double) dry1[i];
         firstInput[i] = Layout::firstInput (detectorInput[i], i < measured ? heldChunk.removed[i] : 0.0,
                                             side ? sideInput[i] : 0.0, left, right);
         crossoverInput[i] = Layout::crossoverInput (left, right);
@@ -185,18 +189,25 @@ TEMOLAN_INLINE_LOOP inline void DeEsserEngine::detectStereoIn (int n, const int*
         stepSample (i, false);
 
     const int measuredBandLane = sideFeedsMeasurement ? Layout::sideBand : Layout::mainBand;
+    float* const iirBand0 = chunk.iirBand (0);
+    float* const iirBand1 = chunk.iirBand (1);
+    float* const measurementBand = chunk.measurementBand();
     for (int j = 0; j < n; ++j)
     {
         const Lanes& c = thirdOutput[j];
-        iirBand[0][j] = (float) ((double) dry[0][j] - c[Layout::crossoverLeft]);
-        iirBand[1][j] = (float) ((double) dry[1][j] - c[Layout::crossoverRight]);
+        iirBand0[j] = (float) ((double) dry0[j] - c[Layout::crossoverLeft]);
+        iirBand1[j] = (float) ((double) dry1[j] - c[Layout::crossoverRight]);
         measurementBand[j] = (float) c[measuredBandLane];
     }
     if (listen)
+    {
+        float* const listenBand0 = chunk.listenBand (0);
+        float* const listenBand1 = chunk.listenBand (1);
         for (int j = 0; j < n; ++j)
         {
-            listenBand[0][j] = (float) thirdOutput[j][Layout::listenLeft];
-            listenBand[1][j] = (float) thirdOutput[j][Layout::listenRight];
+            listenBand0[j] = (float) thirdOutput[j][Layout::listenLeft];
+            listenBand1[j] = (float) thirdOutput[j][Layout::listenRight];
         }
+    }
 }
 } // namespace temolan
