@@ -136,7 +136,8 @@ void SectionHost::paint (juce::Graphics& g)
         float extent = 0.0f;
         for (const auto& item : legend.items)
             extent += legendFont.getStringWidthFloat (tr (item.text)) + (item.line ? 17.0f : 14.0f) + 14.0f;
-        if (! clipReaches (g, { legend.x - (int) std::ceil (extent) - 4, legend.y - 4, (int) std::ceil (extent) + 8, 24 }))
+        if (! clipReaches (g, { legend.x - (int) std::ceil (extent) - 4, legend.y - 4, (int) std::ceil (extent) + 8,
+                                (int) std::ceil (hG) + 8 }))
             continue;
 
         const float mid = (float) legend.y + hG / 2.0f;
