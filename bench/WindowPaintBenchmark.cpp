@@ -79,6 +79,64 @@ void WindowSourceBarPaint (benchmark::State& state) { paintArea (state, sourceBa
 void WindowFullRepaint (benchmark::State& state) { paintArea (state, wholeWindow); }
 void WindowFullRepaintStandalone (benchmark::State& state) { paintArea (state, wholeWindow, true); }
 
+/** Collects, in the editor's space, every repaint the editor and its children ask for. */
+class RepaintCollector : public juce::CachedComponentImage
+{
+public:
+    RepaintCollector (juce::RectangleList<int>& list, juce::Component& owner) : areas (list), component (owner) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add (component.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+
+private:
+    juce::RectangleList<int>& areas;
+    juce::Component& component;
+};
+
+/** One tick of a voice playing, then a paint of what the tick asked to repaint, clipped
+    to those areas as the window's repaint does (which also clears them first). Reports the
+    share of the window repainted. */
+void tickRepaint (benchmark::State& state, bool standalone)
+{
+    temolan::test::EditorOptions options;
+    options.standalone = standalone;
+    temolan::test::EditorRig rig (options);
+    const int width = (int) state.range (0);
+    settle (rig, width);
+    rig.editor->setVisible (true);
+    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+    juce::RectangleList<int> dirty;
+    double repaintedShare = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.feedVoice (0.033);
+        rig.editor->setCachedComponentImage (new RepaintCollector (dirty, *rig.editor));
+        dirty.clear();
+        rig.tick();
+        rig.editor->setCachedComponentImage (nullptr);
+        dirty.clipTo (rig.editor->getLocalBounds());
+        double area = 0.0;
+        for (const auto& r : dirty)
+            area += (double) r.getWidth() * r.getHeight();
+        repaintedShare += area / ((double) width * heightFor (width));
+        state.ResumeTiming();
+
+        for (const auto& r : dirty)
+            image.clear (r);
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (dirty))
+            rig.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (width / 2, heightFor (width) / 2));
+    }
+    state.counters["repainted"] = repaintedShare / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
+}
+
+void WindowTickRepaint (benchmark::State& state) { tickRepaint (state, false); }
+void WindowTickRepaintStandalone (benchmark::State& state) { tickRepaint (state, true); }
+
 #define TEMOLAN_WINDOW_BENCHMARK(name) \
     BENCHMARK (name)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->MinTime (0.5)
 
@@ -91,6 +149,8 @@ TEMOLAN_WINDOW_BENCHMARK (WindowOutputMeterPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowSourceBarPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaintStandalone);
+TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintStandalone);
 
 /** As a host opens the window: the processor's createEditor, the size the host restores
     (when it is not the opening size), the message loop turning until the background is

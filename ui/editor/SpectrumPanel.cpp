@@ -11,6 +11,7 @@
 #include "ui/toolkit/Translation.h"
 
 #include <cmath>
+#include <limits>
 
 namespace temolan
 {
@@ -61,7 +62,7 @@ int SpectrumPanel::zoneAt (juce::Point<float> position) const
 void SpectrumPanel::resized()
 {
     const auto n = (size_t) geometry().numColumns();
-    for (auto* list : { &inputCurve, &outputCurve, &inputWork, &outputWork })
+    for (auto* list : { &inputCurve, &outputCurve, &inputWork, &outputWork, &shownInputCurve, &shownOutputCurve })
         list->assign (n, silentCurveDb);
     columnBins.assign (n, { 0.0f, 0.0f });
     lastSampleRate = 0.0;
@@ -70,8 +71,79 @@ void SpectrumPanel::resized()
 
 void SpectrumPanel::tick()
 {
-    if (readSources())
+    // What the screen shows (or will show once the repaints asked for so far are done).
+    std::copy (inputCurve.begin(), inputCurve.end(), shownInputCurve.begin());
+    std::copy (outputCurve.begin(), outputCurve.end(), shownOutputCurve.begin());
+    const float previousReduction = shownReduction;
+    valuesMoved = false;
+
+    if (! readSources())
+        return;
+
+    if (valuesMoved)
         repaint();
+    else
+        repaintWhereMoved (previousReduction);
+}
+
+void SpectrumPanel::repaintWhereMoved (float previousReduction)
+{
+    movedAreas.clear();
+    addMovedCurveAreas (geometry());
+    // Every extra rectangle in a repaint's clip costs each fill of the paint a pass over it:
+    // one box around the moved runs paints faster than many small ones.
+    const auto curves = movedAreas.getBounds();
+    movedAreas.clear();
+    movedAreas.add (curves);
+
+    // The tag sits on the curves and shows the reading: where it was and where it goes.
+    movedAreas.add (reductionTagArea (shownInputCurve, shownOutputCurve, previousReduction));
+    movedAreas.add (reductionTagArea (inputCurve, outputCurve, shownReduction));
+
+    for (const auto& area : movedAreas)
+        repaint (area);
+}
+
+void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)
+{
+    // Columns in runs: each run repaints from the highest to the lowest point its curves had
+    // or have, widened by the strokes' reach. Below both curves the filled area's gradient
+    // depends on the height alone, so nothing there changes; the first and last runs reach
+    // the bottom, where the closing edges of the area run.
+    constexpr int columnsPerArea = 12;
+    constexpr float reach = 4.0f;
+    const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size(), shownInputCurve.size(), shownOutputCurve.size());
+    const auto pointY = [&geo] (float db) { return juce::jmin (geo.dbToY (db), geo.bottom()); };
+
+    for (int first = 0; first < n; first += columnsPerArea)
+    {
+        const int last = juce::jmin (n - 1, first + columnsPerArea);
+        bool moved = false;
+        float high = std::numeric_limits<float>::max(), low = std::numeric_limits<float>::lowest();
+
+        for (int i = juce::jmax (0, first - 1); i <= juce::jmin (n - 1, last + 1); ++i)
+        {
+            const auto k = (size_t) i;
+            moved = moved || inputCurve[k] != shownInputCurve[k] || outputCurve[k] != shownOutputCurve[k];
+            for (float db : { inputCurve[k], shownInputCurve[k], outputCurve[k], shownOutputCurve[k] })
+            {
+                const float y = pointY (db);
+                high = juce::jmin (high, y);
+                low = juce::jmax (low, y);
+            }
+        }
+
+        if (! moved)
+            continue;
+
+        if (first == 0 || last == n - 1)
+            low = geo.bottom();
+
+        const float left = first == 0 ? 0.0f : geo.columnX (first) - reach;
+        const float right = last == n - 1 ? (float) getWidth() : geo.columnX (last) + reach;
+        movedAreas.addWithoutMerging (juce::Rectangle<float>::leftTopRightBottom (left, high - reach, right, low + reach)
+                                          .getSmallestIntegerContainer());
+    }
 }
 
 bool SpectrumPanel::readSources()
@@ -105,6 +177,8 @@ bool SpectrumPanel::readSources()
     if (f != shownFrequency || t != shownBandTop || th != shownThreshold || reduction != shownReduction
         || enabled != shownEngineEnabled)
     {
+        valuesMoved = valuesMoved || f != shownFrequency || t != shownBandTop || th != shownThreshold
+                      || enabled != shownEngineEnabled;
         shownFrequency = f;
         shownBandTop = t;
         shownThreshold = th;
@@ -294,18 +368,16 @@ void SpectrumPanel::paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, 
     }
 }
 
-void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY)
+float SpectrumPanel::reductionTagTop (const SpectrumGeometry& geo, float lineY, const std::vector<float>& input,
+                                      const std::vector<float>& output) const
 {
-    const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size());
-    if (n == 0)
-        return;
-
+    const int n = (int) juce::jmin (input.size(), output.size());
     const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
     const auto i = (size_t) juce::jlimit (0, n - 1, juce::roundToInt ((c - SpectrumGeometry::left) / 3.0f));
 
-    float y = geo.dbToY (outputCurve[i]) + 8.0f;
+    float y = geo.dbToY (output[i]) + 8.0f;
     if (! (geo.bottom() - 24.0f > y + 28.0f))
-        y = geo.dbToY (inputCurve[i]) - 36.0f;
+        y = geo.dbToY (input[i]) - 36.0f;
     const auto onThresholdLine = [lineY] (float top) { return top < lineY + 6.0f && top + 28.0f > lineY - 4.0f; };
     if (onThresholdLine (y))
         y = lineY - 34.0f;
@@ -314,6 +386,32 @@ void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry
     // readable over the curves.
     if (onThresholdLine (y))
         y = lineY + 6.0f;
+    return y;
+}
+
+juce::Rectangle<int> SpectrumPanel::reductionTagArea (const std::vector<float>& input, const std::vector<float>& output,
+                                                      float reduction) const
+{
+    const auto geo = geometry();
+    const int fx = juce::roundToInt (geo.freqToX (shownFrequency));
+    const int tx = juce::roundToInt (geo.freqToX (shownBandTop));
+    if (! shownEngineEnabled || ! (reduction <= -0.5f) || tx - fx <= 44 || juce::jmin (input.size(), output.size()) == 0)
+        return {};
+
+    // Wider than the backing of any text the tag shows, and its rounded corners' smoothing.
+    const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
+    const float y = reductionTagTop (geo, currentBandLayout().thresholdLineY(), input, output);
+    return juce::Rectangle<float> (c - 100.0f, y - 3.0f, 200.0f, 33.0f).getSmallestIntegerContainer();
+}
+
+void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY)
+{
+    const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size());
+    if (n == 0)
+        return;
+
+    const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
+    const float y = reductionTagTop (geo, lineY, inputCurve, outputCurve);
 
     const auto value = formatNumber (shownReduction, 1) + " dB";
     const auto caption = withMiddleDots (tr ("S - SH BAND"));

@@ -70,6 +70,21 @@ private:
     float reductionFollower = 0.0f;
     bool shownEngineEnabled = true;
 
+    // The curves as the last repaint decision left them, so a tick in which only the curves
+    // or the reduction moved repaints where they moved and not the whole panel.
+    std::vector<float> shownInputCurve, shownOutputCurve;
+    bool valuesMoved = false;
+    juce::RectangleList<int> movedAreas;
+
+    void repaintWhereMoved (float previousReduction);
+    void addMovedCurveAreas (const SpectrumGeometry& geo);
+    float reductionTagTop (const SpectrumGeometry& geo, float lineY, const std::vector<float>& input,
+                           const std::vector<float>& output) const;
+    /** Generous box of the reduction tag for the given curves and reading; empty when no
+        tag is drawn. */
+    juce::Rectangle<int> reductionTagArea (const std::vector<float>& input, const std::vector<float>& output,
+                                           float reduction) const;
+
     float frequency() const;
     float bandTop() const;
     float threshold() const;

@@ -254,6 +254,20 @@ private:
     std::unique_ptr<UpdateOverlay> updateOverlay;
     std::unique_ptr<ModuleRack> moduleRack;
     std::unique_ptr<ModuleCard> cards[2];
+
+    // Each card's glass and frame as last drawn, in pixels of the screen: the glass resamples
+    // the blurred background under it, which a repaint then copies instead of doing again.
+    struct CardPicture
+    {
+        juce::Image image;
+        juce::Rectangle<int> bounds;
+        juce::Point<float> origin;
+        float scale = 0.0f;
+        bool dragging = false;
+        const void* blurred = nullptr;
+        int palette = -1;
+    };
+    CardPicture cardPictures[2];
     std::vector<std::unique_ptr<juce::Component>> controls;
     std::map<juce::String, juce::Component*> controlsById;
     std::vector<Animated*> displays;

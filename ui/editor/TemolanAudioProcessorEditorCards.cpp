@@ -3,6 +3,8 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 
+#include <cmath>
+
 namespace temolan
 {
 namespace
@@ -73,6 +75,33 @@ void TemolanAudioProcessorEditor::layoutAdvancedCard (juce::Rectangle<int> bound
 void TemolanAudioProcessorEditor::paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging)
 {
     const auto origin = canvas.getLocalPoint (&card, juce::Point<int>()).toFloat();
-    drawGlassCard (g, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = (int) std::ceil ((float) card.getWidth() * scale), height = (int) std::ceil ((float) card.getHeight() * scale);
+
+    if (! (scale > 0.0f) || width <= 0 || height <= 0 || width > 8192 || height > 8192)
+    {
+        drawGlassCard (g, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
+        return;
+    }
+
+    auto& picture = cardPictures[&card == cards[1].get() ? 1 : 0];
+    const void* blurred = canvas.background.blurred.isValid() ? canvas.background.blurred.getPixelData() : nullptr;
+
+    if (picture.image.isNull() || picture.bounds != card.getLocalBounds() || picture.origin != origin || picture.scale != scale
+        || picture.dragging != dragging || picture.blurred != blurred || picture.palette != paletteVersion)
+    {
+        picture = { juce::Image (juce::Image::ARGB, width, height, true), card.getLocalBounds(), origin, scale, dragging,
+                    blurred, paletteVersion };
+        juce::Graphics drawn (picture.image);
+        drawn.addTransform (juce::AffineTransform::scale (scale));
+        drawGlassCard (drawn, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
+    }
+
+    // Low quality with a transform that only moves: the pixels are copied, snapped to the
+    // nearest whole pixel of the screen.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale));
 }
 } // namespace temolan

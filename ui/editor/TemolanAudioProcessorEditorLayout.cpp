@@ -279,13 +279,21 @@ void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
     // the background, they cost nothing on the panels' repaints. A background kept for a
     // scale within a hundredth of the window's is resampled to it here once, so that every
     // repaint copies pixels instead of resampling them.
+    //
+    // The copy has no alpha channel (the canvas is opaque): a repaint then copies its pixels
+    // into the window's image, where an image with alpha would be blended pixel by pixel.
     if (background.scale == pixelScale)
-        withStaticLayers = background.image.createCopy();
+    {
+        withStaticLayers = juce::Image (juce::Image::RGB, background.image.getWidth(), background.image.getHeight(), false);
+        juce::Graphics copied (withStaticLayers);
+        copied.drawImageAt (background.image, 0, 0);
+    }
     else
     {
-        withStaticLayers = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
-                                        juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)), true);
+        withStaticLayers = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
+                                        juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)), false);
         juce::Graphics resampled (withStaticLayers);
+        resampled.fillAll (Palette::background);
         resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
     }

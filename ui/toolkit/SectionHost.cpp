@@ -13,31 +13,57 @@ juce::String withMiddleDots (const juce::String& text)
     return text.replace (" - ", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
 }
 
+namespace
+{
+/** Whether the clip reaches the box. Under the canvas's scaling JUCE's clipRegionIntersects
+    compares with the clip's bounding box, which spans every area of a repaint: a meter and
+    a panel far apart would reach every caption between them. */
+bool clipReaches (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    if (! g.clipRegionIntersects (box))
+        return false;
+    juce::Graphics::ScopedSaveState saved (g);
+    return g.reduceClipRegion (box);
+}
+} // namespace
+
+juce::Rectangle<int> SectionHost::labelBox (const Label& label)
+{
+    return { label.x, label.y - 2, label.width, label.height + 4 };
+}
+
+juce::Rectangle<int> SectionHost::noteBox (const Note& note)
+{
+    return { note.x, note.y - 2, note.width, 14 * (juce::StringArray::fromLines (tr (note.text)).size() + 1) };
+}
+
 bool SectionHost::clipTouchesFurniture (juce::Graphics& g) const
 {
     // Generous boxes around everything paint draws: a caption strip's dot, title and hint
     // end 34 units below its top; a legend runs leftwards from its right edge.
     for (const auto& section : sections)
-        if (g.clipRegionIntersects ({ section.x, section.y, section.width, 36 }))
+        if (clipReaches (g, { section.x, section.y, section.width, 36 }))
             return true;
     for (const auto& label : labels)
-        if (g.clipRegionIntersects ({ label.x, label.y - 2, label.width, label.height + 4 }))
+        if (clipReaches (g, labelBox (label)))
             return true;
     for (const auto& note : notes)
-        if (g.clipRegionIntersects ({ note.x, note.y - 2, note.width, 14 * (juce::StringArray::fromLines (tr (note.text)).size() + 1) }))
+        if (clipReaches (g, noteBox (note)))
             return true;
     for (const auto& legend : legends)
-        if (g.clipRegionIntersects ({ 0, legend.y - 4, legend.x + 4, 24 }))
+        if (clipReaches (g, { 0, legend.y - 4, legend.x + 4, 24 }))
             return true;
     for (const auto& rule : rules)
-        if (g.clipRegionIntersects (rule))
+        if (clipReaches (g, rule))
             return true;
     return false;
 }
 
 void SectionHost::paint (juce::Graphics& g)
 {
-    // Most repaints are of a panel alone, which none of the printed furniture reaches.
+    // Most repaints are of a panel alone, which none of the printed furniture reaches; of the
+    // rest (a meter inside a caption strip's box, say) each item is drawn only where its own
+    // box meets the clip.
     if (! clipTouchesFurniture (g))
         return;
 
@@ -47,30 +73,36 @@ void SectionHost::paint (juce::Graphics& g)
     for (auto& section : sections)
     {
         const float cx = (float) section.x + 18.0f;
+        section.shownHint = withMiddleDots (tr (section.hint));
 
         if (section.title.isNotEmpty())
         {
+            const auto title = tr (section.title.toUpperCase());
+            section.textStart = cx + 16.0f + captionFont.getStringWidthFloat (title) + 10.0f;
+
+            // The dot's halo and the title end before the hint starts.
+            if (! clipReaches (g, { section.x, section.y, (int) std::ceil (section.textStart) - section.x, 36 }))
+                continue;
+
             drawGlowDot (g, { cx + 3.5f, (float) section.y + 16.0f + hF / 2.0f + 0.5f }, 7.0f, section.accent, 1.0f);
 
-            const auto title = tr (section.title.toUpperCase());
             g.setColour (Palette::text);
             g.setFont (captionFont);
             drawText (g, title,
                         juce::Rectangle<float> (cx + 16.0f, (float) section.y + 16.0f,
                                                 (float) (section.x + section.width) - cx - 16.0f, hF),
                         juce::Justification::centredLeft, false);
-            section.textStart = cx + 16.0f + captionFont.getStringWidthFloat (title) + 10.0f;
         }
         else
         {
             section.textStart = cx;
         }
-
-        section.shownHint = withMiddleDots (tr (section.hint));
     }
 
     for (const auto& label : labels)
     {
+        if (! clipReaches (g, labelBox (label)))
+            continue;
         g.setFont (getFont (9.5f, label.bold ? 600 : 400, label.tight ? 0.04f : 0.14f));
         g.setColour (label.bold ? juce::Colour (0xffaebcd6u) : Palette::textDim);
         drawText (g, withMiddleDots (tr (label.text)),
@@ -82,6 +114,8 @@ void SectionHost::paint (juce::Graphics& g)
     const auto smallNoteFont = legibleFont (g, getFont (9.0f, 400, 0.0f));
     for (const auto& note : notes)
     {
+        if (! clipReaches (g, noteBox (note)))
+            continue;
         float lineTop = (float) note.y;
         for (const auto& line : juce::StringArray::fromLines (tr (note.text)))
         {
@@ -98,6 +132,14 @@ void SectionHost::paint (juce::Graphics& g)
     const float hG = legendFont.getHeight();
     for (const auto& legend : legends)
     {
+        // The legend runs leftwards from its right edge: only its own extent is tested.
+        float extent = 0.0f;
+        for (const auto& item : legend.items)
+            extent += legendFont.getStringWidthFloat (tr (item.text)) + (item.line ? 17.0f : 14.0f) + 14.0f;
+        if (! clipReaches (g, { legend.x - (int) std::ceil (extent) - 4, legend.y - 4, (int) std::ceil (extent) + 8,
+                                (int) std::ceil (hG) + 8 }))
+            continue;
+
         const float mid = (float) legend.y + hG / 2.0f;
         float u = (float) legend.x;
 
@@ -140,6 +182,9 @@ void SectionHost::paint (juce::Graphics& g)
 
         const int weight = isStatus ? 600 : 400;
         const float room = (float) (section.x + section.width - section.rightInset) - section.textStart - 8.0f;
+        const int textLeft = (int) std::floor (section.textStart) - 1;
+        if (! clipReaches (g, { textLeft, section.y, (int) std::ceil (section.textStart + std::max (room, 0.0f)) + 2 - textLeft, 36 }))
+            continue;
 
         const auto wide = legibleFont (g, getFont (9.0f, weight, 0.14f));
         if (text != section.measuredText || wide.getHeight() != section.measuredHeight)

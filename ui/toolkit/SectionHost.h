@@ -71,6 +71,8 @@ public:
 
 private:
     bool clipTouchesFurniture (juce::Graphics& g) const;
+    static juce::Rectangle<int> labelBox (const Label& label);
+    static juce::Rectangle<int> noteBox (const Note& note);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionHost)
 };

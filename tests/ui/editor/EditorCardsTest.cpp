@@ -1,8 +1,14 @@
 #include "ModuleCardTestAccess.h"
 #include "support/EditorTestSupport.h"
+#include "ui/toolkit/CanvasBackground.h"
+#include "ui/toolkit/Palette.h"
 #include "ui/toolkit/RotaryControl.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace temolan
 {
@@ -69,5 +75,79 @@ TEST (EditorCards, DeEssCollapsesFromTheDefaultLayoutAndTheLayoutSurvivesANewEdi
     EXPECT_TRUE (EditorTestAccess::card (*rig.editor, 0).isCollapsed());
     EXPECT_EQ (EditorTestAccess::rack (*rig.editor).getLayoutString(), "deess:0,advanced:1");
 }
+TEST (EditorCards, KeptCardGlassFollowsCollapseDragScaleSizeAndSkin)
+{
+    // The cards keep their glass as drawn: after each change a card's paint must still match
+    // the glass drawn afresh from the canvas background, or a kept picture has gone stale.
+    test::EditorRig rig ({ false, true });
+    rig.tick (12);
+
+    auto worstDifference = [&rig] (int index, bool dragging, float scale)
+    {
+        auto& card = EditorTestAccess::card (*rig.editor, index);
+        auto& canvas = EditorTestAccess::canvas (*rig.editor);
+        const int w = (int) std::ceil ((float) card.getWidth() * scale), h = (int) std::ceil ((float) card.getHeight() * scale);
+        juce::Image viaCard (juce::Image::ARGB, w, h, true), direct (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (viaCard);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            card.onPaintCard (g, card, dragging);
+        }
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawGlassCard (g, card.getLocalBounds().toFloat(), canvas.getLocalPoint (&card, juce::Point<int>()).toFloat(),
+                           22.0f, canvas.background, dragging);
+        }
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto a = viaCard.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            }
+        return worst;
+    };
+
+    auto collapseFirst = [&rig]
+    {
+        EditorTestAccess::card (*rig.editor, 0).collapseButton.triggerClick();
+        // The rack moves the cards on its own timer, by the ticks' clock.
+        for (int i = 0; i < 30; ++i)
+        {
+            rig.tick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int card;
+        bool dragging;
+        float scale;
+    };
+    const Step steps[] = {
+        { "first paint", [] {}, 0, false, 1.0f },
+        { "the same again", [] {}, 0, false, 1.0f },
+        { "collapsed", collapseFirst, 0, false, 1.0f },
+        { "the other card moved", [] {}, 1, false, 1.0f },
+        { "dragged", [] {}, 1, true, 1.0f },
+        { "another pixel scale", [] {}, 1, true, 2.0f },
+        { "another window size", [&rig] { rig.editor->setSize (1296, 810); rig.tick (12); }, 1, true, 2.0f },
+        { "another skin", [&rig] { applySkin (1); rig.tick (12); }, 1, true, 2.0f },
+        { "open again", collapseFirst, 0, false, 2.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_LE (worstDifference (step.card, step.dragging, step.scale), 2) << step.what;
+    }
+    applySkin (0);
+}
+
 } // namespace
 } // namespace temolan

@@ -6,7 +6,9 @@
 #include "ui/editor/PanelDrawing.h"
 #include "ui/editor/RibbonPanel.h"
 #include "ui/editor/SibilantEvents.h"
+#include "support/ProcessorParameters.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Translation.h"
 
 #include <cmath>
 #include <limits>
@@ -345,6 +347,92 @@ TEST_F (HistoryPanels, GroupsStayInPlaceFromOneTickToTheNext)
         if (added == 1)
             saveTestPicture (after, "ribbon-shifted");
     }
+}
+
+TEST_F (HistoryPanels, DetectorScrolledCurveEqualsAFreshDrawing)
+{
+    // Whatever the detector keeps from one paint to the next, after any sequence of ticks
+    // (uneven batches, a resize, another language, a threshold move, a jump past the window)
+    // its picture is the one a new panel draws at once.
+    struct Sequence
+    {
+        const char* what;
+        int width;
+        float scale;
+        std::vector<int> framesPerTick;
+        int changeAt;            // tick at which the change below happens; -1 none
+        int newWidth;            // 0 keeps the width
+        const char* language;    // nullptr keeps it
+        float threshold;         // 0 keeps it
+    };
+    const Sequence sequences[] = {
+        { "steady ticks", 1096, 1.0f, std::vector<int> (40, 7), -1, 0, nullptr, 0.0f },
+        { "uneven ticks at a fractional scale", 1096, 0.9f, { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 }, -1, 0, nullptr, 0.0f },
+        { "a resize on the way", 1096, 1.0f, std::vector<int> (24, 6), 10, 700, nullptr, 0.0f },
+        { "another language on the way", 900, 2.0f, std::vector<int> (20, 7), 8, 0, "ru", 0.0f },
+        { "the threshold moves", 1096, 1.5f, std::vector<int> (20, 7), 12, 0, nullptr, -30.0f },
+        { "more than the window in one tick", 1096, 1.0f, { 7, 7, 1800, 7, 7 }, -1, 0, nullptr, 0.0f },
+    };
+
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+            feed.add ((frameNumber / 30) % 4 == 0 ? sibilantFrame (-20.0f, -6.0f)
+                                                   : voiceFrame (-40.0f + (float) ((frameNumber * 7) % 13) * 2.0f,
+                                                                 -45.0f + (float) ((frameNumber * 5) % 17) * 2.5f),
+                      1);
+    };
+    auto paintAt = [] (juce::Component& panel, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) panel.getWidth() * scale),
+                           (int) std::ceil ((float) panel.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::plotBackground);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        panel.paintEntireComponent (g, true);
+        return image;
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        setParameter (processor, "threshold", -12.0f);
+        addFrames (1700);
+        DetectorPanel scrolled (processor, *feed.history);
+        scrolled.setBounds (0, 0, sequence.width, 84);
+        scrolled.tick();
+        paintAt (scrolled, sequence.scale);
+
+        for (size_t tick = 0; tick < sequence.framesPerTick.size(); ++tick)
+        {
+            if ((int) tick == sequence.changeAt)
+            {
+                if (sequence.newWidth > 0)
+                    scrolled.setBounds (0, 0, sequence.newWidth, 84);
+                if (sequence.language != nullptr)
+                    setCurrentLanguage (sequence.language);
+                if (sequence.threshold != 0.0f)
+                    setParameter (processor, "threshold", sequence.threshold);
+            }
+            addFrames (sequence.framesPerTick[tick]);
+            scrolled.tick();
+            paintAt (scrolled, sequence.scale);
+        }
+        const auto afterScrolling = paintAt (scrolled, sequence.scale);
+
+        DetectorPanel fresh (processor, *feed.history);
+        fresh.setBounds (scrolled.getBounds());
+        fresh.tick();
+        const auto drawnAtOnce = paintAt (fresh, sequence.scale);
+        setCurrentLanguage ("en");
+
+        int differing = 0;
+        for (int y = 0; y < drawnAtOnce.getHeight(); ++y)
+            for (int x = 0; x < drawnAtOnce.getWidth(); ++x)
+                differing += coloursClose (afterScrolling.getPixelAt (x, y), drawnAtOnce.getPixelAt (x, y), 2) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << sequence.what;
+    }
+    setParameter (processor, "threshold", -12.0f);
 }
 
 TEST_F (HistoryPanels, ScrolledColumnsMatchAFreshDrawingWithinHalfAPixel)

@@ -168,6 +168,117 @@ TEST_F (SpectrumPanelTest, RepaintsOnlyWhenACurveOrAValueMoved)
     EXPECT_FALSE (state().shownEngineEnabled);
 }
 
+/** Records the repaint requests of one tick, then lets the panel paint again. */
+struct TickRepaints
+{
+    int whole = 0;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+class AreaRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit AreaRecorder (TickRepaints& r) : result (r) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++result.whole; return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { result.areas.push_back (area); return true; }
+    void releaseResources() override {}
+
+private:
+    TickRepaints& result;
+};
+
+TEST_F (SpectrumPanelTest, MovedCurvesRepaintEveryChangedPixelAndNotTheWholePanel)
+{
+    processor.prepareToPlay (48000.0, 512);
+    analyser.sampleRate = 48000.0;
+    panel->setVisible (true);
+
+    // A voice-like slope with formant bumps; each case moves them and the reading.
+    auto voice = [this] (float phase, float depth)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < (int) std::size (analyser.spectraDb[channel]); ++k)
+                analyser.spectraDb[channel][k] = -18.0f - 14.0f * std::log2 (1.0f + (float) k / 12.0f)
+                                                 + depth * std::sin ((float) k * 0.045f + phase)
+                                                 - (channel == 1 && k > 120 && k < 400 ? 6.0f : 0.0f);
+        ++analyser.frameCount;
+    };
+
+    struct Step
+    {
+        const char* what;
+        float phase, depth, reductionDb;
+    };
+    const Step steps[] = {
+        { "the bumps move a little", 0.3f, 6.0f, 0.0f },
+        { "they move more", 1.1f, 8.0f, 0.0f },
+        { "a cut shows its tag", 1.2f, 8.0f, -4.0f },
+        { "the tag's reading changes with the curves still", 1.2f, 8.0f, -9.0f },
+        { "curves and tag move together", 2.0f, 5.0f, -2.0f },
+        { "the cut ends: the tag leaves", 2.4f, 5.0f, 0.0f },
+    };
+
+    voice (0.0f, 6.0f);
+    panel->tick();
+    for (int i = 0; i < 8; ++i) // the first tick takes the values; the reading settles at 0
+        panel->tick();
+    auto before = test::snapshotOn (*panel, Palette::plotBackground);
+
+    bool anyPartial = false;
+    for (const auto& step : steps)
+    {
+        voice (step.phase, step.depth);
+        processor.measuredReductionDb = step.reductionDb;
+
+        TickRepaints repaints;
+        panel->setCachedComponentImage (new AreaRecorder (repaints));
+        repaints = {}; // attaching asked for a repaint of its own
+        panel->tick();
+        panel->setCachedComponentImage (nullptr);
+        const auto after = test::snapshotOn (*panel, Palette::plotBackground);
+
+        juce::RectangleList<int> covered;
+        for (const auto& area : repaints.areas)
+            covered.add (area);
+        int changed = 0, outside = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                {
+                    ++changed;
+                    if (repaints.whole == 0 && ! covered.containsPoint ({ x, y }))
+                        ++outside;
+                }
+
+        EXPECT_GT (changed, 0) << step.what;
+        EXPECT_EQ (outside, 0) << step.what << ": changed pixels that no repaint covers";
+        if (repaints.whole == 0)
+        {
+            const auto coveredArea = [&covered]
+            {
+                juce::int64 sum = 0;
+                for (const auto& r : covered)
+                    sum += (juce::int64) r.getWidth() * r.getHeight();
+                return sum;
+            }();
+            EXPECT_LT (coveredArea, (juce::int64) panel->getWidth() * panel->getHeight() * 3 / 4) << step.what;
+            anyPartial = true;
+        }
+        before = after;
+    }
+    EXPECT_TRUE (anyPartial) << "moving curves alone never repaint the whole panel";
+
+    // A moved value (here the threshold) still repaints the whole panel.
+    set (threshold, -24.0f);
+    TickRepaints repaints;
+    panel->setCachedComponentImage (new AreaRecorder (repaints));
+    repaints = {};
+    panel->tick();
+    panel->setCachedComponentImage (nullptr);
+    EXPECT_EQ (repaints.whole, 1);
+}
+
 TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
 {
     const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

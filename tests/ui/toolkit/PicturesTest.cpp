@@ -443,6 +443,68 @@ TEST_F (Pictures, SectionHostPaintsCaptionsLabelsNotesLegendsAndRules)
     EXPECT_GT (test::nearestColourDistance (back, { 100, 14, 200, 20 }, Palette::green), 40);
 }
 
+TEST_F (Pictures, SectionHostDrawsTheSameWhereAScaledRepaintOfSeveralAreasReaches)
+{
+    // A repaint of a few areas far apart, drawn at the window's scale as the canvas is: every
+    // item the areas reach is drawn there as a whole repaint draws it (glyphs may round a
+    // level differently), though the clip's bounding box spans items the areas do not reach.
+    SectionHost host;
+    host.setBounds (0, 0, 420, 220);
+    SectionHost::Section first;
+    first.width = 420; first.height = 120;
+    first.title = "Sibilance";
+    first.accent = Palette::accent;
+    first.hint = "DRAG THE BAND - DRAG THE LINE";
+    first.rightInset = 60;
+    host.sections.push_back (first);
+    SectionHost::Section second = first;
+    second.y = 120; second.height = 100;
+    second.title = "Out";
+    second.status = "BYPASS";
+    second.statusColour = Palette::red;
+    host.sections.push_back (second);
+    host.labels.push_back ({ 20, 60, 120, 14, "Threshold", true, false });
+    host.notes.push_back ({ 200, 60, 200, 40, "First line\nSecond line" });
+    host.legends.push_back ({ 400, 100, { { "In", Palette::accent, true }, { "Out", Palette::amber, false } } });
+    host.rules.push_back ({ 10, 116, 400, 1 });
+
+    const float scale = 0.9f;
+    auto paint = [&] (const juce::RectangleList<int>& clip)
+    {
+        juce::Image image (juce::Image::ARGB, 378, 198, true);
+        juce::Graphics g (image);
+        g.fillAll (base());
+        g.reduceClipRegion (clip);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        host.paint (g);
+        return image;
+    };
+
+    const juce::Rectangle<int> cases[][3] = {
+        { { 5, 10, 12, 20 }, { 300, 180, 20, 10 }, {} },            // the dot's halo, nothing else
+        { { 60, 15, 8, 8 }, { 350, 95, 30, 12 }, { 180, 60, 6, 30 } }, // title, legend, note
+        { { 200, 14, 40, 6 }, { 60, 130, 90, 14 }, { 100, 100, 120, 3 } }, // hint, status, rule
+        { { 0, 52, 30, 12 }, { 250, 125, 4, 4 }, {} },              // a label's start, empty spot
+    };
+
+    const auto whole = paint (juce::Rectangle<int> (0, 0, 378, 198));
+    for (const auto& areas : cases)
+    {
+        juce::RectangleList<int> clip;
+        for (const auto& area : areas)
+            if (! area.isEmpty())
+                clip.add (area);
+        const auto part = paint (clip);
+
+        int differing = 0;
+        for (const auto& area : clip)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    differing += coloursClose (part.getPixelAt (x, y), whole.getPixelAt (x, y), 2) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << clip.getBounds().toString();
+    }
+}
+
 TEST_F (Pictures, TooWideHintsTightenTheirSpacing)
 {
     SectionHost host;
