@@ -112,7 +112,7 @@ TEST (EditorCards, KeptCardGlassFollowsCollapseDragScaleSizeAndSkin)
 
     auto collapseFirst = [&rig]
     {
-        EditorTestAccess::card (*rig.editor, 0).collapseButton.triggerClick();
+        ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 0)).collapseButton.triggerClick();
         // The rack moves the cards on its own timer, by the ticks' clock.
         for (int i = 0; i < 30; ++i)
         {

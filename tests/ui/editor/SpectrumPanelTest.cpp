@@ -229,7 +229,7 @@ TEST_F (SpectrumPanelTest, MovedCurvesRepaintEveryChangedPixelAndNotTheWholePane
     for (const auto& step : steps)
     {
         voice (step.phase, step.depth);
-        processor.measuredReductionDb = step.reductionDb;
+        ProcessorTestAccess::measuredReductionDb (processor) = step.reductionDb;
 
         TickRepaints repaints;
         panel->setCachedComponentImage (new AreaRecorder (repaints));
