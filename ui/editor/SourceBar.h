@@ -108,6 +108,7 @@ private:
     bool lastPlaying = false;
     bool micOn = true;
     bool hasInputs = true;
+    bool statusShowsOpening = false;   // the last poll found the device still opening
 
     void openFileChooser();
     void showFileOverview (juce::Graphics& g, juce::Rectangle<int> area);
