@@ -585,4 +585,10 @@ bool SourceBar::overviewIsAtRest() const
            && ! offlineRenderer.isThreadRunning() && message.isEmpty()
            && (recorder == nullptr || ! recorder->isRecording());
 }
+
+bool SourceBar::isAtRest() const
+{
+    return overviewIsAtRest() && messageTicks == 0 && ! standalone::isDeviceOpening()
+           && (filePlayer == nullptr || ! filePlayer->isPlaying());
+}
 } // namespace temolan
