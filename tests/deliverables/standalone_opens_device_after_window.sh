@@ -17,17 +17,7 @@ need_tools pulseaudio pactl xdotool xwininfo import compare convert bc
 rm -rf "$output"
 mkdir -p "$output"
 make_private_home
-
-pulse_pid=""
-app_pid=""
-cleanup()
-{
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2> /dev/null || true
-    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
+end_session_on_exit
 
 start_null_sink
 write_interface_settings
