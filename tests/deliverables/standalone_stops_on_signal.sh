@@ -84,6 +84,8 @@ record_and_signal()
     kill -0 "$app_pid" 2> /dev/null && fail "SIG$signal: the program did not end within 15 s"
     wait "$app_pid" || status=$?
     app_pid=""
+    # The next start looks for the program's stream: the sound server must have dropped this one.
+    wait_for 10 bash -c "! pactl list short sink-inputs | grep -q ." || fail "the ended program's stream stayed"
     [ "$status" -eq 0 ] || fail "SIG$signal: the program ended with status $status"
 
     take_is_complete "$take" || fail "SIG$signal: the $extension take is not complete"
