@@ -31,4 +31,9 @@ bool requestDetectableKeyRepeat();
 // native window handles), so that a window manager stacks it above that window and never
 // lets a click on the window sink it. False when there is no window system connection.
 bool keepWindowAbove (void* dialogWindow, void* ownerWindow);
+
+// Whether the window system shows a native window now (mapped, with every ancestor mapped):
+// a window asked to show appears only when the server, or a window manager, has mapped it.
+// True where there is no window system connection to ask.
+bool isWindowViewable (void* window);
 } // namespace bmc::platform

@@ -181,4 +181,24 @@ bool keepWindowAbove (void* dialogWindow, void* ownerWindow)
         juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
     return setTransientFor != nullptr;
 }
+
+bool isWindowViewable (void* window)
+{
+    auto* display = openDisplay();
+    if (display == nullptr || window == nullptr)
+        return true;
+
+    XWindowAttributes attributes {};
+    bool viewable = false;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) window, &attributes) != 0)
+            viewable = attributes.map_state == IsViewable;
+    }
+
+    // The reply may have pulled input events into Xlib's queue.
+    if (windowEventsAreQueued())
+        juce::MessageManager::callAsync (dispatchQueuedWindowEvents);
+    return viewable;
+}
 } // namespace bmc::platform

@@ -1,6 +1,9 @@
 // The standalone program's application: JUCE's standalone shell, with its settings file read
 // by our guarded reader. JUCE's own application reads it with JUCE's XML parser, which a
 // damaged file (deep nesting, a processing instruction) crashes or hangs at every start.
+// The audio device opens after the window shows (DeviceOpening).
+
+#include "DeviceOpening.h"
 
 #include "ui/toolkit/ShellSettings.h"
 
@@ -20,14 +23,24 @@ public:
     void initialise (const juce::String&) override
     {
         settings = temolan::shellsettings::open();
+        deviceOpening = std::make_unique<temolan::DeviceOpening> (*settings);
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
         window->setVisible (true);
+        deviceOpening->begin (*window);
     }
 
     void shutdown() override
     {
+        if (deviceOpening != nullptr)
+            deviceOpening->windowClosing();
+
         window = nullptr;
+
+        if (deviceOpening != nullptr)
+            deviceOpening->windowClosed();
+
+        deviceOpening = nullptr;
 
         if (settings != nullptr)
             settings->saveIfNeeded();
@@ -56,6 +69,7 @@ public:
 
 private:
     std::unique_ptr<temolan::SettingsFile> settings;
+    std::unique_ptr<temolan::DeviceOpening> deviceOpening;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 } // namespace

@@ -40,6 +40,22 @@ write_interface_settings()
     } > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings"
 }
 
+# On exit: ends the program (app_pid) and the sound server (pulse_pid) the script started,
+# both empty until then, and removes the private home.
+end_session_on_exit()
+{
+    pulse_pid=""
+    app_pid=""
+    trap end_session EXIT
+}
+end_session()
+{
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2> /dev/null || true
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$home"
+}
+
 # Waits up to $1 seconds for the command that follows to succeed; polls every 50 ms, fine
 # enough for the benchmark's time to the first window.
 wait_for()

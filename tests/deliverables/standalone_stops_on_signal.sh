@@ -16,17 +16,7 @@ need_tools pulseaudio pactl xdotool xwininfo soxi bc od import
 rm -rf "$output"
 mkdir -p "$output"
 make_private_home
-
-pulse_pid=""
-app_pid=""
-cleanup()
-{
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2> /dev/null || true
-    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
+end_session_on_exit
 
 start_null_sink
 
@@ -94,6 +84,8 @@ record_and_signal()
     kill -0 "$app_pid" 2> /dev/null && fail "SIG$signal: the program did not end within 15 s"
     wait "$app_pid" || status=$?
     app_pid=""
+    # The next start looks for the program's stream: the sound server must have dropped this one.
+    wait_for 10 bash -c "! pactl list short sink-inputs | grep -q ." || fail "the ended program's stream stayed"
     [ "$status" -eq 0 ] || fail "SIG$signal: the program ended with status $status"
 
     take_is_complete "$take" || fail "SIG$signal: the $extension take is not complete"

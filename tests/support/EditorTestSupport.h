@@ -52,6 +52,8 @@ struct EditorTestAccess
     static WindowStateWatch& windowState (Editor& e) { return e.windowState; }
     static DialogKeeper& dialogKeeper (Editor& e) { return e.dialogKeeper; }
     static bool fileDragOver (Editor& e) { return e.fileDragOver; }
+    static int timerInterval (Editor& e) { return e.getTimerInterval(); }
+    static juce::MouseListener& mouseWakesTicks (Editor& e) { return e.mouseWakesTicks; }
     static void setFileDragOver (Editor& e, bool over) { if (over) e.fileDragEnter ({}, 0, 0); else e.fileDragExit ({}); }
 };
 

@@ -505,6 +505,7 @@ void SourceBar::showRecordingBadge (juce::Graphics& g)
 
 void SourceBar::pollDevice()
 {
+    statusShowsOpening = standalone::isDeviceOpening();
     const auto text = standalone::deviceStatusText();
     const bool inputs = standalone::hasActiveInputs();
 
@@ -557,7 +558,8 @@ void SourceBar::tick()
         repaint (overviewBounds);
     }
 
-    if (--statusCountdown < 1)
+    // The device the shell opened after the window showed is shown at once, not at the next poll.
+    if (--statusCountdown < 1 || statusShowsOpening != standalone::isDeviceOpening())
     {
         statusCountdown = statusPollTicks;
         pollDevice();
@@ -582,5 +584,11 @@ bool SourceBar::overviewIsAtRest() const
     return quietTicks > quietTicksBeforeRest && processor.getInputSource() == liveInput
            && ! offlineRenderer.isThreadRunning() && message.isEmpty()
            && (recorder == nullptr || ! recorder->isRecording());
+}
+
+bool SourceBar::isAtRest() const
+{
+    return overviewIsAtRest() && messageTicks == 0 && ! standalone::isDeviceOpening()
+           && (filePlayer == nullptr || ! filePlayer->isPlaying());
 }
 } // namespace temolan

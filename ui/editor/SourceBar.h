@@ -57,6 +57,9 @@ public:
     /** Whether this tick may leave the overview alone: the live strip has scrolled to
         silence and nothing else moves over it. */
     bool overviewIsAtRest() const;
+    /** Nothing on the bar moves: the overview rests, no file plays, no notice counts down, no
+        device is opening. */
+    bool isAtRest() const;
 
     /** What a file dialog asks for; the answer is the chosen file (none when cancelled). */
     struct FileRequest
@@ -108,6 +111,7 @@ private:
     bool lastPlaying = false;
     bool micOn = true;
     bool hasInputs = true;
+    bool statusShowsOpening = false;   // the last poll found the device still opening
 
     void openFileChooser();
     void showFileOverview (juce::Graphics& g, juce::Rectangle<int> area);

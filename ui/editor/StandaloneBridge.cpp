@@ -13,7 +13,26 @@ juce::StandalonePluginHolder* holder()
 {
     return juce::StandalonePluginHolder::getInstance();
 }
+
+bool deviceOpening = false;
+bool openingTaken = false;
 } // namespace
+
+void setDeviceOpening (bool opening)
+{
+    deviceOpening = opening;
+    openingTaken = false;
+}
+
+bool isDeviceOpening()
+{
+    return deviceOpening;
+}
+
+bool openingStatusTaken()
+{
+    return openingTaken;
+}
 
 bool isActive()
 {
@@ -22,6 +41,9 @@ bool isActive()
 
 bool hasActiveInputs()
 {
+    if (deviceOpening)
+        return true;
+
     if (auto* h = holder())
         return deviceHasActiveInputs (h->deviceManager.getCurrentAudioDevice());
 
@@ -55,6 +77,12 @@ void setMicrophoneOn (bool on)
 
 juce::String deviceStatusText()
 {
+    if (deviceOpening)
+    {
+        openingTaken = true;
+        return tr ("Opening audio device...");
+    }
+
     if (auto* h = holder())
         return describeDevice (h->deviceManager.getCurrentAudioDevice());
 

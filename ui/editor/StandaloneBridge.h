@@ -18,6 +18,14 @@ void setMicrophoneOn (bool on);
 juce::String deviceStatusText();
 void showAudioSettings();
 
+/** The shell opens its audio device only after its window shows (opening can take a second
+    or two). While it is opening, the status reads tr("Opening audio device...") and the input
+    counts as active, so no hint claims there is none before the device is known. */
+void setDeviceOpening (bool opening);
+bool isDeviceOpening();
+/** Whether the status text was read since the opening began: the bar has it to paint. */
+bool openingStatusTaken();
+
 /** The status text of a device: "Speakers  -  48.0 kHz  -  480 samples", or the hint to
     open the audio settings when there is no device. */
 juce::String describeDevice (juce::AudioIODevice* device);

@@ -118,6 +118,7 @@ TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor&
     layoutInterface();
 
     addMouseListener (&mouseEndsFocusFrames, true);
+    addMouseListener (&mouseWakesTicks, true);
 
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
@@ -137,6 +138,7 @@ TemolanAudioProcessorEditor::~TemolanAudioProcessorEditor()
     if (keyTarget != nullptr)
         keyTarget->removeKeyListener (&windowKeys);
     removeMouseListener (&mouseEndsFocusFrames);
+    removeMouseListener (&mouseWakesTicks);
     stopTimer();
     setLookAndFeel (nullptr);
 }

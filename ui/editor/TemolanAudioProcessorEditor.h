@@ -110,6 +110,19 @@ public:
     static constexpr std::array<float, 5> interfaceScales { 0.75f, 0.9f, 1.0f, 1.25f, 1.5f };
 
     static constexpr int timerIntervalMs = 33;
+    /** The tick while nothing has moved for restTicks ticks: no sound in or out, no parameter,
+        notice, file, recording or export moving, nothing waiting. It still notices sound
+        or a parameter moved by the host at its next tick, and is short enough that the
+        analysis FIFOs do not overflow up to 96 kHz. The pointer, a key or a file dragged in
+        bring the 33 ms tick back at once. */
+    static constexpr int restingTimerIntervalMs = 150;
+    /** Quiet ticks before the tick rests, counted once the source bar's level strip has
+        scrolled to silence (eight seconds after the sound): by then the meters, the
+        reduction readout and the spectrum have fallen to rest too. */
+    static constexpr int restTicks = 60;
+
+    /** Back to the 33 ms tick at once (the person is using the window). */
+    void wakeTicks();
     static constexpr int tooltipDelayMs = 650;
     static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
     static constexpr float defaultScale = 0.9f;
@@ -164,6 +177,21 @@ private:
         TemolanAudioProcessorEditor& editor;
     };
 
+    /** Any pointer activity over the editor brings the 33 ms tick back. */
+    class MouseWakesTicks : public juce::MouseListener
+    {
+    public:
+        explicit MouseWakesTicks (TemolanAudioProcessorEditor& e) : editor (e) {}
+        void mouseEnter (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseMove (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseDown (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseDrag (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.wakeTicks(); }
+
+    private:
+        TemolanAudioProcessorEditor& editor;
+    };
+
     /** The product's look as JUCE's default look while any editor lives: JUCE's typeface
         cache asks the default look for the interface fonts. */
     struct DefaultLook
@@ -180,6 +208,11 @@ private:
         only redraws the panels' layers for a scale within the tolerance). */
     void followWindowScale();
     void showPendingUpdateOffer();
+    /** Whether nothing moved since the last tick (sound, parameters, the source bar, what
+        waits for a tick). */
+    bool nothingMoves();
+    /** The resting tick after restTicks quiet ticks, the 33 ms tick as soon as anything moves. */
+    void updateTickRate();
 
     void buildInterface();
     void rebuildInterface();
@@ -284,6 +317,9 @@ private:
     bool displayFitPending = true;
     WindowStateWatch windowState { *this };
     DialogKeeper dialogKeeper { *this };
+    MouseWakesTicks mouseWakesTicks { *this };
+    int quietTicks = 0;
+    std::array<double, numParameters> lastRawValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessorEditor)
 };

@@ -8,6 +8,7 @@ namespace temolan
 {
 bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    wakeTicks();
     dialogKeeper.noteUse();
 
     if (key.getKeyCode() == juce::KeyPress::tabKey && ! focusFramesVisible)
@@ -50,6 +51,7 @@ bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 bool TemolanAudioProcessorEditor::keyStateChanged (bool isKeyDown)
 {
+    wakeTicks();
     if (! recordKeyHeld)
         return false;
 
@@ -74,6 +76,7 @@ void TemolanAudioProcessorEditor::parentHierarchyChanged()
 {
     // A new window (or a window restored at its old size) may be larger than its display.
     displayFitPending = true;
+    wakeTicks();
 
     if (! isStandalone() || getParentComponent() == nullptr)
         return;
@@ -107,6 +110,7 @@ bool TemolanAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArra
 
 void TemolanAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
+    wakeTicks();
     fileDragOver = true;
     repaint();
 }
@@ -119,6 +123,7 @@ void TemolanAudioProcessorEditor::fileDragExit (const juce::StringArray&)
 
 void TemolanAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
+    wakeTicks();
     fileDragOver = false;
     repaint();
 

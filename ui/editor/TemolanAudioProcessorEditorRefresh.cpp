@@ -11,6 +11,8 @@ namespace
 {
 constexpr float backgroundScaleTolerance = 0.01f;
 constexpr int statusStripHeight = 40;
+// The level strip's own silence threshold (the source bar).
+constexpr float silentPeak = 1.0e-5f;
 } // namespace
 
 void TemolanAudioProcessorEditor::timerCallback()
@@ -29,6 +31,46 @@ void TemolanAudioProcessorEditor::timerCallback()
     // or click seconds late. They are handed on from the message loop, outside any component.
     if (bmc::platform::windowEventsAreQueued())
         juce::MessageManager::callAsync (bmc::platform::dispatchQueuedWindowEvents);
+
+    updateTickRate();
+}
+
+bool TemolanAudioProcessorEditor::nothingMoves()
+{
+    bool parametersStill = true;
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const double value = rawValue ((ParameterIndex) i);
+        parametersStill = parametersStill && value == lastRawValues[(size_t) i];
+        lastRawValues[(size_t) i] = value;
+    }
+
+    const auto& levels = audioProcessor.levels;
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        peak = juce::jmax (peak, levels.inputPeak[c].load(), levels.outputPeak[c].load());
+
+    return parametersStill && peak <= silentPeak && ! audioProcessor.sibilanceActive.load()
+           && scaleRecheckCountdown == 0
+           // Without a window there is no display to fit, until a window comes.
+           && ! (displayFitPending && getPeer() != nullptr)
+           && (updateOverlay == nullptr || ! updateOverlay->showPending)
+           && (sourceBar == nullptr || sourceBar->isAtRest());
+}
+
+void TemolanAudioProcessorEditor::updateTickRate()
+{
+    quietTicks = nothingMoves() ? juce::jmin (quietTicks + 1, restTicks) : 0;
+    const int interval = quietTicks >= restTicks ? restingTimerIntervalMs : timerIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void TemolanAudioProcessorEditor::wakeTicks()
+{
+    quietTicks = 0;
+    if (getTimerInterval() != timerIntervalMs)
+        startTimer (timerIntervalMs);
 }
 
 void TemolanAudioProcessorEditor::followWindowScale()

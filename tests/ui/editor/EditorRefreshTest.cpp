@@ -1,6 +1,7 @@
 #include "ModuleCardTestAccess.h"
 #include "UpdateOverlayTestAccess.h"
 #include "support/EditorTestSupport.h"
+#include "support/RepaintSpy.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
@@ -464,5 +465,92 @@ TEST (EditorRefresh, TwoEditorsShareOneSettingsStore)
 
     other.togglePresetPanel();
     EXPECT_FALSE (rig.settings->isPresetPanelVisible());
+}
+} // namespace temolan
+
+namespace temolan
+{
+namespace
+{
+void feedSilence (TemolanAudioProcessor& processor, double seconds)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < (int) (seconds * processor.getSampleRate()); done += 512)
+    {
+        // The block comes back processed: silence again for the next.
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (EditorRefresh, AnIdleEditorRestsItsTickPaintsNothingAndWakesOnAnyChange)
+{
+    using Editor = TemolanAudioProcessorEditor;
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    auto interval = [&] { return EditorTestAccess::timerInterval (editor); };
+    // Every repaint below the editor reaches its cached image.
+    auto& spy = test::spyOnRepaints (editor);
+
+    // Ticks until the tick rests (at most 2000).
+    auto ticksToRest = [&]
+    {
+        int ticks = 0;
+        for (; interval() != Editor::restingTimerIntervalMs && ticks < 2000; ++ticks)
+            rig.tick();
+        return ticks;
+    };
+
+    // Sound keeps the 33 ms tick, and so does the silence after it while the displays still
+    // move: the level strip shows the last eight seconds (242 ticks).
+    rig.feedVoice (0.5);
+    rig.tick (5);
+    EXPECT_EQ (interval(), Editor::timerIntervalMs);
+    feedSilence (*rig.processor, 1.0);
+    rig.tick (240);
+    EXPECT_EQ (interval(), Editor::timerIntervalMs);
+    const int ticks = ticksToRest();
+    ASSERT_EQ (interval(), Editor::restingTimerIntervalMs);
+    EXPECT_GE (ticks, Editor::restTicks);
+
+    // At rest nothing is repainted, tick after tick.
+    spy.repaints = 0;
+    rig.tick (100);
+    EXPECT_EQ (spy.repaints, 0);
+    EXPECT_EQ (interval(), Editor::restingTimerIntervalMs);
+
+    const auto pointer = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                           0.0f, 0.0f, &editor, &editor, juce::Time::getCurrentTime(), {},
+                                           juce::Time::getCurrentTime(), 1, false);
+    struct Wake
+    {
+        const char* what;
+        std::function<void()> cause;
+        bool atOnce;   // before the next tick; otherwise at it
+    };
+    const Wake wakes[] = {
+        { "a parameter moved by the host", [&] { rig.setParameter ("threshold", -31.0f); }, false },
+        { "sound arriving", [&] { rig.feedVoice (0.05); }, false },
+        { "the pointer moving over the window", [&] { EditorTestAccess::mouseWakesTicks (editor).mouseMove (pointer); }, true },
+        { "a click", [&] { EditorTestAccess::mouseWakesTicks (editor).mouseDown (pointer); }, true },
+        { "a key", [&] { editor.keyStateChanged (false); }, true },
+        { "a file dragged in", [&] { EditorTestAccess::setFileDragOver (editor, true); EditorTestAccess::setFileDragOver (editor, false); }, true },
+    };
+    for (const auto& wake : wakes)
+    {
+        SCOPED_TRACE (wake.what);
+        feedSilence (*rig.processor, 1.0);
+        ticksToRest();
+        ASSERT_EQ (interval(), Editor::restingTimerIntervalMs);
+
+        wake.cause();
+        if (wake.atOnce)
+            EXPECT_EQ (interval(), Editor::timerIntervalMs);
+        rig.tick();
+        EXPECT_EQ (interval(), Editor::timerIntervalMs);
+    }
+    editor.setCachedComponentImage (nullptr);
 }
 } // namespace temolan

@@ -338,6 +338,27 @@ TEST_F (SourceBarTest, TheDeviceIsPolledOnTheFirstTickAndEvery15)
     EXPECT_FALSE (parts().hasInputs);
 }
 
+TEST_F (SourceBarTest, WhileTheDeviceOpensTheBarSaysSoAndShowsTheResultAtOnce)
+{
+    // The shell opens its device after the window shows: the first poll finds it opening,
+    // with the input counted as active (no hint that there is none), and the tick after the
+    // open polls again without waiting for the next 15-tick poll.
+    standalone::setDeviceOpening (true);
+    EXPECT_FALSE (standalone::openingStatusTaken());
+    bar->tick();
+    EXPECT_EQ (parts().deviceStatus, "Opening audio device...");
+    EXPECT_TRUE (parts().hasInputs);
+    EXPECT_TRUE (standalone::openingStatusTaken());
+    tickTimes (3);
+    EXPECT_EQ (parts().deviceStatus, "Opening audio device...");
+
+    standalone::setDeviceOpening (false);
+    bar->tick();
+    EXPECT_TRUE (parts().deviceStatus.isEmpty()) << "outside the shell the status is empty";
+    EXPECT_FALSE (parts().hasInputs);
+    EXPECT_EQ (parts().statusCountdown, 15);
+}
+
 TEST_F (SourceBarTest, TheMicrophoneStateOfTheShellIsMirroredIntoTheSetting)
 {
     // Off in the setting; the shell (here: none, which reports the microphone on) decides.

@@ -12,7 +12,7 @@ struct SourceBarTestAccess
           openButton (b.openButton), micButton (b.micButton), recordButton (b.recordButton),
           thumbnail (b.thumbnail), message (b.message), levels (b.levels), levelWritePos (b.levelWritePos),
           messageTicks (b.messageTicks), statusCountdown (b.statusCountdown), micOn (b.micOn),
-          hasInputs (b.hasInputs)
+          hasInputs (b.hasInputs), deviceStatus (b.deviceStatus)
     {
     }
 
@@ -27,5 +27,6 @@ struct SourceBarTestAccess
     int& statusCountdown;
     bool& micOn;
     bool& hasInputs;
+    juce::String& deviceStatus;
 };
 } // namespace temolan

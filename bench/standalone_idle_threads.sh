@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Where the standalone program's idle time goes, thread by thread: per thread the CPU share of
+# one core and the wake-ups a second (voluntary and involuntary context switches), measured
+# from /proc once nothing moves any more (no file, no first-start notice, the level strip at
+# rest, the pointer outside the window). Runs under its own Xvfb with a PulseAudio null sink
+# reached through ALSA's "pulse" device, both with a private XDG_RUNTIME_DIR and HOME. Not a
+# test: it prints figures.
+#
+# usage: standalone_idle_threads.sh STANDALONE_BINARY [SECONDS] [WIDTH]
+#   SECONDS  length of the measurement (default 10)
+#   WIDTH    window width to measure at, the height follows the 16:10 canvas (default: as opened)
+set -euo pipefail
+binary="$(realpath "$1")"
+seconds="${2:-10}"
+width="${3:-}"
+
+# A display of its own, large enough for the biggest window.
+if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
+    TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 3000x1900x24 -nolisten tcp" "$0" "$@"
+fi
+
+# shellcheck source=../tests/deliverables/desktop_session.sh
+. "$(dirname "$0")/../tests/deliverables/desktop_session.sh"
+need_tools pulseaudio pactl xdotool xwininfo bc
+make_private_home
+output="$home"
+end_session_on_exit
+
+start_null_sink
+# The first-start microphone notice would keep the level strip moving for ten seconds.
+write_interface_settings microphoneHintShown=1
+start_program 30
+wait_for 15 bash -c "pactl list short sink-inputs | grep -q ." || fail "the program plays nothing into PulseAudio"
+
+if [ -n "$width" ]; then
+    read -r _ _ first_w first_h < <(geometry_of "$window")
+    bar=$((first_h - first_w * 900 / 1440))
+    xdotool windowsize --sync "$window" "$width" "$((width * 900 / 1440 + bar))" 2> /dev/null || true
+    xdotool windowmove --sync "$window" 0 0 2> /dev/null || true
+fi
+xdotool mousemove 2990 1890
+# The level strip shows the last eight seconds; then two more for everything to settle.
+sleep 12
+
+# One line per thread: id, name, utime + stime in clock ticks, context switches.
+threads()
+{
+    for task in /proc/"$app_pid"/task/*; do
+        # The name may hold blanks: the fields after it are counted from its closing bracket.
+        echo "$(basename "$task") $(tr ' ' '_' < "$task/comm") $(sed 's/.*) //' "$task/stat" | awk '{ print $12 + $13 }')" \
+             "$(awk '/^voluntary_ctxt/ { v = $2 } /^nonvoluntary_ctxt/ { n = $2 } END { print v + n }' "$task/status")"
+    done | sort
+}
+process_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
+
+threads > "$home/before"
+before="$(process_ticks)"
+sleep "$seconds"
+threads > "$home/after"
+after="$(process_ticks)"
+
+ticks="$(getconf CLK_TCK)"
+read -r _ _ shown_w shown_h < <(geometry_of "$window")
+echo "window ${shown_w}x${shown_h}, idle for $seconds s: $(echo "scale=2; 100 * ($after - $before) / $ticks / $seconds" | bc -l) % of one core"
+join "$home/before" "$home/after" | awk -v s="$seconds" -v t="$ticks" '
+    { cpu = 100 * ($6 - $3) / t / s; wakeups = ($7 - $4) / s
+      if (cpu > 0 || wakeups > 0) printf "  %-20s %5.2f %% of one core %8.1f wake-ups/s\n", $2, cpu, wakeups }'
