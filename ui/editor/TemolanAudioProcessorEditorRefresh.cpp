@@ -45,16 +45,16 @@ bool TemolanAudioProcessorEditor::nothingMoves()
         lastRawValues[(size_t) i] = value;
     }
 
-    const auto& levels = audioProcessor.levels;
+    const auto& levels = audioProcessor.getLevels();
     float peak = 0.0f;
     for (int c = 0; c < 2; ++c)
         peak = juce::jmax (peak, levels.inputPeak[c].load(), levels.outputPeak[c].load());
 
-    return parametersStill && peak <= silentPeak && ! audioProcessor.sibilanceActive.load()
+    return parametersStill && peak <= silentPeak && ! audioProcessor.isSibilanceActive()
            && scaleRecheckCountdown == 0
            // Without a window there is no display to fit, until a window comes.
            && ! (displayFitPending && getPeer() != nullptr)
-           && (updateOverlay == nullptr || ! updateOverlay->showPending)
+           && (updateOverlay == nullptr || ! updateOverlay->hasPendingOffer())
            && (sourceBar == nullptr || sourceBar->isAtRest());
 }
 

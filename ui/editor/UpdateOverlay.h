@@ -45,6 +45,8 @@ public:
 
     /** Shows an offer that an automatic check left pending, when it may be shown now. */
     void presentIfPending();
+    // An automatic check's offer still waiting for the window to show it.
+    bool hasPendingOffer() const noexcept { return showPending; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
