@@ -57,11 +57,15 @@ void DetectorPanel::tick()
 
     const bool q = isHistoryQuiet (history);
     const bool thresholdMoved = t != lastThreshold;
+    const bool framesMoved = history.totalFrames != lastTotalFrames;
     const bool wasQuiet = quiet;
 
     lastTotalFrames = history.totalFrames;
     lastThreshold = t;
     quiet = q;
+
+    if (framesMoved)
+        buildCurve();
 
     if (q && wasQuiet && ! thresholdMoved)
         return;
@@ -78,15 +82,28 @@ void DetectorPanel::paintBackground (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (plotLeft, (float) juce::roundToInt (levelToY (level, h)), w - plotLeft, 1.0f));
 }
 
-void DetectorPanel::buildCurve (float plotW, float bottom)
+void DetectorPanel::resized()
+{
+    buildCurve();
+}
+
+void DetectorPanel::buildCurve()
 {
     curve.clear();
     area.clear();
+    stroke.clear();
+
+    const float bottom = (float) getHeight() - bottomMargin;
+    const float plotW = (float) getWidth() - plotLeft;
 
     const int n = shownFrameCount (history);
     // A panel too small to hold a plot draws no curve (and no gradient without height).
     if (n <= 1 || quiet || plotW <= 0.0f || bottom - plotTop < 1.0f)
         return;
+
+    const int points = n / HistoryWindow::groupSize + 4;
+    curve.preallocateSpace (3 * points);
+    area.preallocateSpace (3 * points + 12);
 
     const double px = plotW / (double) HistoryWindow::shownFrames;
     const auto total = history.totalFrames;
@@ -122,10 +139,11 @@ void DetectorPanel::buildCurve (float plotW, float bottom)
         return;
 
     curve.lineTo (plotW, lastY);
-    area = curve;
+    area.addPath (curve);
     area.lineTo (plotW, bottom);
     area.lineTo (firstX, bottom);
     area.closeSubPath();
+    juce::PathStrokeType (1.1f).createStrokedPath (stroke, curve);
 }
 
 void DetectorPanel::paint (juce::Graphics& g)
@@ -154,8 +172,6 @@ void DetectorPanel::paint (juce::Graphics& g)
     drawText (g, formatNumber (t, 0), juce::Rectangle<float> (0.0f, juce::jmax (0.0f, juce::jmin (thrY - 6.5f, h - 13.0f)), 23.0f, 13.0f),
                 juce::Justification::centredRight, false);
 
-    buildCurve (plotW, bottom);
-
     if (! curve.isEmpty())
     {
         juce::Graphics::ScopedSaveState moved (g);
@@ -174,7 +190,7 @@ void DetectorPanel::paint (juce::Graphics& g)
         }
 
         g.setColour (Palette::accentLight.withAlpha ((juce::uint8) 0xcc));
-        g.strokePath (curve, juce::PathStrokeType (1.1f));
+        g.fillPath (stroke);
     }
 
     g.setColour (Palette::amber);

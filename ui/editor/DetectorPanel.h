@@ -22,6 +22,7 @@ public:
     void tick() override;
     void paintBackground (juce::Graphics& g) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     /** y of a level in a panel of this height: 0 dB at the top (8), -60 dB and below at
         the bottom (height - 6). */
@@ -31,13 +32,15 @@ public:
         at or below -72 dB (no voice, so the detector's floor means nothing). */
     static float curveLevelDb (const MeterFrame& frame) noexcept;
 
-    /** The curve and its area as the last paint built them, relative to the plot. */
+    /** The curve and its area as the last tick or resize built them, relative to the plot. */
     const juce::Path& getCurve() const noexcept { return curve; }
     const juce::Path& getArea() const noexcept { return area; }
 
 private:
     float currentThreshold() const noexcept;
-    void buildCurve (float plotW, float bottom);
+    /** Builds the curve, its area and its stroke from the history at the current size,
+        so that paint only fills them. */
+    void buildCurve();
 
     const LevelHistory& history;
     std::atomic<float>* threshold = nullptr;
@@ -46,7 +49,9 @@ private:
     float lastThreshold = 1.0f;     // outside the threshold's range, so the first tick repaints
     bool quiet = false;
 
-    juce::Path curve, area;
+    // The stroke is an outline made from lines alone: the same at every scale, so a paint
+    // at any scale fills it as a stroke there would.
+    juce::Path curve, area, stroke;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
 };

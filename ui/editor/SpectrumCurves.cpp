@@ -113,11 +113,12 @@ bool rebuildCurve (const float* spectrumDb, const std::vector<BinRange>& bins,
     return takeCurveIfMoved (work, curve);
 }
 
-juce::Path makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed)
+void makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed, juce::Path& path)
 {
-    juce::Path path;
+    path.clear();
     if (curve.empty())
-        return path;
+        return;
+    path.preallocateSpace ((int) curve.size() * 3 + 12);
 
     path.startNewSubPath (geometry.columnX (0), curvePointY (geometry, curve[0]));
     for (size_t i = 1; i < curve.size(); ++i)
@@ -129,14 +130,14 @@ juce::Path makeCurvePath (const SpectrumGeometry& geometry, const std::vector<fl
         path.lineTo (SpectrumGeometry::left, geometry.bottom());
         path.closeSubPath();
     }
-    return path;
 }
 
-juce::Path makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,
-                                const std::vector<float>& output)
+void makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,
+                          const std::vector<float>& output, juce::Path& path)
 {
-    juce::Path path;
+    path.clear();
     const int n = (int) juce::jmin (input.size(), output.size());
+    path.preallocateSpace (n * 6 + 12);
     int segmentStart = -1;
 
     auto closeSegment = [&] (int end)
@@ -168,6 +169,19 @@ juce::Path makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vec
     }
     if (segmentStart >= 0)
         closeSegment (n);
+}
+juce::Path makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed)
+{
+    juce::Path path;
+    makeCurvePath (geometry, curve, closed, path);
+    return path;
+}
+
+juce::Path makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,
+                                const std::vector<float>& output)
+{
+    juce::Path path;
+    makeRemovedAreaPath (geometry, input, output, path);
     return path;
 }
 } // namespace temolan

@@ -42,11 +42,15 @@ bool takeCurveIfMoved (const std::vector<float>& work, std::vector<float>& curve
 bool rebuildCurve (const float* spectrumDb, const std::vector<BinRange>& bins,
                    std::vector<float>& work, std::vector<float>& curve) noexcept;
 
-/** The curve through the columns, optionally closed along the plot's bottom edge. */
+/** The curve through the columns, optionally closed along the plot's bottom edge, into
+    path (its storage is kept, so a rebuild at the same size allocates nothing). */
+void makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed, juce::Path& path);
 juce::Path makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed);
 
 /** The areas where the input lies more than 0.4 dB above the output (and above -60 dB):
-    what the engine took away. */
+    what the engine took away, into path. */
+void makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,
+                          const std::vector<float>& output, juce::Path& path);
 juce::Path makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,
                                 const std::vector<float>& output);
 } // namespace temolan

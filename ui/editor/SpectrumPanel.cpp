@@ -67,6 +67,23 @@ void SpectrumPanel::resized()
     columnBins.assign (n, { 0.0f, 0.0f });
     lastSampleRate = 0.0;
     lastFrameCount = -1;
+    rebuildCurvePaths();
+}
+
+void SpectrumPanel::rebuildCurvePaths()
+{
+    const auto geo = geometry();
+    makeCurvePath (geo, outputCurve, true, outputArea);
+    makeCurvePath (geo, inputCurve, false, inputLine);
+    makeCurvePath (geo, outputCurve, false, outputLine);
+    makeRemovedAreaPath (geo, inputCurve, outputCurve, removedArea);
+
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (inputStroke, inputLine);
+    juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (outputGlow, outputLine);
+    juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (outputStroke, outputLine);
 }
 
 void SpectrumPanel::tick()
@@ -163,6 +180,8 @@ bool SpectrumPanel::readSources()
             const bool inputMoved = rebuildCurve (analyser.spectraDb[0], columnBins, inputWork, inputCurve);
             const bool outputMoved = rebuildCurve (analyser.spectraDb[1], columnBins, outputWork, outputCurve);
             changed = inputMoved || outputMoved;
+            if (changed)
+                rebuildCurvePaths();
         }
     }
 
@@ -257,17 +276,13 @@ void SpectrumPanel::paintBand (juce::Graphics& g, const SpectrumGeometry& geo, i
     g.fillRect ((float) fx, SpectrumGeometry::top, (float) juce::jmax (tx - fx, 1), geo.bottom() - SpectrumGeometry::top);
 }
 
-void SpectrumPanel::paintCurves (juce::Graphics& g, const SpectrumGeometry& geo)
+void SpectrumPanel::paintCurves (juce::Graphics& g, const SpectrumGeometry& geo) const
 {
     const float top = SpectrumGeometry::top, bottom = geo.bottom();
 
-    outputArea = makeCurvePath (geo, outputCurve, true);
     g.setGradientFill (verticalGradient (Palette::accent.withAlpha (0.34f), top, Palette::accent.withAlpha (0.02f), bottom));
     g.fillPath (outputArea);
 
-    inputLine = makeCurvePath (geo, inputCurve, false);
-    outputLine = makeCurvePath (geo, outputCurve, false);
-    removedArea = makeRemovedAreaPath (geo, inputCurve, outputCurve);
     if (! removedArea.isEmpty())
     {
         g.setGradientFill (verticalGradient (Palette::amberLight.withAlpha (0.95f), geo.dbToY (-12.0f),
@@ -276,14 +291,11 @@ void SpectrumPanel::paintCurves (juce::Graphics& g, const SpectrumGeometry& geo)
     }
 
     g.setColour (Palette::focusRing.withAlpha ((juce::uint8) 0x73));
-    g.strokePath (inputLine, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    const juce::PathStrokeType glow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType line (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.fillPath (inputStroke);
     g.setColour (Palette::accent.withAlpha ((juce::uint8) 0x29));
-    g.strokePath (outputLine, glow);
+    g.fillPath (outputGlow);
     g.setColour (Palette::accent.withAlpha (1.0f));
-    g.strokePath (outputLine, line);
+    g.fillPath (outputStroke);
 }
 
 void SpectrumPanel::paintThreshold (juce::Graphics& g, const BandLayout& layout, int fx, int tx)

@@ -90,7 +90,7 @@ private:
     float threshold() const;
 
     void paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx);
-    void paintCurves (juce::Graphics& g, const SpectrumGeometry& geo);
+    void paintCurves (juce::Graphics& g, const SpectrumGeometry& geo) const;
     void paintThreshold (juce::Graphics& g, const BandLayout& layout, int fx, int tx);
     void paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx);
     void paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY);
@@ -102,7 +102,14 @@ private:
     void beginGestures (int zone);
     void endGestures();
 
+    /** Builds the curves' area, removed area and strokes for the current curves and size,
+        so that paint only fills them. */
+    void rebuildCurvePaths();
+
+    // The curves as paint fills them. The strokes are outlines made from lines alone: the
+    // same at every scale, so a paint at any scale fills them as a stroke there would.
     juce::Path inputLine, outputLine, outputArea, removedArea;
+    juce::Path inputStroke, outputGlow, outputStroke;
 
     // The host change gestures this panel has begun and not yet ended, so that a panel
     // destroyed in the middle of a drag still releases them.
