@@ -54,6 +54,56 @@ TEST (DetectorMapping, QuietInputCountsAsFloor)
     }
 }
 
+TEST_F (HistoryPanels, DetectorCurveKeptFromATickPaintsAsAFreshPanelAfterResizesAndScaleChanges)
+{
+    // The curve's outline is built when frames arrive or the size changes and kept for later
+    // paints: a resize or a paint at another scale must not show the old size's outline.
+    std::vector<MeterFrame> frames;
+    for (int i = 0; i < 1400; ++i)
+        frames.push_back (i % 90 < 14 ? sibilantFrame (-8.0f - (float) (i % 7), -7.0f) : voiceFrame (-24.0f, -30.0f + (float) (i % 11)));
+    feed.add (frames);
+    const auto at = [] (juce::Component& c, float scale) { return paintedAt (c, scale, Palette::plotBackground); };
+
+    DetectorPanel panel (processor, *feed.history);
+    panel.setBounds (0, 0, 1096, 84);
+    panel.tick();
+    const auto firstPicture = at (panel, 1.0f);
+
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    const Case cases[] = { { 1096, 84, 2.0f }, { 700, 60, 1.0f }, { 1530, 118, 1.5f }, { 1530, 118, 0.75f }, { 1096, 84, 1.25f } };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.width) + "x" + juce::String (c.height) + " at " + juce::String (c.scale);
+        panel.setSize (c.width, c.height);
+        DetectorPanel fresh (processor, *feed.history);
+        fresh.setBounds (0, 0, c.width, c.height);
+        fresh.tick();
+        EXPECT_EQ (differingPixels (at (panel, c.scale), at (fresh, c.scale)), 0) << what;
+
+        // Frames arrive: the kept panel's tick builds the new curve at the new size.
+        feed.add (sibilantFrame (-6.0f, -9.0f), 40);
+        panel.tick();
+        DetectorPanel later (processor, *feed.history);
+        later.setBounds (0, 0, c.width, c.height);
+        later.tick();
+        const auto kept = at (panel, c.scale);
+        EXPECT_EQ (differingPixels (kept, at (later, c.scale)), 0) << what << ", after new frames";
+        savePicture (kept, "detector-kept-curve-" + juce::String (c.width) + "-x" + juce::String (juce::roundToInt (c.scale * 100.0f)));
+    }
+
+    // The pictures show a curve at all: the first differs from a panel with no frames.
+    HistoryFeed empty;
+    DetectorPanel blank (processor, *empty.history);
+    blank.setBounds (0, 0, 1096, 84);
+    blank.tick();
+    EXPECT_GT (differingPixels (firstPicture, at (blank, 1.0f)), 2000);
+}
+
 TEST_F (HistoryPanels, DetectorDrawsQuietInputAtTheFloor)
 {
     // Loud detector readings from an input at -72 dB stay on the floor, one pixel above the

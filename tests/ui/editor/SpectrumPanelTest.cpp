@@ -279,6 +279,60 @@ TEST_F (SpectrumPanelTest, MovedCurvesRepaintEveryChangedPixelAndNotTheWholePane
     EXPECT_EQ (repaints.whole, 1);
 }
 
+TEST_F (SpectrumPanelTest, CurvesKeptFromATickPaintAsAFreshPanelAfterResizesAndScaleChanges)
+{
+    // The curves' outlines are built when the curves move and kept for later paints: a
+    // resize or a paint at another scale must not show outlines of the old size or scale.
+    processor.prepareToPlay (48000.0, 512);
+    analyser.sampleRate = 48000.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < (int) std::size (analyser.spectraDb[channel]); ++k)
+            analyser.spectraDb[channel][k] = -16.0f - 13.0f * std::log2 (1.0f + (float) k / 10.0f)
+                                             + 7.0f * std::sin ((float) k * 0.05f)
+                                             - (channel == 1 && k > 150 && k < 450 ? 8.0f : 0.0f);
+    ++analyser.frameCount;
+    const auto at = [] (juce::Component& c, float scale) { return test::paintedAt (c, scale, Palette::plotBackground); };
+    panel->tick();
+    const auto firstPicture = at (*panel, 1.0f);
+
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+    const Case cases[] = { { 852, 166, 2.0f }, { 852, 166, 1.0f }, { 610, 140, 1.0f },
+                           { 1190, 230, 1.5f }, { 1190, 230, 0.75f }, { 852, 166, 1.25f } };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.width) + "x" + juce::String (c.height) + " at " + juce::String (c.scale);
+        SpectrumPanel fresh (processor, analyser);
+        fresh.setBounds (0, 0, c.width, c.height);
+
+        // Before the next tick and after it. A resize starts the curves again from silence,
+        // as a fresh panel's; at the same size the kept curves are the fresh panel's first.
+        const bool resizes = panel->getWidth() != c.width || panel->getHeight() != c.height;
+        panel->setSize (c.width, c.height);
+        if (! resizes)
+            fresh.tick();
+        EXPECT_EQ (test::differingPixels (at (*panel, c.scale), at (fresh, c.scale)), 0)
+            << what << ", before the tick";
+
+        panel->tick();
+        if (resizes)
+            fresh.tick();
+        const auto kept = at (*panel, c.scale);
+        EXPECT_EQ (test::differingPixels (kept, at (fresh, c.scale)), 0) << what;
+        test::savePicture (kept, "spectrum-kept-curves-" + juce::String (c.width) + "-x"
+                                     + juce::String (juce::roundToInt (c.scale * 100.0f)));
+    }
+
+    // The pictures show the curves at all: the first differs from a silent panel's.
+    SpectrumPanel silent (processor, analyser);
+    silent.setBounds (0, 0, 852, 166);
+    EXPECT_GT (test::differingPixels (firstPicture, at (silent, 1.0f)), 2000);
+}
+
 TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
 {
     const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
