@@ -1,10 +1,14 @@
 # Pieces every script that drives the standalone program on an X display shares. Sourced;
 # the script sets `home` (a private temporary home) and `output` (where screenshots go).
 
-# Runs the calling script again under a virtual display when it has none; call with "$@".
+# Runs the calling script again under a virtual display of its own; call with "$@". The
+# suite runs several of these scripts at once under one display, where one script's clicks
+# could land in another's window that happens to lie on top.
 ensure_display()
 {
-    [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+    if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
+        TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+    fi
 }
 
 # Checks that the tools named are installed.
