@@ -159,7 +159,7 @@ TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintStandalone);
 void openToFirstPaint (benchmark::State& state, bool reopen)
 {
     temolan::test::EditorRig rig;
-    rig.processor->editorFactory = createTemolanEditor;
+    rig.processor->setEditorFactory (createTemolanEditor);
     rig.feedVoice (1.0);
     const int width = (int) state.range (0);
     juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
