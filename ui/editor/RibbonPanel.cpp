@@ -259,23 +259,6 @@ const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int pha
     return look.drawn.back().image;
 }
 
-juce::Point<float> RibbonPanel::pixelOffset (float scale) const
-{
-    // Where the panel's origin falls inside a pixel of the window it is painted in: under a
-    // scale of the window that is not whole, the origin need not lie on a pixel's edge.
-    auto* window = getTopLevelComponent();
-    if (window == this || window == nullptr)
-        return {};
-
-    const auto origin = window->getLocalPoint (this, juce::Point<float>());
-    const auto unit = window->getLocalPoint (this, juce::Point<float> (1.0f, 1.0f)) - origin;
-    if (! (unit.x > 0.0f && unit.y > 0.0f))
-        return {};
-
-    const float x = origin.x * scale / unit.x, y = origin.y * scale / unit.y;
-    return { x - std::floor (x), y - std::floor (y) };
-}
-
 void RibbonPanel::drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset)
 {
     // The tag's image holds it at the same offset inside a pixel as it lands on here, so the
@@ -321,7 +304,7 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
     ++paintCount;
 
     juce::Graphics::ScopedSaveState saved (g);
-    const auto offset = useImages ? pixelOffset (scale) : juce::Point<float>();
+    const auto offset = useImages ? pixelOffsetInWindow (*this, scale) : juce::Point<float>();
     if (useImages)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 

@@ -56,7 +56,6 @@ private:
     struct TagLook;
     TagLook& findTagLook (bool deep, float deepestDb, float scale);
     const juce::Image& findTagImage (TagLook& look, int phaseX, int phaseY, float scale);
-    juce::Point<float> pixelOffset (float scale) const;
     void drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset);
     void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
