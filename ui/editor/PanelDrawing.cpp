@@ -3,6 +3,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/TextDrawing.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -61,6 +63,21 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
                                     (int) std::max (area.getWidth() - 40.0f, 0.0f),
                                     (int) std::max (area.getHeight(), 0.0f));
     drawFittedText (g, text, box, juce::Justification::centred, 2);
+}
+
+juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale)
+{
+    auto* window = component.getTopLevelComponent();
+    if (window == &component || window == nullptr)
+        return {};
+
+    const auto origin = window->getLocalPoint (&component, juce::Point<float>());
+    const auto unit = window->getLocalPoint (&component, juce::Point<float> (1.0f, 1.0f)) - origin;
+    if (! (unit.x > 0.0f && unit.y > 0.0f))
+        return {};
+
+    const float x = origin.x * scale / unit.x, y = origin.y * scale / unit.y;
+    return { x - std::floor (x), y - std::floor (y) };
 }
 
 void drawPill (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,

@@ -310,12 +310,20 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
 
     if (glowLevel > 0.0f)
     {
-        // A round glow squashed about its centre line into a flat halo behind the number.
-        juce::FillType glow (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) glowAlpha (glowLevel)), cx, 78.0f,
-                                                   Palette::amber.withAlpha ((juce::uint8) 0), cx + 96.0f, 78.0f, true));
-        glow.transform = juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 45.24f);
-        g.setFillType (glow);
-        g.fillRect (juce::Rectangle<float> (17.0f, 44.0f, juce::jmax (w - 36.0f, 0.0f), 92.0f));
+        // The halo is painted once per level into an image at the offset inside a pixel it
+        // lands on, and copied from there on whole pixels.
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (scale > 0.0f)
+        {
+            const auto offset = pixelOffsetInWindow (*this, scale);
+            const juce::Point<int> corner ((int) std::floor (17.0f * scale + offset.x) - 1, (int) std::floor (44.0f * scale + offset.y) - 1);
+            const auto& image = findReadoutGlow (scale, offset, corner);
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (image, juce::AffineTransform::translation ((float) corner.x - offset.x, (float) corner.y - offset.y)
+                                               .scaled (1.0f / scale));
+        }
     }
 
     const auto text = formatNumber ((float) readoutKey / 10.0f, 1);
@@ -334,6 +342,42 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
     drawText (g, "dB", juce::Rectangle<float> (x + numW + 5.0f, 46.0f + 0.76f * big.getHeight() - 0.78f * unit.getHeight(),
                                               unitW + 6.0f, unit.getHeight()),
                 juce::Justification::centredLeft, false);
+}
+
+const juce::Image& ReductionPanel::findReadoutGlow (float scale, juce::Point<float> offset, juce::Point<int> corner)
+{
+    const auto w = (float) getWidth();
+    if (readoutGlowsScale != scale || readoutGlowsWidth != w || readoutGlowsOffset != offset
+        || readoutGlowsPalette != getPaletteVersion())
+    {
+        readoutGlows.clear();
+        readoutGlowsScale = scale;
+        readoutGlowsWidth = w;
+        readoutGlowsOffset = offset;
+        readoutGlowsPalette = getPaletteVersion();
+    }
+
+    for (const auto& glow : readoutGlows)
+        if (glow.level == glowLevel)
+            return glow.image;
+
+    const float cx = (w - 32.0f) / 2.0f + 15.0f;
+    const int width = (int) std::ceil (juce::jmax (w - 36.0f, 0.0f) * scale) + 3;
+    const int height = (int) std::ceil (92.0f * scale) + 3;
+    ReadoutGlow made { glowLevel, juce::Image (juce::Image::ARGB, width, height, true) };
+    {
+        juce::Graphics glowG (made.image);
+        glowG.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y));
+
+        // A round glow squashed about its centre line into a flat halo behind the number.
+        juce::FillType glow (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) glowAlpha (glowLevel)), cx, 78.0f,
+                                                   Palette::amber.withAlpha ((juce::uint8) 0), cx + 96.0f, 78.0f, true));
+        glow.transform = juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 45.24f);
+        glowG.setFillType (glow);
+        glowG.fillRect (juce::Rectangle<float> (17.0f, 44.0f, juce::jmax (w - 36.0f, 0.0f), 92.0f));
+    }
+    readoutGlows.push_back (std::move (made));
+    return readoutGlows.back().image;
 }
 
 void ReductionPanel::paintMeter (juce::Graphics& g)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace temolan
 {
@@ -73,6 +74,7 @@ private:
 
     void paintLamp (juce::Graphics& g);
     void paintReadout (juce::Graphics& g);
+    const juce::Image& findReadoutGlow (float scale, juce::Point<float> offset, juce::Point<int> corner);
     void paintMeter (juce::Graphics& g);
     void paintStatistics (juce::Graphics& g);
 
@@ -87,6 +89,18 @@ private:
     float lastRange = -1.0f;    // forces the first statistics repaint
     float glowLevel = 0.0f;
     bool lampOn = false;
+
+    // The readout's halo at each glow level painted so far, for one width, pixel scale,
+    // offset inside a pixel and palette: a gradient under a transform costs a lot per pixel.
+    struct ReadoutGlow
+    {
+        float level = 0.0f;
+        juce::Image image;
+    };
+    std::vector<ReadoutGlow> readoutGlows;
+    float readoutGlowsScale = 0.0f, readoutGlowsWidth = 0.0f;
+    juce::Point<float> readoutGlowsOffset;
+    int readoutGlowsPalette = -1;
     juce::int64 lastTotalFrames = 0;
     double vowelSumDb = 0.0;
     juce::int64 vowelFrames = 0;

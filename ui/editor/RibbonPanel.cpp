@@ -17,6 +17,12 @@ namespace
 constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
 constexpr size_t maxSizedGlows = 48;
+constexpr size_t maxTagLooks = 96;
+constexpr size_t maxTagPhases = 4;
+constexpr float tagTop = 7.0f;
+constexpr float tagHeight = 19.0f;
+
+int tagImagePad (float scale) noexcept { return (int) std::ceil (scale * 0.5f) + 2; }
 const juce::Colour gridColour { 0x0fa0beffu };
 const juce::Colour centreLineColour { 0x1aa0beffu };
 }
@@ -28,6 +34,7 @@ RibbonPanel::RibbonPanel (const LevelHistory& levelHistory)
     setTooltip (tr ("Your voice in time, the last 8 seconds: the voice in blue, each sibilant in amber - pale as it came in, "
                     "bright as it leaves. The tag above a sibilant is the dB it lost."));
     tagPositions.reserve (800);
+    tagLooks.reserve (maxTagLooks);
 }
 
 float RibbonPanel::columnFill (float dB) noexcept
@@ -195,10 +202,111 @@ void RibbonPanel::drawGlow (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / scale).translated (area.getX(), area.getY()));
 }
 
+RibbonPanel::TagLook& RibbonPanel::findTagLook (bool deep, float deepestDb, float scale)
+{
+    for (auto& look : tagLooks)
+        if (look.deep == deep && look.scale == scale && (! deep || look.deepestDb == deepestDb))
+            return look;
+
+    TagLook* look = nullptr;
+    if (tagLooks.size() < maxTagLooks)
+    {
+        look = &tagLooks.emplace_back();
+    }
+    else
+    {
+        look = &*std::min_element (tagLooks.begin(), tagLooks.end(),
+                                   [] (const TagLook& a, const TagLook& b) { return a.lastUsed < b.lastUsed; });
+        look->drawn.clear();
+    }
+
+    look->deep = deep;
+    look->deepestDb = deepestDb;
+    look->scale = scale;
+    look->text = SibilantEvents::tagText (deepestDb);
+    look->font = legibleFont (getFont (10.0f, deep ? 600 : 400, 0.0f), scale);
+    look->width = measureTextWidth (look->font, look->text) + (deep ? 18.0f : 16.0f);
+    return *look;
+}
+
+const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int phaseY, float scale)
+{
+    for (const auto& drawn : look.drawn)
+        if (drawn.phaseX == phaseX && drawn.phaseY == phaseY)
+            return drawn.image;
+
+    if (look.drawn.size() >= maxTagPhases)
+        look.drawn.erase (look.drawn.begin());
+
+    // Room around the pill for its outline and the edges' antialiasing.
+    const int pad = tagImagePad (scale);
+    const int width = (int) std::ceil (look.width * scale) + 1 + 2 * pad;
+    const int height = (int) std::ceil (tagHeight * scale) + 1 + 2 * pad;
+    TagLook::Drawn drawn { phaseX, phaseY, juce::Image (juce::Image::ARGB, width, height, true) };
+    {
+        juce::Graphics tag (drawn.image);
+        tag.addTransform (juce::AffineTransform::scale (scale).translated ((float) pad + (float) phaseX / 256.0f,
+                                                                           (float) pad + (float) phaseY / 256.0f));
+        const juce::Rectangle<float> pill (0.0f, 0.0f, look.width, tagHeight);
+        if (look.deep)
+            drawPill (tag, pill, look.text, look.font, Palette::amber.withAlpha ((juce::uint8) 0x29),
+                      Palette::amber.withAlpha ((juce::uint8) 0xbf), Palette::amberLight);
+        else
+            drawPill (tag, pill, look.text, look.font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
+                      Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
+    }
+    look.drawn.push_back (std::move (drawn));
+    return look.drawn.back().image;
+}
+
+void RibbonPanel::drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset)
+{
+    // The tag's image holds it at the same offset inside a pixel as it lands on here, so the
+    // copy, placed on whole pixels, is the tag as drawing it here would give.
+    const float scale = look.scale;
+    const float x = pill.getX() * scale + offset.x, y = pill.getY() * scale + offset.y;
+    int left = (int) std::floor (x), top = (int) std::floor (y);
+    int phaseX = juce::roundToInt ((x - (float) left) * 256.0f), phaseY = juce::roundToInt ((y - (float) top) * 256.0f);
+    if (phaseX == 256)
+    {
+        ++left;
+        phaseX = 0;
+    }
+    if (phaseY == 256)
+    {
+        ++top;
+        phaseY = 0;
+    }
+
+    const auto& image = findTagImage (look, phaseX, phaseY, scale);
+    const int pad = tagImagePad (scale);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) (left - pad) - offset.x, (float) (top - pad) - offset.y)
+                                       .scaled (1.0f / scale));
+}
+
 void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 {
     tagPositions.clear();
     float lastRight = -1000.0f;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool useImages = keepTagImages && scale > 0.0f;
+    // Tags and halos drawn in another language or other colours are drawn again.
+    if (tagLooksLanguage != getLanguageChangeCount() || tagLooksPalette != getPaletteVersion())
+    {
+        tagLooks.clear();
+        glowImage = {};
+        sizedGlows.clear();
+        tagLooksLanguage = getLanguageChangeCount();
+        tagLooksPalette = getPaletteVersion();
+    }
+    ++paintCount;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto offset = useImages ? pixelOffsetInWindow (*this, scale) : juce::Point<float>();
+    if (useImages)
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     for (const auto& event : events.getEvents())
     {
@@ -207,9 +315,22 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
             continue;
 
         const bool deep = SibilantEvents::isDeepCut (event.deepestDb);
-        const auto text = SibilantEvents::tagText (event.deepestDb);
-        const auto font = legibleFont (g, getFont (10.0f, deep ? 600 : 400, 0.0f));
-        const float tagW = measureTextWidth (font, text) + (deep ? 18.0f : 16.0f);
+        TagLook* look = nullptr;
+        juce::String text;
+        juce::Font font;
+        float tagW;
+        if (useImages)
+        {
+            look = &findTagLook (deep, event.deepestDb, scale);
+            look->lastUsed = paintCount;
+            tagW = look->width;
+        }
+        else
+        {
+            text = SibilantEvents::tagText (event.deepestDb);
+            font = legibleFont (g, getFont (10.0f, deep ? 600 : 400, 0.0f));
+            tagW = measureTextWidth (font, text) + (deep ? 18.0f : 16.0f);
+        }
         const float tagX = juce::jmin (juce::jmax (cx - tagW / 2.0f, 3.0f), juce::jmax (geo.w - tagW - 3.0f, 3.0f));
 
         if (deep)
@@ -224,20 +345,22 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 
         lastRight = tagX + tagW;
         tagPositions.push_back (tagX);
-        const juce::Rectangle<float> pill (tagX, 7.0f, tagW, 19.0f);
+        const juce::Rectangle<float> pill (tagX, tagTop, tagW, tagHeight);
 
         if (deep)
         {
             g.setColour (Palette::amber.withAlpha ((juce::uint8) 0x99));
             g.fillRect (juce::Rectangle<float> (cx, 26.0f, 1.0f, juce::jmax (geo.centre - geo.halfH + 2.0f - 26.0f, 0.0f)));
+        }
+
+        if (look != nullptr)
+            drawTag (g, *look, pill, offset);
+        else if (deep)
             drawPill (g, pill, text, font, Palette::amber.withAlpha ((juce::uint8) 0x29),
                       Palette::amber.withAlpha ((juce::uint8) 0xbf), Palette::amberLight);
-        }
         else
-        {
             drawPill (g, pill, text, font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
                       Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
-        }
     }
 }
 
@@ -274,7 +397,8 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     const auto moved = (juce::int64) std::llround (shift * scale - strip.shiftDrawn);
     const bool redrawAll = strip.totalFrames < 0 || strip.scale != scale || strip.width != geo.w || strip.height != geo.h
                            || strip.top != top || history.totalFrames < strip.totalFrames || moved < 0 || moved >= width
-                           || strip.image.getWidth() != width || strip.image.getHeight() != height;
+                           || strip.image.getWidth() != width || strip.image.getHeight() != height
+                           || stripPalette != getPaletteVersion();
     strip.shiftDrawn = redrawAll ? shift * scale : strip.shiftDrawn + (double) moved;
 
     // The rectangles lie at the exact scroll; in the strip they lie where its content has
@@ -323,6 +447,7 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     }
 
     strip.scale = scale;
+    stripPalette = getPaletteVersion();
     strip.width = geo.w;
     strip.height = geo.h;
     strip.top = top;

@@ -34,6 +34,11 @@ public:
     /** Left edges of the tags the last paint drew, oldest first. */
     const std::vector<float>& getTagPositions() const noexcept { return tagPositions; }
 
+    /** On (the default), each tag is drawn once into an image at the pixel scale and the
+        sub-pixel offset it lands on, and copied from there while it scrolls; off, every
+        paint draws each tag afresh, text and all. */
+    void setTagImagesKept (bool shouldKeep) noexcept { keepTagImages = shouldKeep; }
+
 private:
     struct Geometry
     {
@@ -48,6 +53,10 @@ private:
     void fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voice,
                            const juce::RectangleList<float>& in, const juce::RectangleList<float>& out) const;
     const juce::Image& getGlowImage();
+    struct TagLook;
+    TagLook& findTagLook (bool deep, float deepestDb, float scale);
+    const juce::Image& findTagImage (TagLook& look, int phaseX, int phaseY, float scale);
+    void drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset);
     void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
     const LevelHistory& history;
@@ -80,6 +89,33 @@ private:
         juce::int64 totalFrames = -1;   // -1: nothing drawn
     };
     ColumnStrip strip;
+    int stripPalette = -1;
+
+    // Each tag's text, font and width, and the tag drawn at the sub-pixel offsets it landed
+    // on: a deep tag's look follows from its cut alone, a shallow one's is the same for all.
+    // Kept for one language, palette and pixel scale; the least recently used look goes
+    // when the list is full.
+    struct TagLook
+    {
+        struct Drawn
+        {
+            int phaseX = 0, phaseY = 0; // the tag's offset inside its first pixel, in 1/256 pixel
+            juce::Image image;
+        };
+
+        bool deep = false;
+        float deepestDb = 0.0f;
+        float scale = 0.0f;
+        juce::String text;
+        juce::Font font;
+        float width = 0.0f;
+        std::vector<Drawn> drawn;
+        juce::uint32 lastUsed = 0;
+    };
+    std::vector<TagLook> tagLooks;
+    int tagLooksLanguage = -1, tagLooksPalette = -1;
+    juce::uint32 paintCount = 0;
+    bool keepTagImages = true;
     juce::RectangleList<float> newVoiceRects, newInRects, newOutRects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)

@@ -10,6 +10,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -344,6 +345,132 @@ TEST_F (HistoryPanels, EventNearTheLeftEdgeHasNoTag)
     render (ribbon, 1600, 170);
     EXPECT_EQ (ribbon.getEvents().size(), 1u);
     EXPECT_TRUE (ribbon.getTagPositions().empty());
+}
+
+/** The ribbon painted at a pixel scale on the background colour, at the given size; with
+    an inset, as the child of a window that holds it that far from its left and top edges. */
+juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float scale, int inset = 0)
+{
+    Backing window (Palette::background);
+    if (inset > 0)
+        window.addAndMakeVisible (ribbon);
+    window.setBounds (0, 0, width + inset, height + inset);
+    ribbon.setBounds (inset, inset, width, height);
+    auto& painted = inset > 0 ? (juce::Component&) window : (juce::Component&) ribbon;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) (width + inset) * scale),
+                       juce::roundToInt ((float) (height + inset) * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (Palette::background);
+    painted.paintEntireComponent (g, true);
+    window.removeChildComponent (&ribbon);
+    return image;
+}
+
+/** The largest difference of any channel between the two pictures in the given rows. */
+int largestDifference (const juce::Image& a, const juce::Image& b, int fromRow, int toRow)
+{
+    if (a.getBounds() != b.getBounds())
+        return 256;
+    int largest = 0;
+    for (int y = fromRow; y < juce::jmin (toRow, a.getHeight()); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                    std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
+TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
+{
+    // Deep cuts of several depths and shallow ones, so the ribbon keeps images of tags of
+    // both kinds, then ticks, resizes, changes language, colours and pixel scale. After each
+    // step it must paint what a ribbon that draws every tag afresh paints.
+    const auto addSibilants = [this]
+    {
+        const float cuts[] = { -6.0f, -1.0f, -3.4f, -9.75f, -1.5f, -2.0f, -12.3f };
+        for (float cut : cuts)
+        {
+            feed.add (voiceFrame (-20.0f), 97);
+            feed.add (sibilantFrame (-15.0f, cut), 8);
+        }
+    };
+    addSibilants();
+    addSibilants();
+
+    RibbonPanel kept (*feed.history);
+    kept.tick();
+    renderAtScale (kept, 1600, 170, 1.0f);
+
+    struct Step
+    {
+        const char* name;
+        int width;
+        float scale;
+        int ticks;             // batches of frames added before the paint
+        int inset;             // the ribbon's distance from its window's corner
+        const char* language;
+        bool newColours;
+        bool wholePicture;     // false: only the tags' rows (the columns may lie half a pixel off)
+    };
+    const Step steps[] = {
+        { "ticks", 1600, 1.0f, 5, 0, "en", false, false },
+        { "resize", 1296, 1.0f, 0, 0, "en", false, true },
+        { "ticks after resize", 1296, 1.0f, 3, 0, "en", false, false },
+        { "language", 1296, 1.0f, 1, 0, "ru", false, false },
+        { "colours", 1296, 1.0f, 0, 0, "ru", true, true },
+        { "scale 1.5", 1296, 1.5f, 0, 0, "es", true, true },
+        { "scale 1.5, origin between pixels", 1296, 1.5f, 0, 7, "es", true, true },
+        { "scale 2 after ticks", 1000, 2.0f, 4, 0, "en", true, false },
+    };
+
+    struct Restore
+    {
+        juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
+        ~Restore()
+        {
+            Palette::amber = amber;
+            Palette::textDim = textDim;
+            Palette::plotBackground = plotBackground;
+            ++paletteVersion;
+            setCurrentLanguage ("en");
+        }
+    } restore;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        for (int i = 0; i < step.ticks; ++i)
+        {
+            feed.add (voiceFrame (-20.0f), 13);
+            feed.add (sibilantFrame (-15.0f, -4.0f - (float) i), 4);
+            kept.tick();
+            renderAtScale (kept, step.width, 170, step.scale, step.inset);
+        }
+        setCurrentLanguage (step.language);
+        if (step.newColours)
+        {
+            Palette::amber = juce::Colour (0xff40e070);
+            Palette::textDim = juce::Colour (0xffe05090);
+            Palette::plotBackground = juce::Colour (0xff302010);
+            ++paletteVersion;
+        }
+
+        const auto picture = renderAtScale (kept, step.width, 170, step.scale, step.inset);
+        RibbonPanel fresh (*feed.history);
+        fresh.setTagImagesKept (false);
+        fresh.tick();
+        const auto expected = renderAtScale (fresh, step.width, 170, step.scale, step.inset);
+
+        ASSERT_FALSE (kept.getTagPositions().empty());
+        EXPECT_EQ (kept.getTagPositions(), fresh.getTagPositions());
+        const int tagRows = (int) std::ceil ((26.0f + (float) step.inset) * step.scale);
+        EXPECT_LE (largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
+        if (step.wholePicture && step.scale == 1.5f)
+            saveTestPicture (picture, "ribbon-kept-tags-x1.5");
+    }
 }
 
 //==============================================================================

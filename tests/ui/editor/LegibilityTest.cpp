@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "ui/editor/RibbonPanel.h"
 #include "ui/editor/ModuleRack.h"
 #include "ui/toolkit/TextDrawing.h"
 
@@ -261,11 +262,14 @@ void checkLanguageAtSize (const char* language, int width)
 
         // The panels' grids and scales kept in the background's static layers are drawn there
         // through another graphics context, out of the check's sight: the panels draw them here.
+        // Likewise the ribbon's tags, which it otherwise copies from images drawn earlier.
         auto& canvas = EditorTestAccess::canvas (*rig.editor);
         const bool layersInBackground = canvas.staticLayersInBackground;
         canvas.showStaticLayers (false);
+        EditorTestAccess::ribbonPanel (*rig.editor).setTagImagesKept (false);
         auto withText = render (*rig.editor, true, true);
         const auto under = render (*rig.editor, false, false);
+        EditorTestAccess::ribbonPanel (*rig.editor).setTagImagesKept (true);
         canvas.showStaticLayers (layersInBackground);
         EXPECT_GT (withText.texts.size(), 60u);
         EXPECT_EQ (check (name, withText, under.image), 0);

@@ -4,7 +4,9 @@
 #include "support/ProcessorTestAccess.h"
 #include "ui/editor/ReductionPanel.h"
 #include "ui/editor/TickClock.h"
+#include "ui/toolkit/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -131,6 +133,83 @@ TEST_F (ReductionPanelFixture, ReadoutAndGlow)
         EXPECT_EQ (fresh.getReadoutKey(), c.key) << c.measured;
         EXPECT_FLOAT_EQ (fresh.getGlowLevel(), c.glow) << c.measured;
         EXPECT_EQ (ReductionPanel::glowAlpha (fresh.getGlowLevel()), c.alpha) << c.measured;
+    }
+}
+
+/** The panel's readout painted at a pixel scale on the background colour. */
+juce::Image readoutAtScale (ReductionPanel& panel, float scale)
+{
+    const auto area = panel.readoutRegion();
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
+                       juce::roundToInt ((float) area.getBottom() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (Palette::background);
+    g.reduceClipRegion (area);
+    panel.paintEntireComponent (g, true);
+    return image;
+}
+
+TEST_F (ReductionPanelFixture, KeptReadoutHalosDrawWhatAFreshPanelDraws)
+{
+    // One panel lives through level changes, a resize, other colours and another pixel
+    // scale, keeping the halos it painted; after each step its readout must look as that of
+    // a panel made for that moment.
+    struct Step
+    {
+        const char* name;
+        float measured;
+        int width;
+        float scale;
+        bool newColours;
+    };
+    const Step steps[] = {
+        { "deep", -9.0f, 250, 1.0f, false },      { "shallower", -2.0f, 250, 1.0f, false },
+        { "deep again", -9.0f, 250, 1.0f, false }, { "resize", -9.0f, 310, 1.0f, false },
+        { "colours", -9.0f, 310, 1.0f, true },    { "scale 1.5", -9.0f, 310, 1.5f, false },
+        { "level at scale 1.5", -4.0f, 310, 1.5f, false },
+    };
+
+    struct Restore
+    {
+        juce::Colour amber = Palette::amber;
+        ~Restore()
+        {
+            Palette::amber = amber;
+            ++paletteVersion;
+        }
+    } restore;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        ProcessorTestAccess::measuredReductionDb (processor) = step.measured;
+        for (int i = 0; i < 60; ++i)
+            tickAfter (33.0);   // the readout returns to the measured cut
+        panel.setBounds (0, 0, step.width, 454);
+        if (step.newColours)
+        {
+            Palette::amber = juce::Colour (0xff40e070);
+            ++paletteVersion;
+        }
+        const auto picture = readoutAtScale (panel, step.scale);
+
+        ReductionPanel fresh (processor, *feed.history);
+        fresh.setBounds (0, 0, step.width, 454);
+        fresh.tick();
+        ASSERT_EQ (fresh.getReadoutKey(), panel.getReadoutKey());
+        ASSERT_GT (panel.getGlowLevel(), 0.0f);
+        const auto expected = readoutAtScale (fresh, step.scale);
+
+        int largest = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto p = picture.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+        EXPECT_LE (largest, 1);
     }
 }
 
