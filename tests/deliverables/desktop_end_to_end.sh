@@ -16,9 +16,7 @@ ensure_display "$@"
 
 need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-ng import
 
-rm -rf "$output"
-mkdir -p "$output"
-make_private_home
+begin_session
 
 pids=()
 cleanup()

@@ -19,6 +19,14 @@ need_tools()
     done
 }
 
+# An empty output folder (the script's `output`) and a private home, as every session starts.
+begin_session()
+{
+    rm -rf "$output"
+    mkdir -p "$output"
+    make_private_home
+}
+
 # A private home for the program (its settings, recordings and PulseAudio's socket): sets
 # and exports home, HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
 make_private_home()

@@ -13,9 +13,7 @@ ensure_display "$@"
 
 need_tools pulseaudio pactl xdotool sox soxi espeak-ng import xwininfo
 
-rm -rf "$output"
-mkdir -p "$output"
-make_private_home
+begin_session
 
 pulse_pid=""
 app_pid=""

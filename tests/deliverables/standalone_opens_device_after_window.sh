@@ -14,9 +14,7 @@ output="$2"
 ensure_display "$@"
 
 need_tools pulseaudio pactl xdotool xwininfo import compare convert bc
-rm -rf "$output"
-mkdir -p "$output"
-make_private_home
+begin_session
 end_session_on_exit
 
 start_null_sink

@@ -13,9 +13,7 @@ output="$2"
 ensure_display "$@"
 
 need_tools pulseaudio pactl xdotool xwininfo soxi bc od import
-rm -rf "$output"
-mkdir -p "$output"
-make_private_home
+begin_session
 end_session_on_exit
 
 start_null_sink
