@@ -59,6 +59,11 @@ target_link_libraries(temolan_juce_base PUBLIC
 temolan_add_juce_library(temolan_juce_core juce_events juce_data_structures juce_cryptography)
 target_link_libraries(temolan_juce_core PUBLIC temolan_juce_base)
 
+# JUCE's Linux window peer with its idle ticks and needless clears removed
+# (cmake/TemolanLinuxWindowing.cmake), for every target that compiles juce_gui_basics.
+include(TemolanLinuxWindowing)
+temolan_use_patched_linux_window_peer()
+
 temolan_add_juce_library(temolan_juce_gui
     juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_formats juce_audio_processors juce_audio_devices juce_audio_utils juce_dsp)

@@ -11,12 +11,7 @@
 #include <dlfcn.h>
 #include <vector>
 
-// Xlib's macros (None, Status, Bool) clash with the headers above, so Xlib comes last.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef KeyPress
-#undef SIZEOF
-#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+#include "support/XlibLast.h"
 
 namespace temolan
 {

@@ -1,0 +1,193 @@
+# JUCE 7.0.5's Linux window peer, built from copies in the build tree (the changes must each find
+# their text exactly once: cmake/TemolanPatchedSource.cmake). Two costs of every open window:
+# - the peer's vblank timer woke the Timer and message threads at the display's refresh rate
+#   (100 Hz without one) for as long as the window existed, with nothing to paint; it now ticks
+#   while regions wait to be painted, paints wait on the X server or vblank listeners exist, once
+#   more to let go of the paint image after 3 s unused, and starts again with the next repaint
+#   request or listener;
+# - every repainted region was cleared before painting, although an opaque component paints all
+#   of its pixels (JUCE's tooltip, alert window and progress bar call themselves opaque but leave
+#   their rounded corners unpainted: while one shows, in its own window or inside another, the
+#   regions are cleared as before).
+# The module's own source is copied as well, with its includes pointing at the module's files
+# and at these copies; it replaces the module's source for every target, so the standalone, the
+# plug-ins and every test that links JUCE's GUI get the same peer.
+include(TemolanPatchedSource)
+
+function(temolan_use_patched_linux_window_peer)
+    temolan_find_interface_source(juce_gui_basics juce_gui_basics.cpp module_source)
+    get_filename_component(module_dir "${module_source}" DIRECTORY)
+    set(out "${CMAKE_BINARY_DIR}/temolan_gui_basics")
+
+    # The peer.
+    set(peer_source "${module_dir}/native/juce_linux_Windowing.cpp")
+    file(READ "${peer_source}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_replace_once(text "JUCE's Linux window peer changed"
+        # A repaint request starts the ticks again.
+        [=[
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }
+]=]
+        [=[
+        if (repainter != nullptr)
+        {
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+            startVBlankTicks();
+        }
+    }
+
+    // Ticks at the display's refresh rate from now until nothing is left to paint and no
+    // vblank listener is left (then onVBlank stops them).
+    void startVBlankTicks()
+    {
+        if (vBlankManager.getTimerInterval() != 1000 / vBlankFrequencyHz)
+            vBlankManager.startTimerHz (vBlankFrequencyHz);
+    }
+]=]
+        # What the next tick has to do for the repaint manager.
+        [=[
+        void repaint (Rectangle<int> area)
+        {
+]=]
+        [=[
+        bool hasWorkForNextVBlank()
+        {
+            return ! regionsNeedingRepaint.isEmpty()
+                || XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0;
+        }
+
+        // When dispatchDeferredRepaints lets go of the unused image; 0 without one.
+        int getMillisecondsUntilImageRelease() const
+        {
+            if (image.isNull())
+                return 0;
+
+            const auto remaining = (int32) (lastTimeImageUsed + 3000 - Time::getApproximateMillisecondCounter());
+            return jmax (1, remaining + 1);
+        }
+
+        // Whether painting the component sets every pixel of the regions itself, so that clearing
+        // them first is wasted: an opaque component promises to. JUCE's tooltip, alert window and
+        // progress bar call themselves opaque but leave their rounded corners unpainted, on the
+        // desktop or inside a window, so while one of them shows the regions are cleared.
+        static bool paintsEveryPixel (const Component& comp)
+        {
+            return comp.isOpaque() && ! showsOpaqueRoundedCorners (comp);
+        }
+
+        static bool showsOpaqueRoundedCorners (const Component& comp)
+        {
+            if (comp.isOpaque()
+                && (dynamic_cast<const TooltipWindow*> (&comp) != nullptr
+                    || dynamic_cast<const AlertWindow*> (&comp) != nullptr
+                    || dynamic_cast<const ProgressBar*> (&comp) != nullptr))
+                return true;
+
+            for (auto* child : comp.getChildren())
+                if (child->isVisible() && showsOpaqueRoundedCorners (*child))
+                    return true;
+
+            return false;
+        }
+
+        void repaint (Rectangle<int> area)
+        {
+]=]
+        # The clear, for components that do not paint every pixel themselves.
+        [=[
+                if (XWindowSystem::getInstance()->canUseARGBImages())
+                    for (auto& i : originalRepaintRegion)
+]=]
+        [=[
+                if (XWindowSystem::getInstance()->canUseARGBImages() && ! paintsEveryPixel (peer.getComponent()))
+                    for (auto& i : originalRepaintRegion)
+]=]
+        # The ticks stop when nothing needs them.
+        [=[
+            repainter->dispatchDeferredRepaints();
+    }
+]=]
+        [=[
+            repainter->dispatchDeferredRepaints();
+
+        if (vBlankListeners.isEmpty() && (repainter == nullptr || ! repainter->hasWorkForNextVBlank()))
+        {
+            if (const auto untilRelease = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0; untilRelease > 0)
+                vBlankManager.startTimer (untilRelease);
+            else
+                vBlankManager.stopTimer();
+        }
+    }
+]=]
+        [=[
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+]=]
+        [=[
+            vBlankFrequencyHz = frequencyToUse;
+
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+]=]
+        [=[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+]=]
+        [=[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+    int vBlankFrequencyHz = 100;
+]=]
+        # A vblank listener starts the ticks again.
+        [=[
+bool LinuxComponentPeer::isActiveApplication = false;
+]=]
+        [=[
+bool LinuxComponentPeer::isActiveApplication = false;
+
+void juce_startVBlankTicksForListener (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->startVBlankTicks();
+}
+]=])
+    temolan_write_patched("${out}/juce_linux_Windowing.cpp" "${text}" "${peer_source}")
+
+    # The vblank attachment (the module's only vblank listener) tells the Linux peer it listens.
+    set(attachment_source "${module_dir}/windows/juce_VBlankAttachement.cpp")
+    file(READ "${attachment_source}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_replace_once(text "JUCE's vblank attachment changed"
+        [=[
+namespace juce
+{
+]=]
+        [=[
+namespace juce
+{
+
+#if JUCE_LINUX || JUCE_BSD
+void juce_startVBlankTicksForListener (ComponentPeer&);
+#endif
+]=]
+        [=[
+            peer->addVBlankListener (this);
+]=]
+        [=[
+            peer->addVBlankListener (this);
+           #if JUCE_LINUX || JUCE_BSD
+            juce_startVBlankTicksForListener (*peer);
+           #endif
+]=])
+    temolan_write_patched("${out}/juce_VBlankAttachement.cpp" "${text}" "${attachment_source}")
+
+    # The module: every quoted include names the module's file, except the two copies.
+    file(READ "${module_source}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
+    temolan_replace_once(text "JUCE's juce_gui_basics.cpp changed"
+        "#include \"${module_dir}/native/juce_linux_Windowing.cpp\""
+        "#include \"${out}/juce_linux_Windowing.cpp\""
+        "#include \"${module_dir}/windows/juce_VBlankAttachement.cpp\""
+        "#include \"${out}/juce_VBlankAttachement.cpp\"")
+    temolan_write_patched("${out}/juce_gui_basics.cpp" "${text}" "${module_source}")
+    temolan_swap_interface_source(juce_gui_basics "${module_source}" "${out}/juce_gui_basics.cpp")
+endfunction()

@@ -1,0 +1,232 @@
+// JUCE's Linux window peer as the tree builds it (cmake/TemolanLinuxWindowing.cmake), seen on
+// the X server: a window with nothing to paint wakes no thread, a repaint request or a vblank
+// listener starts it again, and the clear before painting is skipped only where the component
+// paints every pixel itself.
+#include "support/XErrors.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <functional>
+#include <vector>
+
+#include "support/XlibLast.h"
+
+namespace temolan
+{
+namespace
+{
+void pumpFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Pumps the message loop until the condition holds or the time is up. */
+template <typename Condition>
+bool pumpUntil (Condition condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpFor (5);
+    }
+    return true;
+}
+
+/** The colour the X server shows at a point of the component's window. */
+juce::Colour colourOnScreen (juce::Component& component, juce::Point<int> at)
+{
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return {};
+    using GetImage = XImage* (*) (::Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
+    auto getImage = reinterpret_cast<GetImage> (dlsym (xlib, "XGetImage"));
+    dlclose (xlib);
+    if (getImage == nullptr)
+        return {};
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto window = (::Window) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* image = getImage (display, window, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    const auto pixel = XGetPixel (image, 0, 0);
+    XDestroyImage (image);
+    return juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel);
+}
+
+/** The wake-ups (context switches) of the program's threads with the given name so far. */
+long wakeUpsOfThreads (const juce::String& name)
+{
+    long total = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+            continue;
+        juce::StringArray lines;
+        lines.addLines (task.getChildFile ("status").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches") || line.startsWith ("nonvoluntary_ctxt_switches"))
+                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return total;
+}
+
+/** Fills itself with one colour, or only its left half. */
+struct Picture : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.setColour (colour);
+        if (leftHalfOnly)
+            g.fillRect (getLocalBounds().removeFromLeft (getWidth() / 2));
+        else
+            g.fillAll();
+    }
+
+    juce::Colour colour = juce::Colours::red;
+    bool leftHalfOnly = false;
+    int paints = 0;
+};
+
+/** Puts the component on the desktop, in a corner of the screen other tests leave alone, and
+    waits until its first picture reached the screen. */
+bool showOnDesktop (Picture& window)
+{
+    test::ignoreXErrors();
+    window.setBounds (1600, 880, 200, 120);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    window.toFront (false);
+    const auto shown = pumpUntil ([&] { return window.paints > 0 && colourOnScreen (window, { 150, 60 }) == window.colour; });
+    if (! shown)
+        ADD_FAILURE() << window.getBounds().toString() << " painted " << window.paints << " shows "
+                      << colourOnScreen (window, { 150, 60 }).toDisplayString (false);
+    return shown;
+}
+
+/** Paints the window afresh and waits until that picture was painted. */
+bool repaintAndWait (Picture& window, juce::Rectangle<int> area)
+{
+    const auto before = window.paints;
+    window.repaint (area);
+    return pumpUntil ([&] { return window.paints > before; });
+}
+} // namespace
+
+TEST (WindowPeer, AWindowWithNothingToPaintWakesNoTimer)
+{
+    Picture window;
+    window.setOpaque (true);
+    ASSERT_TRUE (showOnDesktop (window));
+    pumpFor (300);
+
+    // JUCE's timer thread looks for due timers at least every 100 ms; a peer ticking at the
+    // display's refresh rate (100 Hz without one) woke it ten times as often, for ever.
+    const auto before = wakeUpsOfThreads ("JUCE Timer");
+    pumpFor (1000);
+    const auto wakeUps = wakeUpsOfThreads ("JUCE Timer") - before;
+    EXPECT_LT (wakeUps, 40) << "the timer thread woke " << wakeUps << " times in a second with nothing to paint";
+}
+
+TEST (WindowPeer, ARepaintOfAQuietWindowReachesTheScreen)
+{
+    Picture window;
+    window.setOpaque (true);
+    ASSERT_TRUE (showOnDesktop (window));
+    pumpFor (300);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    window.colour = juce::Colours::blue;
+    window.repaint();
+    EXPECT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 150, 60 }) == juce::Colours::blue; }, 2000));
+    // Loose: a paint waits for the next refresh, not for a timer that went quiet.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+
+    // The image the peer paints into is let go after three seconds unused, and a later repaint
+    // makes a new one.
+    pumpFor (3300);
+    window.colour = juce::Colours::green;
+    window.repaint();
+    EXPECT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 150, 60 }) == juce::Colours::green; }, 2000));
+}
+
+TEST (WindowPeer, AVBlankAttachmentOnAQuietWindowIsCalled)
+{
+    Picture window;
+    window.setOpaque (true);
+    ASSERT_TRUE (showOnDesktop (window));
+    pumpFor (300);
+
+    int calls = 0;
+    juce::VBlankAttachment attachment (&window, [&] { ++calls; });
+    pumpFor (500);
+    EXPECT_GE (calls, 10) << "a refresh of at least 20 Hz calls it ten times in half a second";
+}
+
+TEST (WindowPeer, OnlyAComponentThatPaintsEveryPixelKeepsTheLastPictureUnderIt)
+{
+    // How each kind of window paints its second picture, and what the screen shows right of
+    // the middle then: the new colour where the component paints everything, black (the
+    // cleared region) where it leaves that half unpainted.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+
+    const auto expectSecondPicture = [] (Picture& window, bool leftHalfOnly, juce::Colour right)
+    {
+        ASSERT_TRUE (showOnDesktop (window));
+        // A small repaint first, so the peer's image holds another part of the window where
+        // the next full repaint lands.
+        window.colour = juce::Colours::green;
+        ASSERT_TRUE (repaintAndWait (window, { 130, 70, 30, 20 }));
+        ASSERT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 140, 80 }) == juce::Colours::green; }));
+
+        window.colour = juce::Colours::blue;
+        window.leftHalfOnly = leftHalfOnly;
+        ASSERT_TRUE (repaintAndWait (window, window.getLocalBounds()));
+        EXPECT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 20, 20 }) == juce::Colours::blue; }));
+        for (auto at : { juce::Point<int> (100, 0), { 140, 80 }, { 199, 119 }, { 150, 10 } })
+            EXPECT_EQ (colourOnScreen (window, at).toDisplayString (false), right.toDisplayString (false))
+                << "at " << at.toString();
+    };
+
+    const std::vector<Case> cases {
+        { "opaque component", [&]
+          {
+              Picture window;
+              window.setOpaque (true);
+              expectSecondPicture (window, false, juce::Colours::blue);
+          } },
+        { "component that is not opaque", [&]
+          {
+              Picture window;
+              expectSecondPicture (window, true, juce::Colours::black);
+          } },
+        // JUCE's alert window calls itself opaque and leaves its rounded corners unpainted,
+        // in its own window or, as here, inside another.
+        { "opaque window holding an alert window", [&]
+          {
+              Picture window;
+              window.setOpaque (true);
+              juce::AlertWindow alert ("", "", juce::MessageBoxIconType::NoIcon);
+              window.addAndMakeVisible (alert);
+              alert.setBounds (0, 0, 10, 10);
+              expectSecondPicture (window, true, juce::Colours::black);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.run();
+    }
+}
+} // namespace temolan
