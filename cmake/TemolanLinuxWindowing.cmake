@@ -4,11 +4,12 @@
 #   (100 Hz without one) for as long as the window existed, with nothing to paint; it now ticks
 #   while regions wait to be painted, paints wait on the X server or vblank listeners exist, once
 #   more to let go of the paint image after 3 s unused, and starts again with the next repaint
-#   request or listener;
+#   request or VBlankAttachment (JUCE's only vblank listener; one added straight to the peer is
+#   called from the next repaint on);
 # - every repainted region was cleared before painting, although an opaque component paints all
-#   of its pixels (JUCE's tooltip, alert window and progress bar call themselves opaque but leave
-#   their rounded corners unpainted: while one shows, in its own window or inside another, the
-#   regions are cleared as before).
+#   of its pixels (JUCE's tooltip and alert window call themselves opaque but leave their rounded
+#   corners unpainted: while one shows, in its own window or inside another, the regions are
+#   cleared as before).
 # The module's own source is copied as well, with its includes pointing at the module's files
 # and at these copies; it replaces the module's source for every target, so the standalone, the
 # plug-ins and every test that links JUCE's GUI get the same peer.
@@ -69,9 +70,9 @@ function(temolan_use_patched_linux_window_peer)
         }
 
         // Whether painting the component sets every pixel of the regions itself, so that clearing
-        // them first is wasted: an opaque component promises to. JUCE's tooltip, alert window and
-        // progress bar call themselves opaque but leave their rounded corners unpainted, on the
-        // desktop or inside a window, so while one of them shows the regions are cleared.
+        // them first is wasted: an opaque component promises to. JUCE's tooltip and alert window
+        // call themselves opaque but leave their rounded corners unpainted, on the desktop or
+        // inside a window, so while one of them shows the regions are cleared.
         static bool paintsEveryPixel (const Component& comp)
         {
             return comp.isOpaque() && ! showsOpaqueRoundedCorners (comp);
@@ -81,8 +82,7 @@ function(temolan_use_patched_linux_window_peer)
         {
             if (comp.isOpaque()
                 && (dynamic_cast<const TooltipWindow*> (&comp) != nullptr
-                    || dynamic_cast<const AlertWindow*> (&comp) != nullptr
-                    || dynamic_cast<const ProgressBar*> (&comp) != nullptr))
+                    || dynamic_cast<const AlertWindow*> (&comp) != nullptr))
                 return true;
 
             for (auto* child : comp.getChildren())

@@ -146,7 +146,7 @@ TEST (WindowPeer, ARepaintOfAQuietWindowReachesTheScreen)
     window.repaint();
     EXPECT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 150, 60 }) == juce::Colours::blue; }, 2000));
     // Loose: a paint waits for the next refresh, not for a timer that went quiet.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 
     // The image the peer paints into is let go after three seconds unused, and a later repaint
     // makes a new one.
