@@ -370,7 +370,7 @@ void SourceBar::paint (juce::Graphics& g)
         g.drawRoundedRectangle (track, track.getHeight() / 2.0f, 1.0f);
     }
 
-    if (clip.intersects (statusBounds))
+    if (clip.intersects (statusBounds.expanded (2)))
     {
         g.setColour (Palette::textDim);
         g.setFont (getFont (10.0f, 400, 0.0f));
@@ -427,7 +427,7 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     const int columnLeft = area.getX() + (int) waveWidth + 6;
     auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
 
-    if (! g.getClipBounds().intersects (column))
+    if (! g.getClipBounds().intersects (column.expanded (2)))
         return;
 
     g.setFont (makeFont (11.0f, false));
