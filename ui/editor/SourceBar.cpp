@@ -684,13 +684,15 @@ void SourceBar::tick()
 void SourceBar::repaintWhatMoved()
 {
     // While a file plays only the playhead, the wave it passed over and, once a second, the
-    // time move. A notice or an export's progress over the wave, the live strip, a waveform
-    // still filling in or a new size repaint the whole overview.
+    // time move, and the REC badge's time while recording. A notice or an export's progress
+    // over the wave, the live strip, a waveform still filling in, a recording that starts or
+    // ends (however it ends) or a new size repaint the whole overview.
     ShownOverview now;
     now.bounds = overviewBounds;
     now.wave = currentWaveState();
     now.hasFile = filePlayer->hasFile();
     now.narrow = processor.getInputSource() != liveInput && ! offlineRenderer.isThreadRunning() && message.isEmpty();
+    now.recording = recorder != nullptr && recorder->isRecording();
 
     double position = 0.0, length = 0.0;
     if (now.hasFile)
@@ -709,7 +711,7 @@ void SourceBar::repaintWhatMoved()
     now.timeMayRunAhead = wholeSeconds (position + juce::jmax (0.0, position - shown.position)) != now.positionSeconds;
 
     if (! (now.narrow && shown.narrow && now.bounds == shown.bounds && now.wave == shown.wave
-           && now.hasFile == shown.hasFile && now.lengthSeconds == shown.lengthSeconds))
+           && now.hasFile == shown.hasFile && now.lengthSeconds == shown.lengthSeconds && now.recording == shown.recording))
     {
         repaint (overviewBounds);
     }
@@ -731,7 +733,7 @@ void SourceBar::repaintWhatMoved()
             repaint (timeBounds().expanded (1).getIntersection (overviewBounds));
     }
 
-    if (now.narrow && recorder != nullptr && recorder->isRecording())
+    if (now.narrow && now.recording)
         repaint (recordingBadgeBounds());
 
     shown = now;

@@ -181,6 +181,7 @@ private:
         juce::Rectangle<int> bounds;
         WaveState wave;
         bool hasFile = false;
+        bool recording = false;
         double position = 0.0;
         float playheadX = 0.0f, playheadReach = 0.0f;
         bool timeMayRunAhead = false;

@@ -181,13 +181,28 @@ TEST_F (SourceBarOverviewTest, APlayingTickRepaintsOnlyWhatMovedAndTheScreenStay
         }
     }
 
-    // The waveform still filling in, a notice or the live strip repaint the whole overview.
     const auto wholeOverviewOnNextTick = [&] (const char* what)
     {
         spy.areas.clear();
         bar->tick();
         EXPECT_TRUE (spy.areas.containsRectangle (overview)) << what;
     };
+
+    // While recording the badge's time is repainted with the playhead.
+    bar->tick();
+    ASSERT_TRUE (processor.getRecorder()->start (folder().getChildFile ("take.wav"), rate, 0, nullptr));
+    bar->tick();
+    spy.areas.clear();
+    player.setPosition (12.0);
+    bar->tick();
+    const auto ov = bar->getOverviewBounds();
+    EXPECT_TRUE (spy.areas.containsRectangle (juce::Rectangle<int> (ov.getRight() - 87, ov.getCentreY() - 12, 86, 24) + bar->getPosition()));
+    EXPECT_FALSE (spy.areas.containsRectangle (overview)) << "the badge asks for no more than itself";
+
+    // A recording however it ends, the waveform still filling in, a notice or the live strip
+    // repaint the whole overview.
+    processor.getRecorder()->stop();
+    wholeOverviewOnNextTick ("a recording that ended");
     parts().thumbnail->reset (1, rate, 96000);
     wholeOverviewOnNextTick ("a waveform filling in");
     parts().message = "Saved to Music/TEMOLAN: take.wav";
