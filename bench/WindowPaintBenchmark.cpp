@@ -1,15 +1,17 @@
 // What the window costs to paint while a voice plays through the processor, at the opening
 // size (1296 x 810) and the largest (2880 x 1800): each panel's area painted through the
 // whole component tree as a repaint of that panel paints it (the canvas under it, then the
-// panel), the whole window, and the time from constructing an editor to its first full
+// panel; the source bar also with a file playing), the whole window, a tick's repaint, and the time from constructing an editor to its first full
 // paint, for the first opening and for a reopening on the same processor.
 
 #include "support/EditorTestSupport.h"
 #include "ui/editor/EditorFactory.h"
+#include "ui/editor/SourceBarTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -36,11 +38,44 @@ juce::Rectangle<int> areaInEditor (Editor& editor, juce::Component& component)
         .getIntersection (editor.getLocalBounds());
 }
 
-void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor&), bool standalone = false)
+/** The standalone's source bar with a minute of voice-like sound loaded and playing, its
+    waveform fully read: what the bar shows while a file plays. */
+void playFile (temolan::test::EditorRig& rig)
+{
+    const double rate = rig.processor->getSampleRate();
+    juce::AudioBuffer<float> sound (1, (int) (60.0 * rate));
+    for (int i = 0; i < sound.getNumSamples(); ++i)
+    {
+        const double t = (double) i / rate;
+        const double syllable = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 3.0 * t);
+        sound.setSample (0, i, (float) (0.4 * syllable * std::sin (juce::MathConstants<double>::twoPi * 150.0 * t)));
+    }
+    const auto file = rig.home.getFolder().getChildFile ("voice.wav");
+    {
+        std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), rate, 1, 16, {}, 0));
+        if (writer != nullptr)
+        {
+            out.release();
+            writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
+        }
+    }
+    auto& bar = EditorTestAccess::sourceBar (*rig.editor);
+    bar.openFile (file);
+    temolan::SourceBarTestAccess parts (bar);
+    for (int turn = 0; turn < 5000 && ! parts.thumbnail->isFullyLoaded(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+enum class Source { none, liveInput, filePlaying };
+
+void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor&), Source source = Source::none)
 {
     temolan::test::EditorOptions options;
-    options.standalone = standalone;
+    options.standalone = source != Source::none;
     temolan::test::EditorRig rig (options);
+    if (source == Source::filePlaying)
+        playFile (rig);
     const int width = (int) state.range (0);
     settle (rig, width);
     const auto area = areaInEditor (*rig.editor, componentOf (*rig.editor));
@@ -75,9 +110,10 @@ void WindowDetectorPaint (benchmark::State& state) { paintArea (state, detector)
 void WindowReductionPaint (benchmark::State& state) { paintArea (state, reduction); }
 void WindowInputMeterPaint (benchmark::State& state) { paintArea (state, inputMeter); }
 void WindowOutputMeterPaint (benchmark::State& state) { paintArea (state, outputMeter); }
-void WindowSourceBarPaint (benchmark::State& state) { paintArea (state, sourceBar, true); }
+void WindowSourceBarPaint (benchmark::State& state) { paintArea (state, sourceBar, Source::liveInput); }
+void WindowSourceBarFilePaint (benchmark::State& state) { paintArea (state, sourceBar, Source::filePlaying); }
 void WindowFullRepaint (benchmark::State& state) { paintArea (state, wholeWindow); }
-void WindowFullRepaintStandalone (benchmark::State& state) { paintArea (state, wholeWindow, true); }
+void WindowFullRepaintStandalone (benchmark::State& state) { paintArea (state, wholeWindow, Source::liveInput); }
 
 /** Collects, in the editor's space, every repaint the editor and its children ask for. */
 class RepaintCollector : public juce::CachedComponentImage
@@ -97,11 +133,13 @@ private:
 /** One tick of a voice playing, then a paint of what the tick asked to repaint, clipped
     to those areas as the window's repaint does (which also clears them first). Reports the
     share of the window repainted. */
-void tickRepaint (benchmark::State& state, bool standalone)
+void tickRepaint (benchmark::State& state, Source source)
 {
     temolan::test::EditorOptions options;
-    options.standalone = standalone;
+    options.standalone = source != Source::none;
     temolan::test::EditorRig rig (options);
+    if (source == Source::filePlaying)
+        playFile (rig);
     const int width = (int) state.range (0);
     settle (rig, width);
     rig.editor->setVisible (true);
@@ -134,8 +172,9 @@ void tickRepaint (benchmark::State& state, bool standalone)
     state.counters["repainted"] = repaintedShare / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
 }
 
-void WindowTickRepaint (benchmark::State& state) { tickRepaint (state, false); }
-void WindowTickRepaintStandalone (benchmark::State& state) { tickRepaint (state, true); }
+void WindowTickRepaint (benchmark::State& state) { tickRepaint (state, Source::none); }
+void WindowTickRepaintStandalone (benchmark::State& state) { tickRepaint (state, Source::liveInput); }
+void WindowTickRepaintFilePlaying (benchmark::State& state) { tickRepaint (state, Source::filePlaying); }
 
 #define TEMOLAN_WINDOW_BENCHMARK(name) \
     BENCHMARK (name)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->MinTime (0.5)
@@ -147,10 +186,12 @@ TEMOLAN_WINDOW_BENCHMARK (WindowReductionPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowInputMeterPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowOutputMeterPaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowSourceBarPaint);
+TEMOLAN_WINDOW_BENCHMARK (WindowSourceBarFilePaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaintStandalone);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintStandalone);
+TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintFilePlaying);
 
 /** As a host opens the window: the processor's createEditor, the size the host restores
     (when it is not the opening size), the message loop turning until the background is

@@ -2,6 +2,7 @@
 
 #include "engine/LevelDb.h"
 #include "processor/AudioFileFormats.h"
+#include "ui/editor/PanelDrawing.h"
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Fonts.h"
@@ -190,6 +191,7 @@ void SourceBar::showOverviewOf (const juce::File& file)
     // The overview reads the file on the thumbnail's own thread: it gets the same checked reader
     // the player uses, so a hostile or replaced file never reaches a format's reader unchecked.
     auto reader = createAudioFileReader (filePlayer->getFormatManager(), file);
+    ++thumbnailSource;
 
     if (reader == nullptr)
     {
@@ -356,15 +358,27 @@ void SourceBar::paint (juce::Graphics& g)
     if (filePlayer == nullptr)
         return;
 
+    // A tick repaints little of the bar: what lies outside the repainted area is not laid out.
+    const auto clip = g.getClipBounds();
     const auto track = liveButton.getBounds().getUnion (fileButton.getBounds()).expanded (3).toFloat().reduced (0.5f);
-    g.setColour (Palette::well);
-    g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
-    g.setColour (Palette::hairline);
-    g.drawRoundedRectangle (track, track.getHeight() / 2.0f, 1.0f);
 
-    g.setColour (Palette::textDim);
-    g.setFont (getFont (10.0f, 400, 0.0f));
-    drawText (g, deviceStatus, statusBounds, juce::Justification::centredRight, true);
+    if (clip.intersects (track.getSmallestIntegerContainer().expanded (1)))
+    {
+        g.setColour (Palette::well);
+        g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
+        g.setColour (Palette::hairline);
+        g.drawRoundedRectangle (track, track.getHeight() / 2.0f, 1.0f);
+    }
+
+    if (clip.intersects (statusBounds.expanded (2)))
+    {
+        g.setColour (Palette::textDim);
+        g.setFont (getFont (10.0f, 400, 0.0f));
+        drawText (g, deviceStatus, statusBounds, juce::Justification::centredRight, true);
+    }
+
+    if (! clip.intersects (overviewBounds))
+        return;
 
     if (processor.getInputSource() != liveInput)
         showFileOverview (g, overviewBounds);
@@ -398,34 +412,24 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     const double length = filePlayer->getLengthInSeconds();
     const double position = filePlayer->getPositionInSeconds();
     const float waveWidth = (float) juce::jmax (0, area.getWidth() - nameColumnWidth);
-    const float playheadX = (float) area.getX()
-                            + (length > 0.0 ? (float) juce::jlimit (0.0, 1.0, position / length) * waveWidth : 0.0f);
+    const float playhead = playheadX (position, length);
 
     if (thumbnail->getTotalLength() > 0.0)
     {
         const juce::Rectangle<int> wave (area.getX(), juce::roundToInt ((float) area.getY() + 2.0f),
                                          juce::roundToInt (waveWidth), juce::jmax (0, area.getHeight() - 4));
-        const int split = juce::roundToInt (playheadX);
-
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (wave.withRight (juce::jmin (split, wave.getRight())));
-            g.setColour (Palette::accent);
-            thumbnail->drawChannels (g, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
-        }
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (wave.withLeft (juce::jmax (split, wave.getX())));
-            g.setColour (Palette::textDim.withAlpha ((juce::uint8) 0x99));
-            thumbnail->drawChannels (g, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
-        }
+        drawWave (g, wave, juce::roundToInt (playhead));
     }
 
     g.setColour (Palette::text);
-    g.fillRect (juce::Rectangle<float> (playheadX, (float) area.getY(), 1.5f, (float) area.getHeight()));
+    g.fillRect (juce::Rectangle<float> (playhead, (float) area.getY(), 1.5f, (float) area.getHeight()));
 
     const int columnLeft = area.getX() + (int) waveWidth + 6;
     auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
+
+    if (! g.getClipBounds().intersects (column.expanded (2)))
+        return;
+
     g.setFont (makeFont (11.0f, false));
     g.setColour (Palette::text);
     drawText (g, filePlayer->getFile().getFileNameWithoutExtension(), column.removeFromTop (column.getHeight() / 2),
@@ -433,6 +437,100 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     g.setColour (Palette::textDim);
     drawText (g, formatMinutesSeconds (position) + " / " + formatMinutesSeconds (length), column,
                 juce::Justification::centredRight, false);
+}
+
+float SourceBar::playheadX (double position, double length) const noexcept
+{
+    const float waveWidth = (float) juce::jmax (0, overviewBounds.getWidth() - nameColumnWidth);
+    return (float) overviewBounds.getX()
+           + (length > 0.0 ? (float) juce::jlimit (0.0, 1.0, position / length) * waveWidth : 0.0f);
+}
+
+juce::Rectangle<int> SourceBar::timeBounds() const noexcept
+{
+    const auto area = overviewBounds;
+    const int columnLeft = area.getX() + juce::jmax (0, area.getWidth() - nameColumnWidth) + 6;
+    auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
+    column.removeFromTop (column.getHeight() / 2);
+    return column;
+}
+
+SourceBar::WaveState SourceBar::currentWaveState() const
+{
+    if (thumbnail == nullptr)
+        return {};
+
+    return { thumbnailSource, thumbnail->getNumSamplesFinished(), thumbnail->getTotalLength(), thumbnail->getNumChannels() };
+}
+
+void SourceBar::drawWave (juce::Graphics& g, juce::Rectangle<int> wave, int split)
+{
+    const auto played = wave.withRight (juce::jmin (split, wave.getRight()));
+    const auto ahead = wave.withLeft (juce::jmax (split, wave.getX()));
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! (scale > 0.0f))
+    {
+        for (const auto& [part, colour] : { std::pair (played, Palette::accent),
+                                            std::pair (ahead, Palette::textDim.withAlpha ((juce::uint8) 0x99)) })
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (part);
+            g.setColour (colour);
+            thumbnail->drawChannels (g, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
+        }
+        return;
+    }
+
+    const auto& kept = findKeptWave (scale, wave);
+    const auto place = juce::AffineTransform::translation ((float) kept.corner.x - kept.offset.x, (float) kept.corner.y - kept.offset.y)
+                           .scaled (1.0f / scale);
+
+    for (const auto& [part, image] : { std::pair (played, &kept.played), std::pair (ahead, &kept.ahead) })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (part))
+            continue;
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (*image, place);
+    }
+}
+
+const SourceBar::KeptWave& SourceBar::findKeptWave (float scale, juce::Rectangle<int> wave)
+{
+    const auto offset = pixelOffsetInWindow (*this, scale);
+    const auto playedColour = Palette::accent;
+    const auto aheadColour = Palette::textDim.withAlpha ((juce::uint8) 0x99);
+    const auto state = currentWaveState();
+
+    if (keptWave.played.isValid() && keptWave.scale == scale && keptWave.offset == offset && keptWave.wave == wave
+        && keptWave.playedColour == playedColour.getARGB() && keptWave.aheadColour == aheadColour.getARGB()
+        && keptWave.state == state)
+        return keptWave;
+
+    keptWave.scale = scale;
+    keptWave.offset = offset;
+    keptWave.wave = wave;
+    keptWave.playedColour = playedColour.getARGB();
+    keptWave.aheadColour = aheadColour.getARGB();
+    keptWave.state = state;
+    keptWave.corner = { (int) std::floor ((float) wave.getX() * scale + offset.x) - 1,
+                        (int) std::floor ((float) wave.getY() * scale + offset.y) - 1 };
+    const int width = (int) std::ceil ((float) wave.getWidth() * scale) + 3;
+    const int height = (int) std::ceil ((float) wave.getHeight() * scale) + 3;
+
+    for (const auto& [image, colour] : { std::pair (&keptWave.played, playedColour), std::pair (&keptWave.ahead, aheadColour) })
+    {
+        *image = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics imageG (*image);
+        imageG.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) keptWave.corner.x,
+                                                                              offset.y - (float) keptWave.corner.y));
+        imageG.setColour (colour);
+        thumbnail->drawChannels (imageG, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
+    }
+
+    return keptWave;
 }
 
 void SourceBar::showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area)
@@ -491,8 +589,7 @@ void SourceBar::showRecordingBadge (juce::Graphics& g)
     const double rate = recorder->getSampleRate();
     const double elapsed = rate > 0.0 ? (double) recorder->getSamplesWritten() / rate : 0.0;
 
-    const juce::Rectangle<float> box ((float) overviewBounds.getRight() - 86.0f,
-                                      (float) overviewBounds.getCentreY() - 11.0f, 84.0f, 22.0f);
+    const auto box = recordingBadgeBounds().toFloat().reduced (1.0f);
     g.setColour (Palette::panel.withAlpha ((juce::uint8) 0xe6));
     g.fillRoundedRectangle (box, 11.0f);
     g.setColour (Palette::red);
@@ -501,6 +598,11 @@ void SourceBar::showRecordingBadge (juce::Graphics& g)
     g.setFont (makeFont (12.0f, true));
     drawText (g, "REC " + formatMinutesSeconds (elapsed), box.withTrimmedLeft (22.0f),
                 juce::Justification::centredLeft, false);
+}
+
+juce::Rectangle<int> SourceBar::recordingBadgeBounds() const noexcept
+{
+    return { overviewBounds.getRight() - 87, overviewBounds.getCentreY() - 12, 86, 24 };
 }
 
 void SourceBar::pollDevice()
@@ -576,7 +678,65 @@ void SourceBar::tick()
     }
 
     if (! overviewIsAtRest())
+        repaintWhatMoved();
+}
+
+void SourceBar::repaintWhatMoved()
+{
+    // While a file plays only the playhead, the wave it passed over and, once a second, the
+    // time move, and the REC badge's time while recording. A notice or an export's progress
+    // over the wave, the live strip, a waveform still filling in, a recording that starts or
+    // ends (however it ends) or a new size repaint the whole overview.
+    ShownOverview now;
+    now.bounds = overviewBounds;
+    now.wave = currentWaveState();
+    now.hasFile = filePlayer->hasFile();
+    now.narrow = processor.getInputSource() != liveInput && ! offlineRenderer.isThreadRunning() && message.isEmpty();
+    now.recording = recorder != nullptr && recorder->isRecording();
+
+    double position = 0.0, length = 0.0;
+    if (now.hasFile)
+    {
+        position = filePlayer->getPositionInSeconds();
+        length = filePlayer->getLengthInSeconds();
+    }
+    const auto wholeSeconds = [] (double seconds) { return std::isfinite (seconds) && seconds > 0.0 ? (juce::int64) seconds : (juce::int64) 0; };
+    now.position = position;
+    now.playheadX = playheadX (position, length);
+    // The paint that follows the tick reads the position a moment later, when the playhead
+    // has gone on, by as much again at most as since the last tick.
+    now.playheadReach = now.playheadX + (shown.narrow ? juce::jmax (0.0f, now.playheadX - shown.playheadX) : 0.0f);
+    now.positionSeconds = wholeSeconds (position);
+    now.lengthSeconds = wholeSeconds (length);
+    now.timeMayRunAhead = wholeSeconds (position + juce::jmax (0.0, position - shown.position)) != now.positionSeconds;
+
+    if (! (now.narrow && shown.narrow && now.bounds == shown.bounds && now.wave == shown.wave
+           && now.hasFile == shown.hasFile && now.lengthSeconds == shown.lengthSeconds && now.recording == shown.recording))
+    {
         repaint (overviewBounds);
+    }
+    else if (now.hasFile)
+    {
+        if (now.playheadX != shown.playheadX || shown.playheadReach != shown.playheadX)
+        {
+            // From wherever the last paint may have put the playhead to wherever the next may
+            // put it: the wave between changed colour.
+            const float left = juce::jmin (now.playheadX, shown.playheadX) - 2.0f;
+            const float right = juce::jmax (now.playheadReach, shown.playheadReach) + 1.5f + 2.0f;
+            repaint (juce::Rectangle<float> (left, (float) overviewBounds.getY(), right - left, (float) overviewBounds.getHeight())
+                         .getSmallestIntegerContainer().getIntersection (overviewBounds));
+        }
+
+        // The time too, when it shows another second now or may by the time the window paints,
+        // and once more after such a paint may have shown the next second early.
+        if (now.positionSeconds != shown.positionSeconds || now.timeMayRunAhead || shown.timeMayRunAhead)
+            repaint (timeBounds().expanded (1).getIntersection (overviewBounds));
+    }
+
+    if (now.narrow && now.recording)
+        repaint (recordingBadgeBounds());
+
+    shown = now;
 }
 
 bool SourceBar::overviewIsAtRest() const

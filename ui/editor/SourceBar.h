@@ -115,6 +115,12 @@ private:
 
     void openFileChooser();
     void showFileOverview (juce::Graphics& g, juce::Rectangle<int> area);
+    void drawWave (juce::Graphics& g, juce::Rectangle<int> wave, int split);
+    float playheadX (double position, double length) const noexcept;
+    juce::Rectangle<int> timeBounds() const noexcept;
+    /** The "REC" badge's box, one pixel around. */
+    juce::Rectangle<int> recordingBadgeBounds() const noexcept;
+    void repaintWhatMoved();
     void showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area);
     void showNotice (juce::Graphics& g);
     void showRecordingBadge (juce::Graphics& g);
@@ -132,6 +138,56 @@ private:
     bool choosing = false;
 
     float scratch[levelWindowSamples] {};
+
+    /** How far the thumbnail has got: while a file loads its waveform fills in. */
+    struct WaveState
+    {
+        int source = 0;              // thumbnailSource when the waveform was drawn
+        juce::int64 samplesFinished = -1;
+        double length = -1.0;
+        int channels = -1;
+
+        bool operator== (const WaveState& other) const noexcept
+        {
+            return source == other.source && samplesFinished == other.samplesFinished
+                   && length == other.length && channels == other.channels;
+        }
+        bool operator!= (const WaveState& other) const noexcept { return ! operator== (other); }
+    };
+    WaveState currentWaveState() const;
+    int thumbnailSource = 0;         // counts the sources the thumbnail was given
+
+    // The waveform in both colours, drawn once for a pixel scale, the bar's offset inside a
+    // pixel, the wave's area, the colours and the thumbnail's progress, and copied on whole
+    // pixels: only the playhead moves while a file plays, and drawing the thumbnail walks
+    // all its points.
+    struct KeptWave
+    {
+        juce::Image played, ahead;   // left of the playhead in the accent, right of it dimmed
+        juce::Point<int> corner;     // the images' top left, in pixels from the bar's origin pixel
+        float scale = 0.0f;
+        juce::Point<float> offset;
+        juce::Rectangle<int> wave;
+        juce::uint32 playedColour = 0, aheadColour = 0;
+        WaveState state;
+    };
+    KeptWave keptWave;
+    const KeptWave& findKeptWave (float scale, juce::Rectangle<int> wave);
+
+    // What the last tick saw of the file overview, so the next one repaints only what moved.
+    struct ShownOverview
+    {
+        bool narrow = false;         // false: the next tick repaints the whole overview
+        juce::Rectangle<int> bounds;
+        WaveState wave;
+        bool hasFile = false;
+        bool recording = false;
+        double position = 0.0;
+        float playheadX = 0.0f, playheadReach = 0.0f;
+        bool timeMayRunAhead = false;
+        juce::int64 positionSeconds = 0, lengthSeconds = 0;
+    };
+    ShownOverview shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceBar)
 };
