@@ -18,7 +18,19 @@ constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
 constexpr size_t maxSizedGlows = 48;
 constexpr size_t maxTagLooks = 96;
-constexpr size_t maxTagPhases = 4;
+// A tag scrolls across the pixels but keeps its height: across, it lands at one of
+// tagPhaseStepsX offsets inside a pixel and a paint copies the image kept for the nearest
+// one (at most 1/128 pixel off, which antialiasing does not show), so a tag needs at most
+// that many images (10 at the opening size, 1 at twice the canvas) and does not draw itself
+// again while it crosses the ribbon; down, its offset is the panel's own and kept exact.
+constexpr int tagPhaseStepsX = 64, tagPhaseStepsY = 256;
+constexpr size_t maxTagPhases = (size_t) tagPhaseStepsX;
+// Pixels all kept tag images may hold together (8 MB) before a look gives up its least
+// recently used image for a new one, for window sizes where tags land on many offsets.
+constexpr juce::int64 maxTagImagePixels = 2 * 1024 * 1024;
+// A look no paint has used for this many paints belongs to a sibilant that has scrolled
+// away (or a cut that has deepened since): its images go.
+constexpr juce::uint32 tagLookLifetime = 64;
 constexpr float tagTop = 7.0f;
 constexpr float tagHeight = 19.0f;
 
@@ -231,22 +243,31 @@ RibbonPanel::TagLook& RibbonPanel::findTagLook (bool deep, float deepestDb, floa
 
 const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int phaseY, float scale)
 {
-    for (const auto& drawn : look.drawn)
+    for (auto& drawn : look.drawn)
         if (drawn.phaseX == phaseX && drawn.phaseY == phaseY)
+        {
+            drawn.lastUsed = paintCount;
             return drawn.image;
+        }
 
-    if (look.drawn.size() >= maxTagPhases)
-        look.drawn.erase (look.drawn.begin());
+    juce::int64 keptPixels = 0;
+    for (const auto& other : tagLooks)
+        for (const auto& drawn : other.drawn)
+            keptPixels += (juce::int64) drawn.image.getWidth() * drawn.image.getHeight();
+
+    if (! look.drawn.empty() && (look.drawn.size() >= maxTagPhases || keptPixels > maxTagImagePixels))
+        look.drawn.erase (std::min_element (look.drawn.begin(), look.drawn.end(),
+                                            [] (const TagLook::Drawn& a, const TagLook::Drawn& b) { return a.lastUsed < b.lastUsed; }));
 
     // Room around the pill for its outline and the edges' antialiasing.
     const int pad = tagImagePad (scale);
     const int width = (int) std::ceil (look.width * scale) + 1 + 2 * pad;
     const int height = (int) std::ceil (tagHeight * scale) + 1 + 2 * pad;
-    TagLook::Drawn drawn { phaseX, phaseY, juce::Image (juce::Image::ARGB, width, height, true) };
+    TagLook::Drawn drawn { phaseX, phaseY, juce::Image (juce::Image::ARGB, width, height, true), paintCount };
     {
         juce::Graphics tag (drawn.image);
-        tag.addTransform (juce::AffineTransform::scale (scale).translated ((float) pad + (float) phaseX / 256.0f,
-                                                                           (float) pad + (float) phaseY / 256.0f));
+        tag.addTransform (juce::AffineTransform::scale (scale).translated ((float) pad + (float) phaseX / (float) tagPhaseStepsX,
+                                                                           (float) pad + (float) phaseY / (float) tagPhaseStepsY));
         const juce::Rectangle<float> pill (0.0f, 0.0f, look.width, tagHeight);
         if (look.deep)
             drawPill (tag, pill, look.text, look.font, Palette::amber.withAlpha ((juce::uint8) 0x29),
@@ -255,24 +276,26 @@ const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int pha
             drawPill (tag, pill, look.text, look.font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
                       Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
     }
+    ++tagImagesDrawn;
     look.drawn.push_back (std::move (drawn));
     return look.drawn.back().image;
 }
 
 void RibbonPanel::drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset)
 {
-    // The tag's image holds it at the same offset inside a pixel as it lands on here, so the
-    // copy, placed on whole pixels, is the tag as drawing it here would give.
+    // The tag's image holds it at (nearly) the same offset inside a pixel as it lands on here,
+    // so the copy, placed on whole pixels, is the tag as drawing it here would give.
     const float scale = look.scale;
     const float x = pill.getX() * scale + offset.x, y = pill.getY() * scale + offset.y;
     int left = (int) std::floor (x), top = (int) std::floor (y);
-    int phaseX = juce::roundToInt ((x - (float) left) * 256.0f), phaseY = juce::roundToInt ((y - (float) top) * 256.0f);
-    if (phaseX == 256)
+    int phaseX = juce::roundToInt ((x - (float) left) * (float) tagPhaseStepsX);
+    int phaseY = juce::roundToInt ((y - (float) top) * (float) tagPhaseStepsY);
+    if (phaseX == tagPhaseStepsX)
     {
         ++left;
         phaseX = 0;
     }
-    if (phaseY == 256)
+    if (phaseY == tagPhaseStepsY)
     {
         ++top;
         phaseY = 0;
@@ -362,6 +385,10 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
             drawPill (g, pill, text, font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
                       Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
     }
+
+    tagLooks.erase (std::remove_if (tagLooks.begin(), tagLooks.end(),
+                                    [this] (const TagLook& look) { return paintCount - look.lastUsed > tagLookLifetime; }),
+                    tagLooks.end());
 }
 
 void RibbonPanel::fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voiceColumns,

@@ -39,6 +39,9 @@ public:
         paint draws each tag afresh, text and all. */
     void setTagImagesKept (bool shouldKeep) noexcept { keepTagImages = shouldKeep; }
 
+    /** How many tag images the paints so far have drawn; every other tag was a copy. */
+    int getTagImagesDrawn() const noexcept { return tagImagesDrawn; }
+
 private:
     struct Geometry
     {
@@ -94,13 +97,14 @@ private:
     // Each tag's text, font and width, and the tag drawn at the sub-pixel offsets it landed
     // on: a deep tag's look follows from its cut alone, a shallow one's is the same for all.
     // Kept for one language, palette and pixel scale; the least recently used look goes
-    // when the list is full.
+    // when the list is full, and a look left unused for a while goes with its images.
     struct TagLook
     {
         struct Drawn
         {
-            int phaseX = 0, phaseY = 0; // the tag's offset inside its first pixel, in 1/256 pixel
+            int phaseX = 0, phaseY = 0; // the tag's offset inside its first pixel, in steps of a pixel
             juce::Image image;
+            juce::uint32 lastUsed = 0;
         };
 
         bool deep = false;
@@ -116,6 +120,7 @@ private:
     int tagLooksLanguage = -1, tagLooksPalette = -1;
     juce::uint32 paintCount = 0;
     bool keepTagImages = true;
+    int tagImagesDrawn = 0;
     juce::RectangleList<float> newVoiceRects, newInRects, newOutRects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)

@@ -424,6 +424,8 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         { "scale 1.5", 1296, 1.5f, 0, 0, "es", true, true },
         { "scale 1.5, origin between pixels", 1296, 1.5f, 0, 7, "es", true, true },
         { "scale 2 after ticks", 1000, 2.0f, 4, 0, "en", true, false },
+        { "scale 0.9 after ticks", 1440, 0.9f, 9, 0, "en", false, false },
+        { "scale 0.9, origin between pixels", 1440, 0.9f, 3, 3, "en", false, false },
     };
 
     struct Restore
@@ -470,6 +472,51 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         EXPECT_LE (largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
         if (step.wholePicture && step.scale == 1.5f)
             saveTestPicture (picture, "ribbon-kept-tags-x1.5");
+    }
+}
+
+TEST_F (HistoryPanels, ScrollingTagsDrawTheirImagesOncePerPixelOffset)
+{
+    // Tags cross the ribbon in steps of whole points; at a pixel scale they land on a few
+    // offsets inside a pixel (ten at 0.9, the opening size; one at 2). Each tag draws its
+    // image once per offset and is copied after that, however long it scrolls, and every
+    // copy still shows what drawing the tag there gives.
+    struct Case
+    {
+        float scale;
+        int offsetsPerTag;   // offsets a tag lands on while it scrolls, plus the two edge ones
+    };
+    const Case cases[] = { { 0.9f, 12 }, { 2.0f, 3 }, { 1.5f, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        HistoryFeed f;
+        f.add (voiceFrame (-20.0f), 600);
+        f.add (sibilantFrame (-15.0f, -6.5f), 8);      // three tags of three looks
+        f.add (voiceFrame (-20.0f), 150);
+        f.add (sibilantFrame (-15.0f, -1.0f), 8);
+        f.add (voiceFrame (-20.0f), 150);
+        f.add (sibilantFrame (-15.0f, -11.0f), 8);
+        f.add (voiceFrame (-20.0f), 40);
+
+        RibbonPanel ribbon (*f.history);
+        int paints = 0;
+        for (int tick = 0; tick < 150; ++tick, ++paints)
+        {
+            f.add (voiceFrame (-20.0f), 7);
+            ribbon.tick();
+            renderAtScale (ribbon, 1440, 170, c.scale);
+            ASSERT_EQ (ribbon.getTagPositions().size(), 3u) << tick;
+        }
+        EXPECT_LE (ribbon.getTagImagesDrawn(), 3 * c.offsetsPerTag) << paints << " paints";
+
+        const auto picture = renderAtScale (ribbon, 1440, 170, c.scale);
+        RibbonPanel fresh (*f.history);
+        fresh.setTagImagesKept (false);
+        fresh.tick();
+        const auto expected = renderAtScale (fresh, 1440, 170, c.scale);
+        EXPECT_LE (largestDifference (picture, expected, 0, (int) std::ceil (26.0f * c.scale)), 3);
     }
 }
 
