@@ -53,14 +53,16 @@ private:
     void buildColumns (const Geometry& geo, int n);
     void paintTags (juce::Graphics& g, const Geometry& geo);
     void fillColumns (juce::Graphics& g, const Geometry& geo);
+    void collectGlows (const Geometry& geo, float scale, int top, std::vector<juce::Rectangle<int>>& glows) const;
     void fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voice,
                            const juce::RectangleList<float>& in, const juce::RectangleList<float>& out) const;
     const juce::Image& getGlowImage();
+    const juce::Image& findSizedGlow (int width, int height);
+    void forgetOutdatedLooks();
     struct TagLook;
     TagLook& findTagLook (bool deep, float deepestDb, float scale);
     const juce::Image& findTagImage (TagLook& look, int phaseX, int phaseY, float scale);
     void drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset);
-    void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
     const LevelHistory& history;
     juce::int64 lastTotalFrames = -1;
@@ -71,8 +73,8 @@ private:
     std::vector<float> tagPositions;
     juce::Image glowImage;
 
-    // The halo drawn at the pixel sizes the tags asked for, newest last, so a paint places
-    // each halo on whole pixels instead of resampling the halo image over its area.
+    // The halo drawn at the pixel sizes the sibilants asked for, newest last, so the strip
+    // places each halo on whole pixels instead of resampling the halo image over its area.
     struct SizedGlow
     {
         int width = 0, height = 0;
@@ -80,9 +82,10 @@ private:
     };
     std::vector<SizedGlow> sizedGlows;
 
-    // The columns as the last paint drew them, in pixels of the screen: a repaint moves
-    // what it holds by whole pixels and draws only the newest groups, so between two full
-    // drawings the columns lie at most half a pixel from their exact place.
+    // The columns and, over them, the halos of the deep sibilants as the last paint drew
+    // them, in pixels of the screen: a repaint moves what it holds by whole pixels and draws
+    // only the newest groups and the halos that changed, so between two full drawings the
+    // columns lie at most half a pixel from their exact place.
     struct ColumnStrip
     {
         juce::Image image;
@@ -93,6 +96,10 @@ private:
     };
     ColumnStrip strip;
     int stripPalette = -1;
+    // The halos in the strip as the last paint left them (in its pixels) and as this one
+    // finds them, and the strip's areas this paint draws again.
+    std::vector<juce::Rectangle<int>> stripGlows, newGlows;
+    juce::RectangleList<int> stripDirty;
 
     // Each tag's text, font and width, and the tag drawn at the sub-pixel offsets it landed
     // on: a deep tag's look follows from its cut alone, a shallow one's is the same for all.

@@ -520,6 +520,63 @@ TEST_F (HistoryPanels, ScrollingTagsDrawTheirImagesOncePerPixelOffset)
     }
 }
 
+TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave)
+{
+    // The halos live in the scrolling strip with the columns and are drawn again only where
+    // one changed. Where a frame moves the picture by whole pixels the kept strip must be
+    // the fresh drawing exactly, through sibilants that open, deepen from "left alone" to a
+    // cut (their halo appears), grow across ticks, and are cut short by the left edge, and
+    // through a resize and a change of pixel scale on the way.
+    struct Case
+    {
+        int width;
+        float scale;
+    };
+    const Case cases[] = { { 1600, 1.0f }, { 800, 2.0f }, { 1600, 2.0f }, { 800, 1.0f } };
+    const int framesPerTick[] = { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 };
+
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+        {
+            const int inSibilant = frameNumber % 53;
+            feed.add (inSibilant < 11 ? sibilantFrame (-24.0f + (float) (frameNumber % 5), -1.0f - 0.4f * (float) inSibilant)
+                                      : voiceFrame (-40.0f + (float) ((frameNumber * 7) % 13) * 2.0f),
+                      1);
+        }
+    };
+    addFrames (1700);
+
+    RibbonPanel kept (*feed.history);
+    int tick = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " at " + juce::String (c.scale));
+        int haloChanges = 0;
+        size_t lastHalos = 0;
+        for (int i = 0; i < 260; ++i, ++tick)
+        {
+            addFrames (framesPerTick[tick % (int) std::size (framesPerTick)]);
+            kept.tick();
+            renderAtScale (kept, c.width, 170, c.scale);
+            size_t halos = 0;
+            for (const auto& event : kept.getEvents())
+                halos += SibilantEvents::isDeepCut (event.deepestDb) ? 1 : 0;
+            haloChanges += halos != lastHalos ? 1 : 0;
+            lastHalos = halos;
+        }
+        EXPECT_GT (haloChanges, 10);
+
+        const auto picture = renderAtScale (kept, c.width, 170, c.scale);
+        RibbonPanel fresh (*feed.history);
+        fresh.tick();
+        const auto expected = renderAtScale (fresh, c.width, 170, c.scale);
+        EXPECT_LE (largestDifference (picture, expected, 0, picture.getHeight()), 1);
+        saveTestPicture (picture, "ribbon-kept-halos-" + juce::String (c.width) + "-x" + juce::String (juce::roundToInt (c.scale * 100.0f)));
+    }
+}
+
 //==============================================================================
 TEST_F (HistoryPanels, GroupsStayInPlaceFromOneTickToTheNext)
 {
