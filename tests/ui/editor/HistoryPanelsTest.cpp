@@ -526,13 +526,23 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
     // one changed. Where a frame moves the picture by whole pixels the kept strip must be
     // the fresh drawing exactly, through sibilants that open, deepen from "left alone" to a
     // cut (their halo appears), grow across ticks, and are cut short by the left edge, and
-    // through a resize and a change of pixel scale on the way.
+    // through a resize, a change of pixel scale and a change of colours on the way.
     struct Case
     {
         int width;
         float scale;
+        bool newColours;   // the skin's colours change before this case's ticks
     };
-    const Case cases[] = { { 1600, 1.0f }, { 800, 2.0f }, { 1600, 2.0f }, { 800, 1.0f } };
+    const Case cases[] = { { 1600, 1.0f, false }, { 800, 2.0f, false }, { 1600, 2.0f, true }, { 800, 1.0f, false } };
+    struct Restore
+    {
+        juce::Colour amber = Palette::amber;
+        ~Restore()
+        {
+            Palette::amber = amber;
+            ++paletteVersion;
+        }
+    } restore;
     const int framesPerTick[] = { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 };
 
     int frameNumber = 0;
@@ -548,11 +558,23 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
     };
     addFrames (1700);
 
+    auto paintedFresh = [this] (int width, float scale)
+    {
+        RibbonPanel fresh (*feed.history);
+        fresh.tick();
+        return renderAtScale (fresh, width, 170, scale);
+    };
+
     RibbonPanel kept (*feed.history);
     int tick = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.width) + " at " + juce::String (c.scale));
+        if (c.newColours)
+        {
+            Palette::amber = juce::Colour (0xff40e070);
+            ++paletteVersion;
+        }
         int haloChanges = 0;
         size_t lastHalos = 0;
         for (int i = 0; i < 260; ++i, ++tick)
@@ -565,14 +587,17 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
                 halos += SibilantEvents::isDeepCut (event.deepestDb) ? 1 : 0;
             haloChanges += halos != lastHalos ? 1 : 0;
             lastHalos = halos;
+            // Soon after a change, while what the strip held before is still in view.
+            if (i == 2)
+            {
+                const auto soon = renderAtScale (kept, c.width, 170, c.scale);
+                EXPECT_LE (largestDifference (soon, paintedFresh (c.width, c.scale), 0, soon.getHeight()), 1);
+            }
         }
         EXPECT_GT (haloChanges, 10);
 
         const auto picture = renderAtScale (kept, c.width, 170, c.scale);
-        RibbonPanel fresh (*feed.history);
-        fresh.tick();
-        const auto expected = renderAtScale (fresh, c.width, 170, c.scale);
-        EXPECT_LE (largestDifference (picture, expected, 0, picture.getHeight()), 1);
+        EXPECT_LE (largestDifference (picture, paintedFresh (c.width, c.scale), 0, picture.getHeight()), 1);
         saveTestPicture (picture, "ribbon-kept-halos-" + juce::String (c.width) + "-x" + juce::String (juce::roundToInt (c.scale * 100.0f)));
     }
 }
