@@ -515,10 +515,9 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
         }
 
         // The halos over the columns, placed on whole pixels of the strip.
-        const auto dirtyBounds = stripDirty.getBounds();
         layers.setOpacity (1.0f);
         for (const auto& glow : newGlows)
-            if (glow.getRight() > dirtyBounds.getX() && glow.getX() < dirtyBounds.getRight())
+            if (stripDirty.intersectsRectangle (glow))
                 layers.drawImageAt (findSizedGlow (glow.getWidth(), glow.getHeight()), glow.getX(), glow.getY());
     }
 
