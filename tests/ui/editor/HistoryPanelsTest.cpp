@@ -347,6 +347,20 @@ TEST_F (HistoryPanels, EventNearTheLeftEdgeHasNoTag)
     EXPECT_TRUE (ribbon.getTagPositions().empty());
 }
 
+/** Puts back the colours and the language a test changes. */
+struct SkinRestore
+{
+    juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
+    ~SkinRestore()
+    {
+        Palette::amber = amber;
+        Palette::textDim = textDim;
+        Palette::plotBackground = plotBackground;
+        ++paletteVersion;
+        setCurrentLanguage ("en");
+    }
+};
+
 /** The ribbon painted at a pixel scale on the background colour, at the given size; with
     an inset, as the child of a window that holds it that far from its left and top edges. */
 juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float scale, int inset = 0)
@@ -428,18 +442,7 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         { "scale 0.9, origin between pixels", 1440, 0.9f, 3, 3, "en", false, false },
     };
 
-    struct Restore
-    {
-        juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
-        ~Restore()
-        {
-            Palette::amber = amber;
-            Palette::textDim = textDim;
-            Palette::plotBackground = plotBackground;
-            ++paletteVersion;
-            setCurrentLanguage ("en");
-        }
-    } restore;
+    const SkinRestore restore;
 
     for (const auto& step : steps)
     {
@@ -534,15 +537,7 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
         bool newColours;   // the skin's colours change before this case's ticks
     };
     const Case cases[] = { { 1600, 1.0f, false }, { 800, 2.0f, false }, { 1600, 2.0f, true }, { 800, 1.0f, false } };
-    struct Restore
-    {
-        juce::Colour amber = Palette::amber;
-        ~Restore()
-        {
-            Palette::amber = amber;
-            ++paletteVersion;
-        }
-    } restore;
+    const SkinRestore restore;
     const int framesPerTick[] = { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 };
 
     int frameNumber = 0;
