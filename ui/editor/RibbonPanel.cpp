@@ -18,7 +18,19 @@ constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
 constexpr size_t maxSizedGlows = 48;
 constexpr size_t maxTagLooks = 96;
-constexpr size_t maxTagPhases = 4;
+// A tag scrolls across the pixels but keeps its height: across, it lands at one of
+// tagPhaseStepsX offsets inside a pixel and a paint copies the image kept for the nearest
+// one (at most 1/128 pixel off, which antialiasing does not show), so a tag needs at most
+// that many images (10 at the opening size, 1 at twice the canvas) and does not draw itself
+// again while it crosses the ribbon; down, its offset is the panel's own and kept exact.
+constexpr int tagPhaseStepsX = 64, tagPhaseStepsY = 256;
+constexpr size_t maxTagPhases = (size_t) tagPhaseStepsX;
+// Pixels all kept tag images may hold together (8 MB) before a look gives up its least
+// recently used image for a new one, for window sizes where tags land on many offsets.
+constexpr juce::int64 maxTagImagePixels = 2 * 1024 * 1024;
+// A look no paint has used for this many paints belongs to a sibilant that has scrolled
+// away (or a cut that has deepened since): its images go.
+constexpr juce::uint32 tagLookLifetime = 64;
 constexpr float tagTop = 7.0f;
 constexpr float tagHeight = 19.0f;
 
@@ -34,6 +46,8 @@ RibbonPanel::RibbonPanel (const LevelHistory& levelHistory)
     setTooltip (tr ("Your voice in time, the last 8 seconds: the voice in blue, each sibilant in amber - pale as it came in, "
                     "bright as it leaves. The tag above a sibilant is the dB it lost."));
     tagPositions.reserve (800);
+    stripGlows.reserve (800);
+    newGlows.reserve (800);
     tagLooks.reserve (maxTagLooks);
 }
 
@@ -164,13 +178,8 @@ const juce::Image& RibbonPanel::getGlowImage()
     return glowImage;
 }
 
-void RibbonPanel::drawGlow (juce::Graphics& g, juce::Rectangle<float> area)
+const juce::Image& RibbonPanel::findSizedGlow (int width, int height)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = juce::roundToInt (area.getWidth() * scale), height = juce::roundToInt (area.getHeight() * scale);
-    if (width <= 0 || height <= 0 || ! (scale > 0.0f))
-        return;
-
     auto found = std::find_if (sizedGlows.begin(), sizedGlows.end(),
                                [&] (const SizedGlow& glow) { return glow.width == width && glow.height == height; });
 
@@ -193,13 +202,20 @@ void RibbonPanel::drawGlow (juce::Graphics& g, juce::Rectangle<float> area)
         std::rotate (found, found + 1, sizedGlows.end());
         found = sizedGlows.end() - 1;
     }
+    return found->image;
+}
 
-    // Low quality with a transform that only moves: the renderer copies the pixels, snapped
-    // to the nearest whole pixel, which the soft halo does not show.
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / scale).translated (area.getX(), area.getY()));
+void RibbonPanel::forgetOutdatedLooks()
+{
+    // Tags and halos drawn in another language or other colours are drawn again.
+    if (tagLooksLanguage != getLanguageChangeCount() || tagLooksPalette != getPaletteVersion())
+    {
+        tagLooks.clear();
+        glowImage = {};
+        sizedGlows.clear();
+        tagLooksLanguage = getLanguageChangeCount();
+        tagLooksPalette = getPaletteVersion();
+    }
 }
 
 RibbonPanel::TagLook& RibbonPanel::findTagLook (bool deep, float deepestDb, float scale)
@@ -231,22 +247,31 @@ RibbonPanel::TagLook& RibbonPanel::findTagLook (bool deep, float deepestDb, floa
 
 const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int phaseY, float scale)
 {
-    for (const auto& drawn : look.drawn)
+    for (auto& drawn : look.drawn)
         if (drawn.phaseX == phaseX && drawn.phaseY == phaseY)
+        {
+            drawn.lastUsed = paintCount;
             return drawn.image;
+        }
 
-    if (look.drawn.size() >= maxTagPhases)
-        look.drawn.erase (look.drawn.begin());
+    juce::int64 keptPixels = 0;
+    for (const auto& other : tagLooks)
+        for (const auto& drawn : other.drawn)
+            keptPixels += (juce::int64) drawn.image.getWidth() * drawn.image.getHeight();
+
+    if (! look.drawn.empty() && (look.drawn.size() >= maxTagPhases || keptPixels > maxTagImagePixels))
+        look.drawn.erase (std::min_element (look.drawn.begin(), look.drawn.end(),
+                                            [] (const TagLook::Drawn& a, const TagLook::Drawn& b) { return a.lastUsed < b.lastUsed; }));
 
     // Room around the pill for its outline and the edges' antialiasing.
     const int pad = tagImagePad (scale);
     const int width = (int) std::ceil (look.width * scale) + 1 + 2 * pad;
     const int height = (int) std::ceil (tagHeight * scale) + 1 + 2 * pad;
-    TagLook::Drawn drawn { phaseX, phaseY, juce::Image (juce::Image::ARGB, width, height, true) };
+    TagLook::Drawn drawn { phaseX, phaseY, juce::Image (juce::Image::ARGB, width, height, true), paintCount };
     {
         juce::Graphics tag (drawn.image);
-        tag.addTransform (juce::AffineTransform::scale (scale).translated ((float) pad + (float) phaseX / 256.0f,
-                                                                           (float) pad + (float) phaseY / 256.0f));
+        tag.addTransform (juce::AffineTransform::scale (scale).translated ((float) pad + (float) phaseX / (float) tagPhaseStepsX,
+                                                                           (float) pad + (float) phaseY / (float) tagPhaseStepsY));
         const juce::Rectangle<float> pill (0.0f, 0.0f, look.width, tagHeight);
         if (look.deep)
             drawPill (tag, pill, look.text, look.font, Palette::amber.withAlpha ((juce::uint8) 0x29),
@@ -255,24 +280,26 @@ const juce::Image& RibbonPanel::findTagImage (TagLook& look, int phaseX, int pha
             drawPill (tag, pill, look.text, look.font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
                       Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
     }
+    ++tagImagesDrawn;
     look.drawn.push_back (std::move (drawn));
     return look.drawn.back().image;
 }
 
 void RibbonPanel::drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset)
 {
-    // The tag's image holds it at the same offset inside a pixel as it lands on here, so the
-    // copy, placed on whole pixels, is the tag as drawing it here would give.
+    // The tag's image holds it at (nearly) the same offset inside a pixel as it lands on here,
+    // so the copy, placed on whole pixels, is the tag as drawing it here would give.
     const float scale = look.scale;
     const float x = pill.getX() * scale + offset.x, y = pill.getY() * scale + offset.y;
     int left = (int) std::floor (x), top = (int) std::floor (y);
-    int phaseX = juce::roundToInt ((x - (float) left) * 256.0f), phaseY = juce::roundToInt ((y - (float) top) * 256.0f);
-    if (phaseX == 256)
+    int phaseX = juce::roundToInt ((x - (float) left) * (float) tagPhaseStepsX);
+    int phaseY = juce::roundToInt ((y - (float) top) * (float) tagPhaseStepsY);
+    if (phaseX == tagPhaseStepsX)
     {
         ++left;
         phaseX = 0;
     }
-    if (phaseY == 256)
+    if (phaseY == tagPhaseStepsY)
     {
         ++top;
         phaseY = 0;
@@ -292,15 +319,6 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const bool useImages = keepTagImages && scale > 0.0f;
-    // Tags and halos drawn in another language or other colours are drawn again.
-    if (tagLooksLanguage != getLanguageChangeCount() || tagLooksPalette != getPaletteVersion())
-    {
-        tagLooks.clear();
-        glowImage = {};
-        sizedGlows.clear();
-        tagLooksLanguage = getLanguageChangeCount();
-        tagLooksPalette = getPaletteVersion();
-    }
     ++paintCount;
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -333,12 +351,6 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
         }
         const float tagX = juce::jmin (juce::jmax (cx - tagW / 2.0f, 3.0f), juce::jmax (geo.w - tagW - 3.0f, 3.0f));
 
-        if (deep)
-        {
-            const float r = juce::jmax ((float) (event.startAge - event.endAge + 1) * (float) geo.px * 1.2f, 18.0f);
-            drawGlow (g, juce::Rectangle<float> (cx - r, geo.centre - geo.halfH - 6.0f, 2.0f * r, 2.0f * (geo.halfH + 6.0f)));
-        }
-
         // A tag that would run into the one before it is left out.
         if (tagX < lastRight + 4.0f)
             continue;
@@ -362,6 +374,10 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
             drawPill (g, pill, text, font, Palette::plotBackground.withAlpha ((juce::uint8) 0xe6),
                       Palette::textDim.withAlpha ((juce::uint8) 0x73), Palette::textDim);
     }
+
+    tagLooks.erase (std::remove_if (tagLooks.begin(), tagLooks.end(),
+                                    [this] (const TagLook& look) { return paintCount - look.lastUsed > tagLookLifetime; }),
+                    tagLooks.end());
 }
 
 void RibbonPanel::fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voiceColumns,
@@ -383,13 +399,37 @@ void RibbonPanel::fillColumnLayers (juce::Graphics& g, const Geometry& geo, cons
     g.fillRectList (outColumns);
 }
 
+void RibbonPanel::collectGlows (const Geometry& geo, float scale, int top, std::vector<juce::Rectangle<int>>& glows) const
+{
+    // Each deep sibilant's halo, in the strip's pixels: its centre follows the sibilant's
+    // frames exactly, so it keeps its place in the strip while the strip's content moves.
+    glows.clear();
+    const double centreToStrip = ((double) history.totalFrames * geo.px - geo.w) * scale - strip.shiftDrawn;
+    const int glowTop = juce::roundToInt ((geo.centre - geo.halfH - 6.0f) * scale) - top;
+    const int glowHeight = juce::roundToInt (2.0f * (geo.halfH + 6.0f) * scale);
+
+    for (const auto& event : events.getEvents())
+    {
+        const float cx = (float) juce::roundToInt (geo.w - ((float) (event.startAge + event.endAge) / 2.0f + 0.5f) * (float) geo.px);
+        if (cx < 6.0f || ! SibilantEvents::isDeepCut (event.deepestDb))
+            continue;
+
+        const float r = juce::jmax ((float) (event.startAge - event.endAge + 1) * (float) geo.px * 1.2f, 18.0f);
+        const double centre = (geo.w - ((double) (event.startAge + event.endAge) / 2.0 + 0.5) * geo.px) * scale + centreToStrip;
+        const int width = juce::roundToInt (2.0f * r * scale);
+        if (width > 0 && glowHeight > 0)
+            glows.push_back ({ (int) std::lround (centre - (double) r * scale), glowTop, width, glowHeight });
+    }
+}
+
 void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const double shift = (double) history.totalFrames * geo.px - geo.w;
-    const int top = (int) std::floor ((geo.centre - geo.halfH) * scale) - 1;
+    // Tall enough for the halos, which reach 6 points above and below the columns.
+    const int top = (int) std::floor ((geo.centre - geo.halfH - 6.0f) * scale) - 1;
     const int width = (int) std::ceil (geo.w * scale);
-    const int height = (int) std::ceil ((geo.centre + geo.halfH) * scale) + 2 - top;
+    const int height = (int) std::ceil ((geo.centre + geo.halfH + 6.0f) * scale) + 2 - top;
 
     if (! (scale > 0.0f) || width <= 0 || height <= 0)
         return;
@@ -404,7 +444,8 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     // The rectangles lie at the exact scroll; in the strip they lie where its content has
     // moved to, by whole pixels since the last full drawing.
     const float dx = (float) (shift - strip.shiftDrawn / scale);
-    int from = 0;
+    collectGlows (geo, scale, top, newGlows);
+    stripDirty.clear();
 
     if (redrawAll)
     {
@@ -412,6 +453,7 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
             strip.image = juce::Image (juce::Image::ARGB, width, height, true);
         else
             strip.image.clear (strip.image.getBounds());
+        stripDirty.add (strip.image.getBounds());
     }
     else
     {
@@ -422,30 +464,64 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
         // drawn again; to its left the pixels are what a full drawing would give.
         const auto openGroup = juce::jmax ((juce::int64) 0, strip.totalFrames - 1) / HistoryWindow::groupSize;
         const double openX = (double) (openGroup * HistoryWindow::groupSize) * geo.px * scale - strip.shiftDrawn;
-        from = juce::jlimit (0, width, (int) std::floor (openX));
-        strip.image.clear ({ from, 0, width - from, height });
+        const int from = juce::jlimit (0, width, (int) std::floor (openX));
+        stripDirty.add ({ from, 0, width - from, height });
+
+        // So is the width of every halo that came, went, or grew or moved with its sibilant
+        // (one still sounding, or one cut short by the left edge), where it was and where it is.
+        for (auto glow : stripGlows)
+        {
+            glow.translate ((int) -moved, 0);
+            if (std::find (newGlows.begin(), newGlows.end(), glow) == newGlows.end())
+                stripDirty.add ({ glow.getX(), 0, glow.getWidth(), height });
+        }
+        for (const auto& glow : newGlows)
+            if (std::find (stripGlows.begin(), stripGlows.end(), glow.translated ((int) moved, 0)) == stripGlows.end())
+                stripDirty.add ({ glow.getX(), 0, glow.getWidth(), height });
+
+        stripDirty.clipTo (strip.image.getBounds());
+        for (const auto& area : stripDirty)
+            strip.image.clear (area);
     }
 
-    if (from < width)
+    if (! stripDirty.isEmpty())
     {
-        const float leftEdge = (float) from / scale - dx - 1.0f;
-        auto takeNew = [leftEdge] (const juce::RectangleList<float>& all, juce::RectangleList<float>& fresh)
+        // Only the columns that reach into the areas drawn again, with a pixel to spare.
+        auto takeNew = [this, dx, scale] (const juce::RectangleList<float>& all, juce::RectangleList<float>& fresh)
         {
             fresh.clear();
             for (const auto& r : all)
-                if (r.getRight() > leftEdge)
-                    fresh.addWithoutMerging (r);
+            {
+                const int left = (int) std::floor ((r.getX() + dx) * scale) - 1;
+                const int right = (int) std::ceil ((r.getRight() + dx) * scale) + 1;
+                for (const auto& area : stripDirty)
+                    if (left < area.getRight() && right > area.getX())
+                    {
+                        fresh.addWithoutMerging (r);
+                        break;
+                    }
+            }
         };
         takeNew (voiceRects, newVoiceRects);
         takeNew (inRects, newInRects);
         takeNew (outRects, newOutRects);
 
-        juce::Graphics columns (strip.image);
-        columns.reduceClipRegion (from, 0, width - from, height);
-        columns.addTransform (juce::AffineTransform::translation (dx, 0.0f).scaled (scale).translated (0.0f, (float) -top));
-        fillColumnLayers (columns, geo, newVoiceRects, newInRects, newOutRects);
+        juce::Graphics layers (strip.image);
+        layers.reduceClipRegion (stripDirty);
+        {
+            juce::Graphics::ScopedSaveState columnsTransform (layers);
+            layers.addTransform (juce::AffineTransform::translation (dx, 0.0f).scaled (scale).translated (0.0f, (float) -top));
+            fillColumnLayers (layers, geo, newVoiceRects, newInRects, newOutRects);
+        }
+
+        // The halos over the columns, placed on whole pixels of the strip.
+        layers.setOpacity (1.0f);
+        for (const auto& glow : newGlows)
+            if (stripDirty.intersectsRectangle (glow))
+                layers.drawImageAt (findSizedGlow (glow.getWidth(), glow.getHeight()), glow.getX(), glow.getY());
     }
 
+    std::swap (stripGlows, newGlows);
     strip.scale = scale;
     stripPalette = getPaletteVersion();
     strip.width = geo.w;
@@ -482,12 +558,12 @@ void RibbonPanel::paint (juce::Graphics& g)
 
     buildColumns (geo, n);
 
-    fillColumns (g, geo);
-
     for (int age = n - 1; age >= 0; --age)
         events.addFrame (frameAtAge (history, age), age);
     events.end();
 
+    forgetOutdatedLooks();
+    fillColumns (g, geo);
     paintTags (g, geo);
 }
 } // namespace temolan

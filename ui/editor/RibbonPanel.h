@@ -39,6 +39,9 @@ public:
         paint draws each tag afresh, text and all. */
     void setTagImagesKept (bool shouldKeep) noexcept { keepTagImages = shouldKeep; }
 
+    /** How many tag images the paints so far have drawn; every other tag was a copy. */
+    int getTagImagesDrawn() const noexcept { return tagImagesDrawn; }
+
 private:
     struct Geometry
     {
@@ -50,14 +53,16 @@ private:
     void buildColumns (const Geometry& geo, int n);
     void paintTags (juce::Graphics& g, const Geometry& geo);
     void fillColumns (juce::Graphics& g, const Geometry& geo);
+    void collectGlows (const Geometry& geo, float scale, int top, std::vector<juce::Rectangle<int>>& glows) const;
     void fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voice,
                            const juce::RectangleList<float>& in, const juce::RectangleList<float>& out) const;
     const juce::Image& getGlowImage();
+    const juce::Image& findSizedGlow (int width, int height);
+    void forgetOutdatedLooks();
     struct TagLook;
     TagLook& findTagLook (bool deep, float deepestDb, float scale);
     const juce::Image& findTagImage (TagLook& look, int phaseX, int phaseY, float scale);
     void drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<float> pill, juce::Point<float> offset);
-    void drawGlow (juce::Graphics& g, juce::Rectangle<float> area);
 
     const LevelHistory& history;
     juce::int64 lastTotalFrames = -1;
@@ -68,8 +73,8 @@ private:
     std::vector<float> tagPositions;
     juce::Image glowImage;
 
-    // The halo drawn at the pixel sizes the tags asked for, newest last, so a paint places
-    // each halo on whole pixels instead of resampling the halo image over its area.
+    // The halo drawn at the pixel sizes the sibilants asked for, newest last, so the strip
+    // places each halo on whole pixels instead of resampling the halo image over its area.
     struct SizedGlow
     {
         int width = 0, height = 0;
@@ -77,9 +82,10 @@ private:
     };
     std::vector<SizedGlow> sizedGlows;
 
-    // The columns as the last paint drew them, in pixels of the screen: a repaint moves
-    // what it holds by whole pixels and draws only the newest groups, so between two full
-    // drawings the columns lie at most half a pixel from their exact place.
+    // The columns and, over them, the halos of the deep sibilants as the last paint drew
+    // them, in pixels of the screen: a repaint moves what it holds by whole pixels and draws
+    // only the newest groups and the halos that changed, so between two full drawings the
+    // columns lie at most half a pixel from their exact place.
     struct ColumnStrip
     {
         juce::Image image;
@@ -90,17 +96,22 @@ private:
     };
     ColumnStrip strip;
     int stripPalette = -1;
+    // The halos in the strip as the last paint left them (in its pixels) and as this one
+    // finds them, and the strip's areas this paint draws again.
+    std::vector<juce::Rectangle<int>> stripGlows, newGlows;
+    juce::RectangleList<int> stripDirty;
 
     // Each tag's text, font and width, and the tag drawn at the sub-pixel offsets it landed
     // on: a deep tag's look follows from its cut alone, a shallow one's is the same for all.
     // Kept for one language, palette and pixel scale; the least recently used look goes
-    // when the list is full.
+    // when the list is full, and a look left unused for a while goes with its images.
     struct TagLook
     {
         struct Drawn
         {
-            int phaseX = 0, phaseY = 0; // the tag's offset inside its first pixel, in 1/256 pixel
+            int phaseX = 0, phaseY = 0; // the tag's offset inside its first pixel, in steps of a pixel
             juce::Image image;
+            juce::uint32 lastUsed = 0;
         };
 
         bool deep = false;
@@ -116,6 +127,7 @@ private:
     int tagLooksLanguage = -1, tagLooksPalette = -1;
     juce::uint32 paintCount = 0;
     bool keepTagImages = true;
+    int tagImagesDrawn = 0;
     juce::RectangleList<float> newVoiceRects, newInRects, newOutRects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RibbonPanel)

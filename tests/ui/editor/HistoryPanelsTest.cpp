@@ -347,6 +347,20 @@ TEST_F (HistoryPanels, EventNearTheLeftEdgeHasNoTag)
     EXPECT_TRUE (ribbon.getTagPositions().empty());
 }
 
+/** Puts back the colours and the language a test changes. */
+struct SkinRestore
+{
+    juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
+    ~SkinRestore()
+    {
+        Palette::amber = amber;
+        Palette::textDim = textDim;
+        Palette::plotBackground = plotBackground;
+        ++paletteVersion;
+        setCurrentLanguage ("en");
+    }
+};
+
 /** The ribbon painted at a pixel scale on the background colour, at the given size; with
     an inset, as the child of a window that holds it that far from its left and top edges. */
 juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float scale, int inset = 0)
@@ -424,20 +438,11 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         { "scale 1.5", 1296, 1.5f, 0, 0, "es", true, true },
         { "scale 1.5, origin between pixels", 1296, 1.5f, 0, 7, "es", true, true },
         { "scale 2 after ticks", 1000, 2.0f, 4, 0, "en", true, false },
+        { "scale 0.9 after ticks", 1440, 0.9f, 9, 0, "en", false, false },
+        { "scale 0.9, origin between pixels", 1440, 0.9f, 3, 3, "en", false, false },
     };
 
-    struct Restore
-    {
-        juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
-        ~Restore()
-        {
-            Palette::amber = amber;
-            Palette::textDim = textDim;
-            Palette::plotBackground = plotBackground;
-            ++paletteVersion;
-            setCurrentLanguage ("en");
-        }
-    } restore;
+    const SkinRestore restore;
 
     for (const auto& step : steps)
     {
@@ -470,6 +475,125 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         EXPECT_LE (largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
         if (step.wholePicture && step.scale == 1.5f)
             saveTestPicture (picture, "ribbon-kept-tags-x1.5");
+    }
+}
+
+TEST_F (HistoryPanels, ScrollingTagsDrawTheirImagesOncePerPixelOffset)
+{
+    // Tags cross the ribbon in steps of whole points; at a pixel scale they land on a few
+    // offsets inside a pixel (ten at 0.9, the opening size; one at 2). Each tag draws its
+    // image once per offset and is copied after that, however long it scrolls, and every
+    // copy still shows what drawing the tag there gives.
+    struct Case
+    {
+        float scale;
+        int offsetsPerTag;   // offsets a tag lands on while it scrolls, plus the two edge ones
+    };
+    const Case cases[] = { { 0.9f, 12 }, { 2.0f, 3 }, { 1.5f, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        HistoryFeed f;
+        f.add (voiceFrame (-20.0f), 600);
+        f.add (sibilantFrame (-15.0f, -6.5f), 8);      // three tags of three looks
+        f.add (voiceFrame (-20.0f), 150);
+        f.add (sibilantFrame (-15.0f, -1.0f), 8);
+        f.add (voiceFrame (-20.0f), 150);
+        f.add (sibilantFrame (-15.0f, -11.0f), 8);
+        f.add (voiceFrame (-20.0f), 40);
+
+        RibbonPanel ribbon (*f.history);
+        int paints = 0;
+        for (int tick = 0; tick < 150; ++tick, ++paints)
+        {
+            f.add (voiceFrame (-20.0f), 7);
+            ribbon.tick();
+            renderAtScale (ribbon, 1440, 170, c.scale);
+            ASSERT_EQ (ribbon.getTagPositions().size(), 3u) << tick;
+        }
+        EXPECT_LE (ribbon.getTagImagesDrawn(), 3 * c.offsetsPerTag) << paints << " paints";
+
+        const auto picture = renderAtScale (ribbon, 1440, 170, c.scale);
+        RibbonPanel fresh (*f.history);
+        fresh.setTagImagesKept (false);
+        fresh.tick();
+        const auto expected = renderAtScale (fresh, 1440, 170, c.scale);
+        EXPECT_LE (largestDifference (picture, expected, 0, (int) std::ceil (26.0f * c.scale)), 3);
+    }
+}
+
+TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave)
+{
+    // The halos live in the scrolling strip with the columns and are drawn again only where
+    // one changed. Where a frame moves the picture by whole pixels the kept strip must be
+    // the fresh drawing exactly, through sibilants that open, deepen from "left alone" to a
+    // cut (their halo appears), grow across ticks, and are cut short by the left edge, and
+    // through a resize, a change of pixel scale and a change of colours on the way.
+    struct Case
+    {
+        int width;
+        float scale;
+        bool newColours;   // the skin's colours change before this case's ticks
+    };
+    const Case cases[] = { { 1600, 1.0f, false }, { 800, 2.0f, false }, { 1600, 2.0f, true }, { 800, 1.0f, false } };
+    const SkinRestore restore;
+    const int framesPerTick[] = { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 };
+
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+        {
+            const int inSibilant = frameNumber % 53;
+            feed.add (inSibilant < 11 ? sibilantFrame (-24.0f + (float) (frameNumber % 5), -1.0f - 0.4f * (float) inSibilant)
+                                      : voiceFrame (-40.0f + (float) ((frameNumber * 7) % 13) * 2.0f),
+                      1);
+        }
+    };
+    addFrames (1700);
+
+    auto paintedFresh = [this] (int width, float scale)
+    {
+        RibbonPanel fresh (*feed.history);
+        fresh.tick();
+        return renderAtScale (fresh, width, 170, scale);
+    };
+
+    RibbonPanel kept (*feed.history);
+    int tick = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " at " + juce::String (c.scale));
+        if (c.newColours)
+        {
+            Palette::amber = juce::Colour (0xff40e070);
+            ++paletteVersion;
+        }
+        int haloChanges = 0;
+        size_t lastHalos = 0;
+        for (int i = 0; i < 260; ++i, ++tick)
+        {
+            addFrames (framesPerTick[tick % (int) std::size (framesPerTick)]);
+            kept.tick();
+            renderAtScale (kept, c.width, 170, c.scale);
+            size_t halos = 0;
+            for (const auto& event : kept.getEvents())
+                halos += SibilantEvents::isDeepCut (event.deepestDb) ? 1 : 0;
+            haloChanges += halos != lastHalos ? 1 : 0;
+            lastHalos = halos;
+            // Soon after a change, while what the strip held before is still in view.
+            if (i == 2)
+            {
+                const auto soon = renderAtScale (kept, c.width, 170, c.scale);
+                EXPECT_LE (largestDifference (soon, paintedFresh (c.width, c.scale), 0, soon.getHeight()), 1);
+            }
+        }
+        EXPECT_GT (haloChanges, 10);
+
+        const auto picture = renderAtScale (kept, c.width, 170, c.scale);
+        EXPECT_LE (largestDifference (picture, paintedFresh (c.width, c.scale), 0, picture.getHeight()), 1);
+        saveTestPicture (picture, "ribbon-kept-halos-" + juce::String (c.width) + "-x" + juce::String (juce::roundToInt (c.scale * 100.0f)));
     }
 }
 
