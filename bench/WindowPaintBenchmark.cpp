@@ -1,8 +1,10 @@
 // What the window costs to paint while a voice plays through the processor, at the opening
 // size (1296 x 810) and the largest (2880 x 1800): each panel's area painted through the
 // whole component tree as a repaint of that panel paints it (the canvas under it, then the
-// panel; the source bar also with a file playing), the whole window, a tick's repaint, and the time from constructing an editor to its first full
-// paint, for the first opening and for a reopening on the same processor.
+// panel; the source bar also with a file playing), the whole window, a tick's repaint, what
+// that repaint would cost if every pixel were one copy from a finished picture (the floor of
+// any cache in JUCE's software renderer), and the time from constructing an editor to its first
+// full paint, for the first opening and for a reopening on the same processor.
 
 #include "support/EditorTestSupport.h"
 #include "ui/editor/EditorFactory.h"
@@ -130,10 +132,14 @@ private:
     juce::Component& component;
 };
 
-/** One tick of a voice playing, then a paint of what the tick asked to repaint, clipped
-    to those areas as the window's repaint does (which also clears them first). Reports the
-    share of the window repainted. */
-void tickRepaint (benchmark::State& state, Source source)
+enum class TickPaint { editor, copyOfFinishedPicture };
+
+/** One tick of a voice playing, then a paint of what the tick asked to repaint, clipped to
+    those areas as the window's repaint does (which clears them first only for a component that
+    is not opaque). With copyOfFinishedPicture the areas are filled by copying the same window
+    painted once beforehand instead: the cost of the repainted area alone. Reports the share of
+    the window repainted. */
+void tickRepaint (benchmark::State& state, Source source, TickPaint paint = TickPaint::editor)
 {
     temolan::test::EditorOptions options;
     options.standalone = source != Source::none;
@@ -144,6 +150,12 @@ void tickRepaint (benchmark::State& state, Source source)
     settle (rig, width);
     rig.editor->setVisible (true);
     juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+    // Opaque, as the canvas's own background is.
+    juce::Image picture (juce::Image::RGB, width, heightFor (width), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (picture);
+        rig.editor->paintEntireComponent (g, true);
+    }
     juce::RectangleList<int> dirty;
     double repaintedShare = 0.0;
 
@@ -162,11 +174,17 @@ void tickRepaint (benchmark::State& state, Source source)
         repaintedShare += area / ((double) width * heightFor (width));
         state.ResumeTiming();
 
-        for (const auto& r : dirty)
-            image.clear (r);
+        if (! rig.editor->isOpaque())
+            for (const auto& r : dirty)
+                image.clear (r);
         juce::Graphics g (image);
         if (g.reduceClipRegion (dirty))
-            rig.editor->paintEntireComponent (g, true);
+        {
+            if (paint == TickPaint::editor)
+                rig.editor->paintEntireComponent (g, true);
+            else
+                g.drawImageAt (picture, 0, 0);
+        }
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, heightFor (width) / 2));
     }
     state.counters["repainted"] = repaintedShare / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
@@ -175,6 +193,7 @@ void tickRepaint (benchmark::State& state, Source source)
 void WindowTickRepaint (benchmark::State& state) { tickRepaint (state, Source::none); }
 void WindowTickRepaintStandalone (benchmark::State& state) { tickRepaint (state, Source::liveInput); }
 void WindowTickRepaintFilePlaying (benchmark::State& state) { tickRepaint (state, Source::filePlaying); }
+void WindowTickCopyFloorFilePlaying (benchmark::State& state) { tickRepaint (state, Source::filePlaying, TickPaint::copyOfFinishedPicture); }
 
 #define TEMOLAN_WINDOW_BENCHMARK(name) \
     BENCHMARK (name)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->MinTime (0.5)
@@ -192,6 +211,7 @@ TEMOLAN_WINDOW_BENCHMARK (WindowFullRepaintStandalone);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintStandalone);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintFilePlaying);
+TEMOLAN_WINDOW_BENCHMARK (WindowTickCopyFloorFilePlaying);
 
 /** As a host opens the window: the processor's createEditor, the size the host restores
     (when it is not the opening size), the message loop turning until the background is
