@@ -425,12 +425,37 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     kept.base = p.base;
     kept.totalFrames = history.totalFrames;
 
-    // Above the highest point and the stroke's reach the picture is empty: it is not copied.
-    float highest = h;
+    // Above the curve, beyond the stroke's reach, the picture is empty: in each stretch of the
+    // plot only the rows from the highest point near it down are copied.
+    constexpr int stretch = 24;
+    constexpr float margin = 6.0f;
+    const int stretches = getWidth() / stretch + 1;
+    stretchTops.assign ((size_t) stretches, h);
+    const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
+    const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
     for (const auto& point : points)
-        highest = juce::jmin (highest, point.y);
+    {
+        const double x = plotLeft + (double) point.frame * px - shift;
+        const int first = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / stretch));
+        const int last = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / stretch));
+        for (int i = first; i <= last; ++i)
+            stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], point.y);
+    }
+    // The line from the newest point to the right edge.
+    const int newest = juce::jlimit (0, stretches - 1, (int) ((plotLeft + (double) points.back().frame * px - shift) / stretch));
+    for (int i = newest; i < stretches; ++i)
+        stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], points.back().y);
+
+    curveAreas.clear();
+    for (int i = 0; i < stretches; ++i)
+        if (stretchTops[(size_t) i] < h)
+        {
+            const int top = (int) std::floor (stretchTops[(size_t) i] - margin);
+            curveAreas.add (juce::Rectangle<int> (i * stretch, top, stretch, getHeight() - top));
+        }
+
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::Rectangle<int> (0, (int) std::floor (highest) - 6, getWidth(), getHeight()));
+    g.reduceClipRegion (curveAreas);
     drawKept (g, kept);
 }
 

@@ -108,6 +108,8 @@ private:
     // Reused for the parts of the curve a paint draws.
     juce::Path partLine, partArea, partStroke;
     std::vector<juce::uint32> savedColumn;
+    std::vector<float> stretchTops;
+    juce::RectangleList<int> curveAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
 };

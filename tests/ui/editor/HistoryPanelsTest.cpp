@@ -205,6 +205,57 @@ TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatAFreshPanelDrawsAfterSkinThresh
     setParameter (processor, "threshold", -12.0f);
 }
 
+TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatDrawingInPlaceDraws)
+{
+    // At a width where a frame is one pixel wide the scroll lands on whole pixels, so holding
+    // it there moves nothing: the kept pictures, copied only where they hold ink, must show
+    // what drawing everything in place shows, up to the rounding of one more blend and a few
+    // pixels at sharp joints, where the stroke drawn at the pixel scale turns its corners a
+    // hair differently. Anything the copy cut off would differ over whole runs of pixels.
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+            feed.add ((frameNumber / 40) % 4 == 0 ? sibilantFrame (-2.0f - (float) (frameNumber % 13), -6.0f)
+                                                   : voiceFrame (-35.0f, -58.0f + (float) ((frameNumber * 7) % 23)),
+                      1);
+    };
+    setParameter (processor, "threshold", -14.0f);
+    addFrames (1750);
+
+    DetectorPanel kept (processor, *feed.history);
+    kept.setBounds (0, 0, 1630, 90);
+    for (float scale : { 1.0f, 2.0f })
+    {
+        for (int batch : { 7, 9, 3, 40 })
+        {
+            addFrames (batch);
+            kept.tick();
+            test::paintedAt (kept, scale, Palette::plotBackground);
+        }
+        DetectorPanel inPlace (processor, *feed.history);
+        inPlace.setImagesKept (false);
+        inPlace.setBounds (kept.getBounds());
+        inPlace.tick();
+        const auto picture = test::paintedAt (kept, scale, Palette::plotBackground);
+        const auto expected = test::paintedAt (inPlace, scale, Palette::plotBackground);
+        int differing = 0, largest = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto p = picture.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                differing += coloursClose (p, q, 2) ? 0 : 1;
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+        EXPECT_LE (differing, 12) << "scale " << scale;
+        EXPECT_LE (largest, 24) << "scale " << scale;
+        if (scale == 2.0f)
+            saveTestPicture (picture, "detector-kept-images-x200");
+    }
+    setParameter (processor, "threshold", -12.0f);
+}
+
 TEST_F (HistoryPanels, DetectorDrawsQuietInputAtTheFloor)
 {
     // Loud detector readings from an input at -72 dB stay on the floor, one pixel above the
