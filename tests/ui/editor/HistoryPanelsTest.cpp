@@ -239,17 +239,12 @@ TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatDrawingInPlaceDraws)
         inPlace.tick();
         const auto picture = test::paintedAt (kept, scale, Palette::plotBackground);
         const auto expected = test::paintedAt (inPlace, scale, Palette::plotBackground);
-        int differing = 0, largest = 0;
+        int differing = 0;
         for (int y = 0; y < picture.getHeight(); ++y)
             for (int x = 0; x < picture.getWidth(); ++x)
-            {
-                const auto p = picture.getPixelAt (x, y), q = expected.getPixelAt (x, y);
-                differing += coloursClose (p, q, 2) ? 0 : 1;
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            }
+                differing += coloursClose (picture.getPixelAt (x, y), expected.getPixelAt (x, y), 2) ? 0 : 1;
         EXPECT_LE (differing, 12) << "scale " << scale;
-        EXPECT_LE (largest, 24) << "scale " << scale;
+        EXPECT_LE (test::largestDifference (picture, expected), 24) << "scale " << scale;
         if (scale == 2.0f)
             saveTestPicture (picture, "detector-kept-images-x200");
     }
@@ -518,22 +513,6 @@ juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float sca
     return image;
 }
 
-/** The largest difference of any channel between the two pictures in the given rows. */
-int largestDifference (const juce::Image& a, const juce::Image& b, int fromRow, int toRow)
-{
-    if (a.getBounds() != b.getBounds())
-        return 256;
-    int largest = 0;
-    for (int y = fromRow; y < juce::jmin (toRow, a.getHeight()); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                    std::abs (p.getBlue() - q.getBlue()) });
-        }
-    return largest;
-}
-
 TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
 {
     // Deep cuts of several depths and shallow ones, so the ribbon keeps images of tags of
@@ -618,7 +597,7 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         ASSERT_FALSE (kept.getTagPositions().empty());
         EXPECT_EQ (kept.getTagPositions(), fresh.getTagPositions());
         const int tagRows = (int) std::ceil ((26.0f + (float) step.inset) * step.scale);
-        EXPECT_LE (largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
+        EXPECT_LE (test::largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
         if (step.wholePicture && step.scale == 1.5f)
             saveTestPicture (picture, "ribbon-kept-tags-x1.5");
     }

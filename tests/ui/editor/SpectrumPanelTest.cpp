@@ -385,18 +385,6 @@ TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInP
         window.paintEntireComponent (g, true);
         return image;
     };
-    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            }
-        return largest;
-    };
     const auto hover = [] (SpectrumPanel& shown, juce::Point<float> at)
     {
         if (at.x >= 0.0f)
@@ -445,7 +433,7 @@ TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInP
                 if (kept)
                     EXPECT_EQ (test::differingPixels (picture, expected), 0) << "hover at " << at.toString();
                 else
-                    EXPECT_LE (largestDifference (picture, expected), 2) << "hover at " << at.toString();
+                    EXPECT_LE (test::largestDifference (picture, expected), 2) << "hover at " << at.toString();
             }
             window.addAndMakeVisible (*panel);
             if (step.newColours && at == layout.thresholdLabel.getCentre())
