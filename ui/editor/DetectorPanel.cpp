@@ -91,7 +91,7 @@ void DetectorPanel::buildCurve()
 {
     curve.clear();
     area.clear();
-    stroke.clear();
+    points.clear();
 
     const float bottom = (float) getHeight() - bottomMargin;
     const float plotW = (float) getWidth() - plotLeft;
@@ -101,9 +101,10 @@ void DetectorPanel::buildCurve()
     if (n <= 1 || quiet || plotW <= 0.0f || bottom - plotTop < 1.0f)
         return;
 
-    const int points = n / HistoryWindow::groupSize + 4;
-    curve.preallocateSpace (3 * points);
-    area.preallocateSpace (3 * points + 12);
+    const int capacity = n / HistoryWindow::groupSize + 4;
+    curve.preallocateSpace (3 * capacity);
+    area.preallocateSpace (3 * capacity + 12);
+    points.reserve ((size_t) HistoryWindow::shownFrames / HistoryWindow::groupSize + 4);
 
     const double px = plotW / (double) HistoryWindow::shownFrames;
     const auto total = history.totalFrames;
@@ -120,8 +121,10 @@ void DetectorPanel::buildCurve()
         for (auto f = first; f < end; ++f)
             value = juce::jmax (value, curveLevelDb (frameAt (history, f)));
 
-        const auto x = (float) ((double) (group * HistoryWindow::groupSize) * px - shift);
+        const auto frame = group * HistoryWindow::groupSize;
+        const auto x = (float) ((double) frame * px - shift);
         lastY = juce::jmin (levelToY (value, h), bottom - 1.0f);
+        points.push_back ({ frame, lastY });
 
         if (started)
         {
@@ -143,7 +146,317 @@ void DetectorPanel::buildCurve()
     area.lineTo (plotW, bottom);
     area.lineTo (firstX, bottom);
     area.closeSubPath();
-    juce::PathStrokeType (1.1f).createStrokedPath (stroke, curve);
+}
+
+juce::int64 DetectorPanel::curveShift (float scale) const noexcept
+{
+    const double plotW = (double) getWidth() - plotLeft;
+    const double px = plotW / (double) HistoryWindow::shownFrames;
+    return (juce::int64) std::llround (((double) history.totalFrames * px - plotW) * (double) scale);
+}
+
+DetectorPanel::Placement DetectorPanel::placeCurve (juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset,
+                                                    float thrY) const
+{
+    Placement p;
+    const double plotW = (double) getWidth() - plotLeft;
+    p.pixelsPerFrame = plotW / (double) HistoryWindow::shownFrames * (double) scale;
+    p.shift = curveShift (scale);
+    // Points lie in a strip of their own, on a 1/256 pixel grid, at the same coordinates from one
+    // paint to the next; the strip is placed on the image by whole pixels. So the part of the
+    // curve a paint draws again comes out exactly as the picture of it moved by the scroll.
+    p.base = ((p.shift >> 12) - 1) << 12;
+    p.translation = (int) (p.base - p.shift);
+    p.column = (double) (plotLeft * scale + offset.x - (float) imageArea.getX());
+    p.yScale = scale;
+    p.yOffset = offset.y - (float) imageArea.getY();
+    p.rightX = (float) ((double) getWidth() * scale + p.column - (double) (plotLeft * scale) - (double) p.translation);
+    p.top = plotTop * scale + p.yOffset;
+    p.bottom = ((float) getHeight() - bottomMargin) * scale + p.yOffset;
+    p.thresholdY = thrY * scale + p.yOffset;
+    // Where a paint straight into the panel would let the amber fill through.
+    p.aboveThreshold = juce::Rectangle<float> (plotLeft, 0.0f, (float) juce::roundToInt ((float) plotW), (float) juce::roundToInt (thrY))
+                           .transformedBy (juce::AffineTransform::scale (scale).translated (offset.x - (float) imageArea.getX(), p.yOffset))
+                           .getSmallestIntegerContainer();
+    p.strokeWidth = 1.1f * scale;
+    return p;
+}
+
+float DetectorPanel::stripX (const Placement& p, size_t index) const noexcept
+{
+    const double x = (double) points[index].frame * p.pixelsPerFrame - (double) p.base + p.column;
+    return (float) (std::round (x * 256.0) / 256.0);
+}
+
+void DetectorPanel::drawCurvePart (juce::Graphics& g, size_t first, size_t last, const Placement& p)
+{
+    const bool toRightEdge = last + 1 == points.size();
+
+    partLine.clear();
+    partArea.clear();
+    partStroke.clear();
+    partLine.preallocateSpace (3 * (int) (last - first) + 12);
+
+    const auto y = [&p] (float plotY) { return plotY * p.yScale + p.yOffset; };
+    const float firstX = stripX (p, first);
+    float lastX = firstX;
+    partLine.startNewSubPath (firstX, y (points[first].y));
+    for (auto i = first + 1; i <= last; ++i)
+    {
+        lastX = stripX (p, i);
+        partLine.lineTo (lastX, y (points[i].y));
+    }
+    if (toRightEdge)
+    {
+        lastX = juce::jmax (p.rightX, lastX);
+        partLine.lineTo (lastX, y (points[last].y));
+    }
+
+    partArea.preallocateSpace (3 * (int) (last - first) + 24);
+    partArea.addPath (partLine);
+    partArea.lineTo (lastX, p.bottom);
+    partArea.lineTo (firstX, p.bottom);
+    partArea.closeSubPath();
+    juce::PathStrokeType (p.strokeWidth).createStrokedPath (partStroke, partLine);
+
+    const auto placed = juce::AffineTransform::translation ((float) p.translation, 0.0f);
+    g.setGradientFill (juce::ColourGradient::vertical (Palette::accent.withAlpha ((juce::uint8) 0x66), p.top,
+                                                       Palette::accent.withAlpha ((juce::uint8) 0x08), p.bottom));
+    g.fillPath (partArea, placed);
+
+    {
+        juce::Graphics::ScopedSaveState aboveThreshold (g);
+        g.reduceClipRegion (p.aboveThreshold);
+        g.setGradientFill (juce::ColourGradient::vertical (Palette::amberLight, p.top,
+                                                           Palette::amber.withAlpha ((juce::uint8) 0xcc), p.thresholdY));
+        g.fillPath (partArea, placed);
+    }
+
+    g.setColour (Palette::accentLight.withAlpha ((juce::uint8) 0xcc));
+    g.fillPath (partStroke, placed);
+}
+
+void DetectorPanel::paintCurveInPlace (juce::Graphics& g, float thrY)
+{
+    const float plotW = (float) getWidth() - plotLeft;
+    const float bottom = (float) getHeight() - bottomMargin;
+    juce::PathStrokeType (1.1f).createStrokedPath (partStroke, curve);
+
+    juce::Graphics::ScopedSaveState moved (g);
+    g.addTransform (juce::AffineTransform::translation (plotLeft, 0.0f));
+
+    g.setGradientFill (juce::ColourGradient::vertical (Palette::accent.withAlpha ((juce::uint8) 0x66), plotTop,
+                                                       Palette::accent.withAlpha ((juce::uint8) 0x08), bottom));
+    g.fillPath (area);
+
+    {
+        juce::Graphics::ScopedSaveState aboveThreshold (g);
+        g.reduceClipRegion (0, 0, juce::roundToInt (plotW), juce::roundToInt (thrY));
+        g.setGradientFill (juce::ColourGradient::vertical (Palette::amberLight, plotTop,
+                                                           Palette::amber.withAlpha ((juce::uint8) 0xcc), thrY));
+        g.fillPath (area);
+    }
+
+    g.setColour (Palette::accentLight.withAlpha ((juce::uint8) 0xcc));
+    g.fillPath (partStroke);
+}
+
+bool DetectorPanel::matches (const KeptImage& kept, juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset) const
+{
+    return kept.image.isValid() && kept.area == imageArea && kept.scale == scale && kept.offset == offset
+           && kept.width == getWidth() && kept.height == getHeight() && kept.palette == getPaletteVersion()
+           && kept.language == getLanguageChangeCount() && kept.threshold == currentThreshold();
+}
+
+void DetectorPanel::remember (KeptImage& kept, juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset)
+{
+    if (kept.image.getWidth() != imageArea.getWidth() || kept.image.getHeight() != imageArea.getHeight())
+        kept.image = juce::Image (juce::Image::ARGB, imageArea.getWidth(), imageArea.getHeight(), true);
+    else
+        kept.image.clear (kept.image.getBounds());
+
+    kept.area = imageArea;
+    kept.scale = scale;
+    kept.offset = offset;
+    kept.width = getWidth();
+    kept.height = getHeight();
+    kept.palette = getPaletteVersion();
+    kept.language = getLanguageChangeCount();
+    kept.threshold = currentThreshold();
+}
+
+void DetectorPanel::drawKept (juce::Graphics& g, const KeptImage& kept)
+{
+    // The image holds the panel at the offset inside a pixel its origin lands on, so placed on
+    // whole pixels it is what drawing in place gives.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (kept.image, juce::AffineTransform::translation ((float) kept.area.getX() - kept.offset.x,
+                                                                            (float) kept.area.getY() - kept.offset.y)
+                                            .scaled (1.0f / kept.scale));
+}
+
+namespace
+{
+/** The device pixels of the panel's area r at a scale, with the origin at offset inside its pixel. */
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
+{
+    const int left = (int) std::floor (r.getX() * scale + offset.x), top = (int) std::floor (r.getY() * scale + offset.y);
+    const int right = (int) std::ceil (r.getRight() * scale + offset.x), bottom = (int) std::ceil (r.getBottom() * scale + offset.y);
+    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+}
+
+juce::AffineTransform drawingInto (juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset)
+{
+    return juce::AffineTransform::scale (scale).translated (offset.x - (float) imageArea.getX(), offset.y - (float) imageArea.getY());
+}
+} // namespace
+
+void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! keepImages || ! (scale > 0.0f))
+    {
+        paintCurveInPlace (g, thrY);
+        return;
+    }
+
+    const auto offset = pixelOffsetInWindow (*this, scale);
+    const float w = (float) getWidth(), h = (float) getHeight();
+    // From a little left of the plot, where the oldest group and the stroke may reach, to the
+    // right edge; from above the top to below the bottom, by the stroke's reach.
+    const auto imageArea = devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset);
+    if (imageArea.isEmpty())
+        return;
+
+    auto& kept = keptCurve;
+    const auto p = placeCurve (imageArea, scale, offset, thrY);
+    const auto moved = p.shift - kept.shift;
+    const size_t last = points.size() - 1;
+    const int width = imageArea.getWidth(), height = imageArea.getHeight();
+    const bool redrawAll = ! matches (kept, imageArea, scale, offset) || kept.totalFrames < 0 || kept.base != p.base
+                           || history.totalFrames < kept.totalFrames || moved < 0 || moved >= width / 2 || points.size() < 32;
+
+    if (redrawAll)
+    {
+        remember (kept, imageArea, scale, offset);
+        juce::Graphics all (kept.image);
+        drawCurvePart (all, 0, last, p);
+    }
+    else if (history.totalFrames != kept.totalFrames)
+    {
+        if (moved > 0)
+            kept.image.moveImageSection (0, 0, (int) moved, 0, width - (int) moved, height);
+
+        // The stroke's joints and the antialiasing reach this far around a point.
+        const float reach = 12.0f * scale;
+        const auto imageX = [&] (size_t i) { return stripX (p, i) + (float) p.translation; };
+
+        // At the right: from the group before the one that was still filling at the last
+        // drawing, whose joint with it moved, to the right edge.
+        const auto openFrame = (juce::jmax ((juce::int64) 1, kept.totalFrames) - 1) / HistoryWindow::groupSize * HistoryWindow::groupSize;
+        size_t changed = last;
+        while (changed > 0 && points[changed].frame >= openFrame)
+            --changed;
+        const float fromX = imageX (changed) - reach;
+        // The part drawn again starts two points further left: the stroke's joint at the first
+        // point inside is then the one the whole curve has.
+        size_t rightFirst = changed;
+        while (rightFirst > 0 && imageX (rightFirst) > fromX - reach)
+            --rightFirst;
+        rightFirst = rightFirst > 0 ? rightFirst - 1 : 0;
+        const int from = juce::jlimit (0, width, juce::jmin ((int) std::floor (fromX), width - (int) moved));
+
+        // At the left: the oldest groups, which lose frames as the window moves on.
+        const float toX = imageX (juce::jmin ((size_t) 3, last)) + reach;
+        size_t leftLast = 0;
+        while (leftLast < last && imageX (leftLast) < toX + reach)
+            ++leftLast;
+        leftLast = juce::jmin (last, leftLast + 1);
+        const int to = juce::jlimit (0, juce::jmax (0, from - 3), (int) std::ceil (toX));
+
+        const auto redraw = [&] (juce::Rectangle<int> part, size_t first, size_t lastPoint)
+        {
+            if (part.isEmpty())
+                return;
+            kept.image.clear (part);
+            juce::Graphics strip (kept.image);
+            strip.reduceClipRegion (part);
+            drawCurvePart (strip, first, lastPoint, p);
+        };
+        // A fill clipped at a side draws the pixels at that side a shade off what the whole
+        // curve gives: each part is drawn one column wider there, and that column, which the
+        // move had right, is put back.
+        savedColumn.resize ((size_t) height);
+        const auto saveColumn = [&] (int x)
+        {
+            const juce::Image::BitmapData column (kept.image, x, 0, 1, height, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < height; ++y)
+                savedColumn[(size_t) y] = *reinterpret_cast<const juce::uint32*> (column.getPixelPointer (0, y));
+        };
+        const auto restoreColumn = [&] (int x)
+        {
+            const juce::Image::BitmapData column (kept.image, x, 0, 1, height, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                *reinterpret_cast<juce::uint32*> (column.getPixelPointer (0, y)) = savedColumn[(size_t) y];
+        };
+
+        if (from > 0)
+        {
+            saveColumn (from - 1);
+            redraw ({ from - 1, 0, width - from + 1, height }, rightFirst, last);
+            restoreColumn (from - 1);
+        }
+        else
+        {
+            redraw ({ 0, 0, width, height }, 0, last);
+        }
+
+        if (to > 0)
+        {
+            saveColumn (to);
+            redraw ({ 0, 0, to + 1, height }, 0, leftLast);
+            restoreColumn (to);
+        }
+    }
+
+    kept.shift = p.shift;
+    kept.base = p.base;
+    kept.totalFrames = history.totalFrames;
+
+    // Above the curve, beyond the stroke's reach, the picture is empty: in each stretch of the
+    // plot only the rows from the highest point near it down are copied.
+    constexpr int stretch = 24;
+    constexpr float margin = 6.0f;
+    const int stretches = getWidth() / stretch + 1;
+    stretchTops.assign ((size_t) stretches, h);
+    const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
+    const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
+    for (const auto& point : points)
+    {
+        const double x = plotLeft + (double) point.frame * px - shift;
+        const int first = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / stretch));
+        const int last = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / stretch));
+        for (int i = first; i <= last; ++i)
+            stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], point.y);
+    }
+    // The line from the newest point to the right edge.
+    const int newest = juce::jlimit (0, stretches - 1, (int) ((plotLeft + (double) points.back().frame * px - shift) / stretch));
+    for (int i = newest; i < stretches; ++i)
+        stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], points.back().y);
+
+    curveAreas.clear();
+    for (int i = 0; i < stretches; ++i)
+        if (stretchTops[(size_t) i] < h)
+        {
+            const int top = (int) std::floor (stretchTops[(size_t) i] - margin);
+            curveAreas.add (juce::Rectangle<int> (i * stretch, top, stretch, getHeight() - top));
+        }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (curveAreas);
+    drawKept (g, kept);
 }
 
 void DetectorPanel::paint (juce::Graphics& g)
@@ -151,9 +464,59 @@ void DetectorPanel::paint (juce::Graphics& g)
     if (! staticLayerInBackground)
         paintBackground (g);
 
+    const float thrY = (float) juce::roundToInt (levelToY (currentThreshold(), (float) getHeight())) + 0.5f;
+
+    if (points.empty() || curve.isEmpty())
+        keptCurve.totalFrames = -1;
+    else
+        paintCurve (g, thrY);
+
+    // The scale lies left of the plot, clear of the curve, so it may come after it.
+    if (keepImages && g.getInternalContext().getPhysicalPixelScaleFactor() > 0.0f)
+        paintKeptScaleAndLine (g);
+    else
+        paintScaleAndLine (g);
+}
+
+void DetectorPanel::paintKeptScaleAndLine (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto offset = pixelOffsetInWindow (*this, scale);
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float thrY = (float) juce::roundToInt (levelToY (currentThreshold(), h)) + 0.5f;
+    const bool tagAbove = thrY - 16.0f > 0.0f;
+
+    // Three pictures that hold everything drawn over the curve and share no pixel, so each
+    // pixel is drawn once: the scale at the left, the threshold line and its tag.
+    const auto panel = juce::Rectangle<float> (0.0f, 0.0f, w, h);
+    const auto scaleArea = devicePixels ({ 0.0f, 0.0f, 24.0f, h }, scale, offset);
+    const auto lineArea = devicePixels (juce::Rectangle<float> (27.0f, thrY - 2.0f, w - 27.0f, 4.0f).getIntersection (panel), scale, offset);
+    auto tagArea = devicePixels (juce::Rectangle<float> (w - 200.0f, tagAbove ? thrY - 18.0f : thrY + 1.0f, 200.0f, 17.0f)
+                                     .getIntersection (panel), scale, offset);
+    if (tagAbove)
+        tagArea.setBottom (juce::jmin (tagArea.getBottom(), lineArea.getY()));
+    else
+        tagArea.setTop (juce::jmax (tagArea.getY(), lineArea.getBottom()));
+
+    const std::pair<KeptImage*, juce::Rectangle<int>> parts[] = { { &keptScale, scaleArea }, { &keptLine, lineArea }, { &keptTag, tagArea } };
+    for (const auto& [kept, imageArea] : parts)
+    {
+        if (imageArea.isEmpty())
+            continue;
+        if (! matches (*kept, imageArea, scale, offset))
+        {
+            remember (*kept, imageArea, scale, offset);
+            juce::Graphics drawing (kept->image);
+            drawing.addTransform (drawingInto (imageArea, scale, offset));
+            paintScaleAndLine (drawing);
+        }
+        drawKept (g, *kept);
+    }
+}
+
+void DetectorPanel::paintScaleAndLine (juce::Graphics& g)
+{
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const float bottom = h - bottomMargin;
-    const float plotW = w - plotLeft;
     const float t = currentThreshold();
     const float thrY = (float) juce::roundToInt (levelToY (t, h)) + 0.5f;
 
@@ -171,27 +534,6 @@ void DetectorPanel::paint (juce::Graphics& g)
     g.setColour (Palette::amber);
     drawText (g, formatNumber (t, 0), juce::Rectangle<float> (0.0f, juce::jmax (0.0f, juce::jmin (thrY - 6.5f, h - 13.0f)), 23.0f, 13.0f),
                 juce::Justification::centredRight, false);
-
-    if (! curve.isEmpty())
-    {
-        juce::Graphics::ScopedSaveState moved (g);
-        g.addTransform (juce::AffineTransform::translation (plotLeft, 0.0f));
-
-        g.setGradientFill (juce::ColourGradient::vertical (Palette::accent.withAlpha ((juce::uint8) 0x66), plotTop,
-                                                           Palette::accent.withAlpha ((juce::uint8) 0x08), bottom));
-        g.fillPath (area);
-
-        {
-            juce::Graphics::ScopedSaveState aboveThreshold (g);
-            g.reduceClipRegion (0, 0, juce::roundToInt (plotW), juce::roundToInt (thrY));
-            g.setGradientFill (juce::ColourGradient::vertical (Palette::amberLight, plotTop,
-                                                               Palette::amber.withAlpha ((juce::uint8) 0xcc), thrY));
-            g.fillPath (area);
-        }
-
-        g.setColour (Palette::accentLight.withAlpha ((juce::uint8) 0xcc));
-        g.fillPath (stroke);
-    }
 
     g.setColour (Palette::amber);
     const float dashes[] = { 5.0f, 4.0f };

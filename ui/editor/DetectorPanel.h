@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace temolan
 {
@@ -36,11 +37,39 @@ public:
     const juce::Path& getCurve() const noexcept { return curve; }
     const juce::Path& getArea() const noexcept { return area; }
 
+    /** Whether paint keeps the curve, the scale and the threshold line in images and draws
+        only what changed into them (the default), or draws everything afresh (for tests
+        that watch every text being drawn). */
+    void setImagesKept (bool shouldKeep) noexcept { keepImages = shouldKeep; }
+
 private:
     float currentThreshold() const noexcept;
-    /** Builds the curve, its area and its stroke from the history at the current size,
-        so that paint only fills them. */
+    /** Builds the curve and its area from the history at the current size. */
     void buildCurve();
+
+    /** Device pixels the curve scrolls by, for the current frames at a pixel scale. */
+    juce::int64 curveShift (float scale) const noexcept;
+
+    /** Where the curve lands in its kept image. */
+    struct Placement
+    {
+        double pixelsPerFrame = 0.0, column = 0.0;
+        juce::int64 shift = 0, base = 0;
+        int translation = 0;
+        float yScale = 1.0f, yOffset = 0.0f, rightX = 0.0f, top = 0.0f, bottom = 0.0f, thresholdY = 0.0f;
+        float strokeWidth = 1.1f;
+        juce::Rectangle<int> aboveThreshold;
+    };
+    Placement placeCurve (juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset, float thrY) const;
+    float stripX (const Placement& placement, size_t index) const noexcept;
+    /** Fills points first..last of the curve (to the right edge when last is the newest)
+        with its area and stroke into the kept image's graphics. */
+    void drawCurvePart (juce::Graphics& g, size_t first, size_t last, const Placement& placement);
+    void paintCurveInPlace (juce::Graphics& g, float thrY);
+    void paintCurve (juce::Graphics& g, float thrY);
+    /** The scale, the threshold value, the threshold line and its tag. */
+    void paintScaleAndLine (juce::Graphics& g);
+    void paintKeptScaleAndLine (juce::Graphics& g);
 
     const LevelHistory& history;
     std::atomic<float>* threshold = nullptr;
@@ -49,9 +78,38 @@ private:
     float lastThreshold = 1.0f;     // outside the threshold's range, so the first tick repaints
     bool quiet = false;
 
-    // The stroke is an outline made from lines alone: the same at every scale, so a paint
-    // at any scale fills it as a stroke there would.
-    juce::Path curve, area, stroke;
+    juce::Path curve, area;
+
+    // Per curve point: the running number of its group's first frame and its y.
+    struct CurvePoint
+    {
+        juce::int64 frame;
+        float y;
+    };
+    std::vector<CurvePoint> points;
+
+    /** A picture in device pixels of part of the panel, and what it was drawn for. */
+    struct KeptImage
+    {
+        juce::Image image;
+        juce::Rectangle<int> area;      // device pixels, relative to the pixel the origin falls in
+        float scale = 0.0f;
+        juce::Point<float> offset;
+        int width = -1, height = -1, palette = -1, language = -1;
+        float threshold = 1.0f;
+        juce::int64 shift = 0, base = 0, totalFrames = -1;
+    };
+    bool matches (const KeptImage& kept, juce::Rectangle<int> area, float scale, juce::Point<float> offset) const;
+    void remember (KeptImage& kept, juce::Rectangle<int> area, float scale, juce::Point<float> offset);
+    static void drawKept (juce::Graphics& g, const KeptImage& kept);
+
+    KeptImage keptCurve, keptScale, keptLine, keptTag;
+    bool keepImages = true;
+    // Reused for the parts of the curve a paint draws.
+    juce::Path partLine, partArea, partStroke;
+    std::vector<juce::uint32> savedColumn;
+    std::vector<float> stretchTops;
+    juce::RectangleList<int> curveAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
 };

@@ -261,12 +261,78 @@ void SpectrumPanel::paint (juce::Graphics& g)
     paintBand (g, geo, fx, tx);
     if (enabled)
         paintCurves (g, geo);
-    paintThreshold (g, layout, fx, tx);
-    paintEdges (g, geo, layout, fx, tx);
+    if (keepImages && g.getInternalContext().getPhysicalPixelScaleFactor() > 0.0f)
+    {
+        paintKeptDecorations (g, geo, layout, fx, tx);
+    }
+    else
+    {
+        paintThreshold (g, layout, fx, tx);
+        paintEdges (g, geo, layout, fx, tx);
+    }
     if (enabled && shownReduction <= -0.5f && tx - fx > 44)
         paintReductionTag (g, geo, layout.thresholdLineY());
     if (! enabled)
         paintRateNotice (g, geo, fx);
+}
+
+void SpectrumPanel::paintKeptDecorations (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto offset = pixelOffsetInWindow (*this, scale);
+
+    // Where the threshold line, its label and the edges may put ink, generously: outside these
+    // areas the kept image is empty and is not copied.
+    decorationAreas.clear();
+    const auto add = [this] (juce::Rectangle<float> r) { decorationAreas.add (r.getSmallestIntegerContainer()); };
+    const float lineY = layout.thresholdLineY(), top = SpectrumGeometry::top, bottom = geo.bottom();
+    add ({ (float) fx - 2.0f, lineY - 3.0f, (float) (tx - fx) + 4.0f, 6.0f });
+    add (layout.thresholdLabel.expanded (10.0f, 3.0f));
+    for (int x : { fx, tx })
+        add ({ (float) x - 4.0f, top - 2.0f, 8.0f, bottom - top + 4.0f });
+    add (layout.frequencyLabel.expanded (6.0f));
+    add (layout.bandTopLabel.expanded (3.0f));
+    add (layout.frequencyHandle.expanded (3.0f));
+    add (layout.bandTopHandle.expanded (3.0f));
+    decorationAreas.clipTo (getLocalBounds());
+
+    const auto bounds = decorationAreas.getBounds().toFloat();
+    const int left = (int) std::floor (bounds.getX() * scale + offset.x), upper = (int) std::floor (bounds.getY() * scale + offset.y);
+    const juce::Rectangle<int> area (left, upper, (int) std::ceil (bounds.getRight() * scale + offset.x) - left,
+                                     (int) std::ceil (bounds.getBottom() * scale + offset.y) - upper);
+    if (area.isEmpty())
+        return;
+
+    auto& kept = keptDecorations;
+    const float f = frequency(), t = bandTop(), th = threshold();
+    const bool same = kept.image.isValid() && kept.area == area && kept.scale == scale && kept.offset == offset
+                      && kept.width == getWidth() && kept.height == getHeight() && kept.palette == getPaletteVersion()
+                      && kept.language == getLanguageChangeCount() && kept.fx == fx && kept.tx == tx
+                      && kept.hover == hoverZone && kept.drag == dragZone && kept.frequency == f && kept.bandTop == t
+                      && kept.threshold == th;
+    if (! same)
+    {
+        if (kept.image.getWidth() != area.getWidth() || kept.image.getHeight() != area.getHeight())
+            kept.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        else
+            kept.image.clear (kept.image.getBounds());
+
+        juce::Graphics drawing (kept.image);
+        drawing.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) area.getX(), offset.y - (float) area.getY()));
+        paintThreshold (drawing, layout, fx, tx);
+        paintEdges (drawing, geo, layout, fx, tx);
+
+        kept = { kept.image, area, scale, offset, getWidth(), getHeight(), getPaletteVersion(), getLanguageChangeCount(),
+                 fx, tx, hoverZone, dragZone, f, t, th };
+    }
+
+    // Placed on whole pixels, the image is what drawing in place gives.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (decorationAreas);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (kept.image, juce::AffineTransform::translation ((float) area.getX() - offset.x, (float) area.getY() - offset.y)
+                                            .scaled (1.0f / scale));
 }
 
 void SpectrumPanel::paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx)

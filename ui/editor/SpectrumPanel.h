@@ -43,6 +43,11 @@ public:
     bool readSources();
 
     SpectrumGeometry geometry() const { return { getWidth(), getHeight() }; }
+
+    /** Whether paint keeps the band's edges, labels and threshold line in an image that it
+        draws again only when they change (the default), or draws them afresh (for tests that
+        watch every text being drawn). */
+    void setImagesKept (bool shouldKeep) noexcept { keepImages = shouldKeep; }
     BandLayout currentBandLayout() const;
     int zoneAt (juce::Point<float> position) const;
 
@@ -94,6 +99,7 @@ private:
     void paintThreshold (juce::Graphics& g, const BandLayout& layout, int fx, int tx);
     void paintEdges (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx);
     void paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY);
+    void paintKeptDecorations (juce::Graphics& g, const SpectrumGeometry& geo, const BandLayout& layout, int fx, int tx);
     void paintRateNotice (juce::Graphics& g, const SpectrumGeometry& geo, int fx);
 
     /** The parameters a zone moves: frequency, band top, threshold. */
@@ -110,6 +116,21 @@ private:
     // same at every scale, so a paint at any scale fills them as a stroke there would.
     juce::Path inputLine, outputLine, outputArea, removedArea;
     juce::Path inputStroke, outputGlow, outputStroke;
+
+    // The threshold line and the band's edges as they were last drawn, in device pixels, and
+    // everything that decides how they look.
+    struct KeptDecorations
+    {
+        juce::Image image;
+        juce::Rectangle<int> area;
+        float scale = 0.0f;
+        juce::Point<float> offset;
+        int width = -1, height = -1, palette = -1, language = -1, fx = 0, tx = 0, hover = -1, drag = -1;
+        float frequency = 0.0f, bandTop = 0.0f, threshold = 0.0f;
+    };
+    KeptDecorations keptDecorations;
+    juce::RectangleList<int> decorationAreas;
+    bool keepImages = true;
 
     // The host change gestures this panel has begun and not yet ended, so that a panel
     // destroyed in the middle of a drag still releases them.

@@ -105,6 +105,152 @@ TEST_F (HistoryPanels, DetectorCurveKeptFromATickPaintsAsAFreshPanelAfterResizes
     EXPECT_GT (differingPixels (firstPicture, at (blank, 1.0f)), 2000);
 }
 
+TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatAFreshPanelDrawsAfterSkinThresholdAndPlacementChanges)
+{
+    // The panel keeps its curve, scale and threshold line as pictures and draws into them only
+    // what changed. After each change below, with frames arriving between paints, it must
+    // paint exactly what a panel that has kept nothing paints.
+    struct Restore
+    {
+        juce::Colour accent = Palette::accent, amber = Palette::amber, plotBackground = Palette::plotBackground;
+        ~Restore()
+        {
+            Palette::accent = accent;
+            Palette::amber = amber;
+            Palette::plotBackground = plotBackground;
+            ++paletteVersion;
+            setCurrentLanguage ("en");
+        }
+    } restore;
+
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+            feed.add ((frameNumber / 25) % 5 == 0 ? sibilantFrame (-4.0f - (float) (frameNumber % 9), -6.0f)
+                                                   : voiceFrame (-30.0f, -40.0f + (float) ((frameNumber * 3) % 19)),
+                      1);
+    };
+    setParameter (processor, "threshold", -12.0f);
+    addFrames (1900);
+
+    struct Step
+    {
+        const char* what;
+        float scale;
+        int inset;           // the panel's distance from its window's corner
+        float threshold;     // 0 keeps it
+        bool newColours;
+        const char* language;
+    };
+    const Step steps[] = {
+        { "frames", 1.0f, 0, 0.0f, false, "en" },
+        { "threshold", 1.0f, 0, -30.0f, false, "en" },
+        { "skin", 1.0f, 0, 0.0f, true, "en" },
+        { "scale 1.25, origin between pixels", 1.25f, 3, 0.0f, false, "en" },
+        { "threshold near the top at scale 1.25", 1.25f, 3, -1.0f, false, "es" },
+        { "scale 2", 2.0f, 0, -40.0f, false, "ru" },
+    };
+
+    juce::Component window;
+    window.setBounds (0, 0, 1200, 100);
+    DetectorPanel kept (processor, *feed.history);
+    window.addAndMakeVisible (kept);
+    auto paintInWindow = [&window] (juce::Component& panel, float scale, int inset)
+    {
+        panel.setBounds (inset, inset, 1096, 84);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (1200.0f * scale), (int) std::ceil (100.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::plotBackground);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        window.paintEntireComponent (g, true);
+        return image;
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        if (step.threshold != 0.0f)
+            setParameter (processor, "threshold", step.threshold);
+        if (step.newColours)
+        {
+            Palette::accent = juce::Colour (0xff40e070);
+            Palette::amber = juce::Colour (0xffe05090);
+            Palette::plotBackground = juce::Colour (0xff302010);
+            ++paletteVersion;
+        }
+        setCurrentLanguage (step.language);
+
+        for (int batch : { 7, 6, 13, 1 })
+        {
+            addFrames (batch);
+            kept.tick();
+            paintInWindow (kept, step.scale, step.inset);
+        }
+        const auto picture = paintInWindow (kept, step.scale, step.inset);
+
+        window.removeChildComponent (&kept);
+        DetectorPanel fresh (processor, *feed.history);
+        window.addAndMakeVisible (fresh);
+        fresh.setBounds (kept.getBounds());
+        fresh.tick();
+        const auto expected = paintInWindow (fresh, step.scale, step.inset);
+        window.removeChildComponent (&fresh);
+        window.addAndMakeVisible (kept);
+
+        EXPECT_EQ (differingPixels (picture, expected), 0);
+        if (step.newColours)
+            savePicture (picture, "detector-kept-images-skin");
+    }
+    setParameter (processor, "threshold", -12.0f);
+}
+
+TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatDrawingInPlaceDraws)
+{
+    // At a width where a frame is one pixel wide the scroll lands on whole pixels, so holding
+    // it there moves nothing: the kept pictures, copied only where they hold ink, must show
+    // what drawing everything in place shows, up to the rounding of one more blend and a few
+    // pixels at sharp joints, where the stroke drawn at the pixel scale turns its corners a
+    // hair differently. Anything the copy cut off would differ over whole runs of pixels.
+    int frameNumber = 0;
+    auto addFrames = [&] (int count)
+    {
+        for (int f = 0; f < count; ++f, ++frameNumber)
+            feed.add ((frameNumber / 40) % 4 == 0 ? sibilantFrame (-2.0f - (float) (frameNumber % 13), -6.0f)
+                                                   : voiceFrame (-35.0f, -58.0f + (float) ((frameNumber * 7) % 23)),
+                      1);
+    };
+    setParameter (processor, "threshold", -14.0f);
+    addFrames (1750);
+
+    DetectorPanel kept (processor, *feed.history);
+    kept.setBounds (0, 0, 1630, 90);
+    for (float scale : { 1.0f, 2.0f })
+    {
+        for (int batch : { 7, 9, 3, 40 })
+        {
+            addFrames (batch);
+            kept.tick();
+            test::paintedAt (kept, scale, Palette::plotBackground);
+        }
+        DetectorPanel inPlace (processor, *feed.history);
+        inPlace.setImagesKept (false);
+        inPlace.setBounds (kept.getBounds());
+        inPlace.tick();
+        const auto picture = test::paintedAt (kept, scale, Palette::plotBackground);
+        const auto expected = test::paintedAt (inPlace, scale, Palette::plotBackground);
+        int differing = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                differing += coloursClose (picture.getPixelAt (x, y), expected.getPixelAt (x, y), 2) ? 0 : 1;
+        EXPECT_LE (differing, 12) << "scale " << scale;
+        EXPECT_LE (test::largestDifference (picture, expected), 24) << "scale " << scale;
+        if (scale == 2.0f)
+            saveTestPicture (picture, "detector-kept-images-x200");
+    }
+    setParameter (processor, "threshold", -12.0f);
+}
+
 TEST_F (HistoryPanels, DetectorDrawsQuietInputAtTheFloor)
 {
     // Loud detector readings from an input at -72 dB stay on the floor, one pixel above the
@@ -381,22 +527,6 @@ juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float sca
     return image;
 }
 
-/** The largest difference of any channel between the two pictures in the given rows. */
-int largestDifference (const juce::Image& a, const juce::Image& b, int fromRow, int toRow)
-{
-    if (a.getBounds() != b.getBounds())
-        return 256;
-    int largest = 0;
-    for (int y = fromRow; y < juce::jmin (toRow, a.getHeight()); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                    std::abs (p.getBlue() - q.getBlue()) });
-        }
-    return largest;
-}
-
 TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
 {
     // Deep cuts of several depths and shallow ones, so the ribbon keeps images of tags of
@@ -472,7 +602,7 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         ASSERT_FALSE (kept.getTagPositions().empty());
         EXPECT_EQ (kept.getTagPositions(), fresh.getTagPositions());
         const int tagRows = (int) std::ceil ((26.0f + (float) step.inset) * step.scale);
-        EXPECT_LE (largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
+        EXPECT_LE (test::largestDifference (picture, expected, 0, step.wholePicture ? picture.getHeight() : tagRows), 3);
         if (step.wholePicture && step.scale == 1.5f)
             saveTestPicture (picture, "ribbon-kept-tags-x1.5");
     }

@@ -1,5 +1,7 @@
 #include "support/EditorTestSupport.h"
+#include "ui/editor/DetectorPanel.h"
 #include "ui/editor/RibbonPanel.h"
+#include "ui/editor/SpectrumPanel.h"
 #include "ui/editor/ModuleRack.h"
 #include "ui/toolkit/TextDrawing.h"
 
@@ -267,9 +269,13 @@ void checkLanguageAtSize (const char* language, int width)
         const bool layersInBackground = canvas.staticLayersInBackground;
         canvas.showStaticLayers (false);
         EditorTestAccess::ribbonPanel (*rig.editor).setTagImagesKept (false);
+        EditorTestAccess::detectorPanel (*rig.editor).setImagesKept (false);
+        EditorTestAccess::spectrumPanel (*rig.editor).setImagesKept (false);
         auto withText = render (*rig.editor, true, true);
         const auto under = render (*rig.editor, false, false);
         EditorTestAccess::ribbonPanel (*rig.editor).setTagImagesKept (true);
+        EditorTestAccess::detectorPanel (*rig.editor).setImagesKept (true);
+        EditorTestAccess::spectrumPanel (*rig.editor).setImagesKept (true);
         canvas.showStaticLayers (layersInBackground);
         EXPECT_GT (withText.texts.size(), 60u);
         EXPECT_EQ (check (name, withText, under.image), 0);

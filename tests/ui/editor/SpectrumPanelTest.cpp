@@ -333,6 +333,115 @@ TEST_F (SpectrumPanelTest, CurvesKeptFromATickPaintAsAFreshPanelAfterResizesAndS
     EXPECT_GT (test::differingPixels (firstPicture, at (silent, 1.0f)), 2000);
 }
 
+TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInPlaceDraw)
+{
+    // The band's edges, labels, handles and threshold line are kept as one image that is drawn
+    // again only when they change. After each change below the panel must paint exactly what a
+    // fresh panel paints, and what drawing them in place paints up to the rounding of one more
+    // blend.
+    struct Restore
+    {
+        juce::Colour amber = Palette::amber, amberLight = Palette::amberLight, plotBackground = Palette::plotBackground;
+        ~Restore()
+        {
+            Palette::amber = amber;
+            Palette::amberLight = amberLight;
+            Palette::plotBackground = plotBackground;
+            ++paletteVersion;
+            setCurrentLanguage ("en");
+        }
+    } restore;
+
+    struct Step
+    {
+        const char* what;
+        float frequency, bandTop, threshold;
+        juce::Point<float> mouse;     // hovered position; (-1, -1) for none
+        bool newColours;
+        const char* language;
+        float scale;
+        int inset;                    // the panel's distance from its window's corner
+    };
+    const Step steps[] = {
+        { "start", 4000.0f, 9000.0f, -20.0f, { -1.0f, -1.0f }, false, "en", 1.0f, 0 },
+        { "values move", 2500.0f, 12500.0f, -31.0f, { -1.0f, -1.0f }, false, "en", 1.0f, 0 },
+        { "band top near the right edge", 9000.0f, 19000.0f, -4.0f, { -1.0f, -1.0f }, false, "en", 1.0f, 0 },
+        { "skin", 3000.0f, 8000.0f, -12.0f, { -1.0f, -1.0f }, true, "en", 1.0f, 0 },
+        { "language", 3000.0f, 8000.0f, -12.0f, { -1.0f, -1.0f }, false, "ru", 1.0f, 0 },
+        { "scale 1.5, origin between pixels", 3000.0f, 8000.0f, -12.0f, { -1.0f, -1.0f }, false, "ru", 1.5f, 3 },
+        { "scale 2.25", 5200.0f, 10400.0f, -26.0f, { -1.0f, -1.0f }, false, "es", 2.25f, 1 },
+    };
+
+    juce::Component window;
+    window.setBounds (0, 0, 900, 200);
+    window.addAndMakeVisible (*panel);
+    const auto paintInWindow = [&window] (juce::Component& shown, float scale, int inset)
+    {
+        shown.setBounds (inset, inset, 852, 166);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (900.0f * scale), (int) std::ceil (200.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::plotBackground);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        window.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto hover = [] (SpectrumPanel& shown, juce::Point<float> at)
+    {
+        if (at.x >= 0.0f)
+            shown.mouseMove (mouseEventAt (shown, at, at, {}));
+        else
+            shown.mouseExit (mouseEventAt (shown, {}, {}, {}));
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        set (frequency, step.frequency);
+        set (bandTop, step.bandTop);
+        set (threshold, step.threshold);
+        setCurrentLanguage (step.language);
+        if (step.newColours)
+        {
+            Palette::amber = juce::Colour (0xff40e070);
+            Palette::amberLight = juce::Colour (0xffa0f0b0);
+            Palette::plotBackground = juce::Colour (0xff302010);
+            ++paletteVersion;
+        }
+        panel->tick();
+        paintInWindow (*panel, step.scale, step.inset);
+
+        // A hover lights the edges or the threshold: the picture follows it.
+        const auto layout = panel->currentBandLayout();
+        const juce::Point<float> hovered[] = { step.mouse, layout.thresholdLabel.getCentre(), layout.frequencyLabel.getCentre(),
+                                               layout.bandTopHandle.getCentre() };
+        for (auto at : hovered)
+        {
+            hover (*panel, at);
+            const auto picture = paintInWindow (*panel, step.scale, step.inset);
+
+            window.removeChildComponent (panel.get());
+            for (bool kept : { true, false })
+            {
+                SpectrumPanel other (processor, analyser);
+                other.setImagesKept (kept);
+                window.addAndMakeVisible (other);
+                other.setBounds (panel->getBounds());
+                other.tick();
+                hover (other, at);
+                const auto expected = paintInWindow (other, step.scale, step.inset);
+                window.removeChildComponent (&other);
+                if (kept)
+                    EXPECT_EQ (test::differingPixels (picture, expected), 0) << "hover at " << at.toString();
+                else
+                    EXPECT_LE (test::largestDifference (picture, expected), 2) << "hover at " << at.toString();
+            }
+            window.addAndMakeVisible (*panel);
+            if (step.newColours && at == layout.thresholdLabel.getCentre())
+                test::savePicture (picture, "spectrum-kept-decorations-skin");
+        }
+    }
+}
+
 TEST_F (SpectrumPanelTest, BadSpectraAndRatesLeaveEveryCurveFinite)
 {
     const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -218,6 +220,24 @@ inline juce::Image paintedAt (juce::Component& component, float scale, juce::Col
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
     return image;
+}
+
+/** The largest difference of any colour channel between two pictures, in the given rows;
+    256 when their sizes differ. */
+inline int largestDifference (const juce::Image& a, const juce::Image& b, int fromRow = 0,
+                              int toRow = std::numeric_limits<int>::max())
+{
+    if (a.getBounds() != b.getBounds())
+        return 256;
+    int largest = 0;
+    for (int y = fromRow; y < juce::jmin (toRow, a.getHeight()); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
 }
 
 /** How many pixels of two pictures differ; the largest int when their sizes differ. */
