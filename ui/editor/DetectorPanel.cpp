@@ -436,9 +436,9 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     for (const auto& point : points)
     {
         const double x = plotLeft + (double) point.frame * px - shift;
-        const int first = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / stretch));
-        const int last = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / stretch));
-        for (int i = first; i <= last; ++i)
+        const int firstStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / stretch));
+        const int lastStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / stretch));
+        for (int i = firstStretch; i <= lastStretch; ++i)
             stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], point.y);
     }
     // The line from the newest point to the right edge.

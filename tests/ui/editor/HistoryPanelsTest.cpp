@@ -709,7 +709,7 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
             renderAtScale (kept, c.width, 170, c.scale);
             size_t halos = 0;
             for (const auto& event : kept.getEvents())
-                halos += SibilantEvents::isDeepCut (event.deepestDb) ? 1 : 0;
+                halos += SibilantEvents::isDeepCut (event.deepestDb) ? 1u : 0u;
             haloChanges += halos != lastHalos ? 1 : 0;
             lastHalos = halos;
             // Soon after a change, while what the strip held before is still in view.
