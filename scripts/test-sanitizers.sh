@@ -48,7 +48,7 @@ if [ "$kind" = gcc-asan ]; then
     run_ctest -L "^(${labels}|fuzz)\$"
 elif [ "$kind" = asan ]; then
     if [ "${TEMOLAN_SANITIZER_SCOPE:-all}" = core ]; then
-        targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests ControlsOnProcessorTests
+        targets=(EngineTests EngineTestsPlain EngineReferenceRender ProcessorTests AnalysisFeedTests PresetTests FileIoTests ToolkitTests ToolkitWidgetTests WindowPeerTests ControlsOnProcessorTests
                  PlatformTests UpdateTests ClapHostTests ClapWrapperTests
                  StateFuzzer PresetFileFuzzer SettingsFileFuzzer TranslationFuzzer UpdateListFuzzer AudioFileFuzzer PlayerFuzzer)
         cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"

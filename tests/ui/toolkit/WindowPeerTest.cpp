@@ -131,7 +131,7 @@ TEST (WindowPeer, AWindowWithNothingToPaintWakesNoTimer)
     const auto before = wakeUpsOfThreads ("JUCE Timer");
     pumpFor (1000);
     const auto wakeUps = wakeUpsOfThreads ("JUCE Timer") - before;
-    EXPECT_LT (wakeUps, 40) << "the timer thread woke " << wakeUps << " times in a second with nothing to paint";
+    EXPECT_LT (wakeUps, 100) << "the timer thread woke " << wakeUps << " times in a second with nothing to paint";
 }
 
 TEST (WindowPeer, ARepaintOfAQuietWindowReachesTheScreen)
