@@ -110,18 +110,7 @@ TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatAFreshPanelDrawsAfterSkinThresh
     // The panel keeps its curve, scale and threshold line as pictures and draws into them only
     // what changed. After each change below, with frames arriving between paints, it must
     // paint exactly what a panel that has kept nothing paints.
-    struct Restore
-    {
-        juce::Colour accent = Palette::accent, amber = Palette::amber, plotBackground = Palette::plotBackground;
-        ~Restore()
-        {
-            Palette::accent = accent;
-            Palette::amber = amber;
-            Palette::plotBackground = plotBackground;
-            ++paletteVersion;
-            setCurrentLanguage ("en");
-        }
-    } restore;
+    const test::SkinRestore restore;
 
     int frameNumber = 0;
     auto addFrames = [&] (int count)
@@ -493,20 +482,6 @@ TEST_F (HistoryPanels, EventNearTheLeftEdgeHasNoTag)
     EXPECT_TRUE (ribbon.getTagPositions().empty());
 }
 
-/** Puts back the colours and the language a test changes. */
-struct SkinRestore
-{
-    juce::Colour amber = Palette::amber, textDim = Palette::textDim, plotBackground = Palette::plotBackground;
-    ~SkinRestore()
-    {
-        Palette::amber = amber;
-        Palette::textDim = textDim;
-        Palette::plotBackground = plotBackground;
-        ++paletteVersion;
-        setCurrentLanguage ("en");
-    }
-};
-
 /** The ribbon painted at a pixel scale on the background colour, at the given size; with
     an inset, as the child of a window that holds it that far from its left and top edges. */
 juce::Image renderAtScale (RibbonPanel& ribbon, int width, int height, float scale, int inset = 0)
@@ -572,7 +547,7 @@ TEST_F (HistoryPanels, KeptTagImagesDrawWhatAFreshRibbonDraws)
         { "scale 0.9, origin between pixels", 1440, 0.9f, 3, 3, "en", false, false },
     };
 
-    const SkinRestore restore;
+    const test::SkinRestore restore;
 
     for (const auto& step : steps)
     {
@@ -667,7 +642,7 @@ TEST_F (HistoryPanels, KeptHalosMatchAFreshDrawingWhileSibilantsComeGrowAndLeave
         bool newColours;   // the skin's colours change before this case's ticks
     };
     const Case cases[] = { { 1600, 1.0f, false }, { 800, 2.0f, false }, { 1600, 2.0f, true }, { 800, 1.0f, false } };
-    const SkinRestore restore;
+    const test::SkinRestore restore;
     const int framesPerTick[] = { 1, 9, 6, 0, 13, 7, 2, 30, 6, 6, 5, 8, 7, 1, 7 };
 
     int frameNumber = 0;

@@ -170,15 +170,7 @@ TEST_F (ReductionPanelFixture, KeptReadoutHalosDrawWhatAFreshPanelDraws)
         { "level at scale 1.5", -4.0f, 310, 1.5f, false },
     };
 
-    struct Restore
-    {
-        juce::Colour amber = Palette::amber;
-        ~Restore()
-        {
-            Palette::amber = amber;
-            ++paletteVersion;
-        }
-    } restore;
+    const test::SkinRestore restore;
 
     for (const auto& step : steps)
     {

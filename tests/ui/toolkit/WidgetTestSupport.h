@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
 #include "support/TempFolder.h"
 #include "support/TestOutput.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace temolan::test
 {
@@ -251,4 +254,42 @@ inline int differingPixels (const juce::Image& a, const juce::Image& b)
             count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
     return count;
 }
+/** Puts back every palette colour and the English interface when it goes out of scope, and
+    counts the palette as changed, so what a test paints in other colours or another language
+    does not reach the next test. */
+class SkinRestore
+{
+public:
+    SkinRestore()
+    {
+        for (auto* colour : colours())
+            saved.push_back (*colour);
+    }
+
+    ~SkinRestore()
+    {
+        for (size_t i = 0; i < saved.size(); ++i)
+            *colours()[i] = saved[i];
+        ++paletteVersion;
+        setCurrentLanguage ("en");
+    }
+
+    SkinRestore (const SkinRestore&) = delete;
+    SkinRestore& operator= (const SkinRestore&) = delete;
+
+private:
+    static const std::vector<juce::Colour*>& colours()
+    {
+        using namespace Palette;
+        static const std::vector<juce::Colour*> all {
+            &background, &navy, &glassTint, &panel, &well, &border, &popupBorder, &hairline, &whiteVeil,
+            &blackVeil, &text, &textDim, &textFaint, &accent, &accentDeep, &accentLight, &amber, &knobTop,
+            &knobBottom, &snow, &mist, &slate, &ink, &selection, &grid, &notice, &plotShade, &plate,
+            &focusRing, &green, &wellBorder, &plotBackground, &amberLight, &red
+        };
+        return all;
+    }
+
+    std::vector<juce::Colour> saved;
+};
 } // namespace temolan::test
