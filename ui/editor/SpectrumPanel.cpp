@@ -141,7 +141,11 @@ void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)
         for (int i = juce::jmax (0, first - 1); i <= juce::jmin (n - 1, last + 1); ++i)
         {
             const auto k = (size_t) i;
-            moved = moved || inputCurve[k] != shownInputCurve[k] || outputCurve[k] != shownOutputCurve[k];
+            // A level that moves only beyond the scale's ends draws the same points: the quiet
+            // top of the spectrum, which takes every new analysis, repaints nothing down there.
+            moved = moved || pointY (inputCurve[k]) != pointY (shownInputCurve[k])
+                    || pointY (outputCurve[k]) != pointY (shownOutputCurve[k])
+                    || isRemovedColumn (inputCurve[k], outputCurve[k]) != isRemovedColumn (shownInputCurve[k], shownOutputCurve[k]);
             for (float db : { inputCurve[k], shownInputCurve[k], outputCurve[k], shownOutputCurve[k] })
             {
                 const float y = pointY (db);
@@ -482,6 +486,35 @@ juce::Rectangle<int> SpectrumPanel::reductionTagArea (const std::vector<float>& 
     return juce::Rectangle<float> (c - 100.0f, y - 3.0f, 200.0f, 33.0f).getSmallestIntegerContainer();
 }
 
+const SpectrumPanel::KeptTagTexts& SpectrumPanel::tagTextsFor (float pixelScale)
+{
+    auto& kept = keptTagTexts;
+    if (kept.reduction == shownReduction && kept.pixelScale == pixelScale && kept.language == getLanguageChangeCount())
+        return kept;
+
+    const auto value = formatNumber (shownReduction, 1) + " dB";
+    const auto caption = withMiddleDots (tr ("S - SH BAND"));
+    const auto valueFont = legibleFont (getFont (11.0f, 600, 0.0f), pixelScale);
+    const auto captionFont = legibleFont (getFont (8.5f, 400, 0.0f), pixelScale);
+    kept.backingWidth = juce::jmax (measureTextWidth (valueFont, value), measureTextWidth (captionFont, caption)) + 12.0f;
+
+    // As drawText lays them out in their boxes, here with the tag's centre at x 0 and its top at y 0.
+    const auto layOut = [] (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, juce::Rectangle<float> box)
+    {
+        glyphs.clear();
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), false);
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                              juce::Justification::centred);
+    };
+    layOut (kept.value, valueFont, value, { -50.0f, 0.0f, 100.0f, 15.0f });
+    layOut (kept.caption, captionFont, caption, { -60.0f, 14.0f, 120.0f, 12.0f });
+
+    kept.reduction = shownReduction;
+    kept.pixelScale = pixelScale;
+    kept.language = getLanguageChangeCount();
+    return kept;
+}
+
 void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY)
 {
     const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size());
@@ -490,6 +523,20 @@ void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry
 
     const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
     const float y = reductionTagTop (geo, lineY, inputCurve, outputCurve);
+
+    if (keepImages)
+    {
+        // The texts keep their layout until the reading, the scale or the language changes.
+        const auto& texts = tagTextsFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+        g.setColour (Palette::plotBackground.withAlpha ((juce::uint8) 0xe6));
+        g.fillRoundedRectangle (juce::Rectangle<float> (c - texts.backingWidth / 2.0f, y - 1.0f, texts.backingWidth, 28.0f), 6.0f);
+        const auto at = juce::AffineTransform::translation (c, y);
+        g.setColour (Palette::amberLight);
+        texts.value.draw (g, at);
+        g.setColour (Palette::amberLight.withAlpha (0.7f));
+        texts.caption.draw (g, at);
+        return;
+    }
 
     const auto value = formatNumber (shownReduction, 1) + " dB";
     const auto caption = withMiddleDots (tr ("S - SH BAND"));

@@ -45,8 +45,9 @@ public:
     SpectrumGeometry geometry() const { return { getWidth(), getHeight() }; }
 
     /** Whether paint keeps the band's edges, labels and threshold line in an image that it
-        draws again only when they change (the default), or draws them afresh (for tests that
-        watch every text being drawn). */
+        draws again only when they change, and the reduction tag's texts laid out until the
+        reading changes (the default), or draws them afresh (for tests that watch every text
+        being drawn). */
     void setImagesKept (bool shouldKeep) noexcept { keepImages = shouldKeep; }
     BandLayout currentBandLayout() const;
     int zoneAt (juce::Point<float> position) const;
@@ -129,6 +130,18 @@ private:
         float frequency = 0.0f, bandTop = 0.0f, threshold = 0.0f;
     };
     KeptDecorations keptDecorations;
+
+    // The reduction tag's texts laid out around its centre, and what they were laid out for:
+    // the reading changes a few times a second, the tag's place with every curve.
+    struct KeptTagTexts
+    {
+        float reduction = 1.0f, pixelScale = -1.0f;
+        int language = -1;
+        float backingWidth = 0.0f;
+        juce::GlyphArrangement value, caption;
+    };
+    KeptTagTexts keptTagTexts;
+    const KeptTagTexts& tagTextsFor (float pixelScale);
     juce::RectangleList<int> decorationAreas;
     bool keepImages = true;
 
