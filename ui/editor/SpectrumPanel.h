@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace temolan
@@ -81,9 +82,12 @@ private:
     std::vector<float> shownInputCurve, shownOutputCurve;
     bool valuesMoved = false;
     juce::RectangleList<int> movedAreas;
+    juce::Array<juce::Rectangle<int>> movedRuns;
 
     void repaintWhereMoved (float previousReduction);
     void addMovedCurveAreas (const SpectrumGeometry& geo);
+    /** Merges the moved runs' boxes, in order along the plot, into a few. */
+    void mergeMovedRuns();
     float reductionTagTop (const SpectrumGeometry& geo, float lineY, const std::vector<float>& input,
                            const std::vector<float>& output) const;
     /** Generous box of the reduction tag for the given curves and reading; empty when no
@@ -131,17 +135,24 @@ private:
     };
     KeptDecorations keptDecorations;
 
-    // The reduction tag's texts laid out around its centre, and what they were laid out for:
-    // the reading changes a few times a second, the tag's place with every curve.
+    // The reduction tag's texts laid out around its centre, for the scale and language they
+    // were laid out for: the caption once, each reading when it first shows. While a voice
+    // plays the reading changes with most ticks, among a few hundred values.
+    struct TagText
+    {
+        juce::GlyphArrangement glyphs;
+        float width = 0.0f;
+    };
     struct KeptTagTexts
     {
-        float reduction = 1.0f, pixelScale = -1.0f;
+        float pixelScale = -1.0f;
         int language = -1;
-        float backingWidth = 0.0f;
-        juce::GlyphArrangement value, caption;
+        TagText caption;
+        std::map<int, TagText> values;    // by the reading in tenths of a dB
     };
     KeptTagTexts keptTagTexts;
-    const KeptTagTexts& tagTextsFor (float pixelScale);
+    /** The caption and the text of the current reading, laid out for a scale. */
+    std::pair<const TagText*, const TagText*> tagTextsFor (float pixelScale);
     juce::RectangleList<int> decorationAreas;
     bool keepImages = true;
 
