@@ -110,8 +110,8 @@ void SpectrumPanel::repaintWhereMoved (float previousReduction)
     mergeMovedRuns();
 
     // The tag sits on the curves and shows the reading: where it was and where it goes.
-    movedAreas.add (reductionTagArea (shownInputCurve, shownOutputCurve, previousReduction));
-    movedAreas.add (reductionTagArea (inputCurve, outputCurve, shownReduction));
+    movedAreas.addWithoutMerging (reductionTagArea (shownInputCurve, shownOutputCurve, previousReduction));
+    movedAreas.addWithoutMerging (reductionTagArea (inputCurve, outputCurve, shownReduction));
 
     for (const auto& area : movedAreas)
         repaint (area);
@@ -145,9 +145,10 @@ void SpectrumPanel::mergeMovedRuns()
         movedRuns.remove (cheapest + 1);
     }
 
+    // Overlaps are left to the window, which merges every repaint it is asked for.
     movedAreas.clear();
     for (const auto& box : movedRuns)
-        movedAreas.add (box);
+        movedAreas.addWithoutMerging (box);
 }
 
 void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)

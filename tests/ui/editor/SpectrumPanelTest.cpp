@@ -263,6 +263,9 @@ TEST_F (SpectrumPanelTest, MovedCurvesRepaintEveryChangedPixelAndNotTheWholePane
                 return sum;
             }();
             EXPECT_LT (coveredArea, (juce::int64) panel->getWidth() * panel->getHeight() * 3 / 4) << step.what;
+            // A few boxes for the curves and the tag's old and new places: every box in a
+            // repaint's clip costs each fill a pass.
+            EXPECT_LE (repaints.areas.size(), 6u) << step.what;
             anyPartial = true;
         }
         before = after;
