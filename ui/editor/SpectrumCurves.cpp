@@ -151,7 +151,7 @@ void makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<fl
     for (int i = 0; i < n; ++i)
     {
         const float in = input[(size_t) i];
-        const bool removed = in - output[(size_t) i] > 0.4f && in > -60.0f;
+        const bool removed = isRemovedColumn (in, output[(size_t) i]);
 
         if (removed && segmentStart < 0)
         {

@@ -47,6 +47,10 @@ bool rebuildCurve (const float* spectrumDb, const std::vector<BinRange>& bins,
 void makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed, juce::Path& path);
 juce::Path makeCurvePath (const SpectrumGeometry& geometry, const std::vector<float>& curve, bool closed);
 
+/** Whether a column belongs to the removed area: its input lies more than 0.4 dB above its
+    output and above -60 dB. */
+inline bool isRemovedColumn (float input, float output) noexcept { return input - output > 0.4f && input > -60.0f; }
+
 /** The areas where the input lies more than 0.4 dB above the output (and above -60 dB):
     what the engine took away, into path. */
 void makeRemovedAreaPath (const SpectrumGeometry& geometry, const std::vector<float>& input,

@@ -107,26 +107,57 @@ void SpectrumPanel::repaintWhereMoved (float previousReduction)
 {
     movedAreas.clear();
     addMovedCurveAreas (geometry());
-    // Every extra rectangle in a repaint's clip costs each fill of the paint a pass over it:
-    // one box around the moved runs paints faster than many small ones.
-    const auto curves = movedAreas.getBounds();
-    movedAreas.clear();
-    movedAreas.add (curves);
+    mergeMovedRuns();
 
     // The tag sits on the curves and shows the reading: where it was and where it goes.
-    movedAreas.add (reductionTagArea (shownInputCurve, shownOutputCurve, previousReduction));
-    movedAreas.add (reductionTagArea (inputCurve, outputCurve, shownReduction));
+    movedAreas.addWithoutMerging (reductionTagArea (shownInputCurve, shownOutputCurve, previousReduction));
+    movedAreas.addWithoutMerging (reductionTagArea (inputCurve, outputCurve, shownReduction));
 
     for (const auto& area : movedAreas)
         repaint (area);
+}
+
+void SpectrumPanel::mergeMovedRuns()
+{
+    // Every extra rectangle in a repaint's clip costs each fill of the paint a pass over it, so
+    // many small boxes paint slower than one around them all. But a voice's curves fall from
+    // the top of the plot on the left to its bottom on the right: one box around them all
+    // repaints the empty corners too. Neighbouring runs merge where that adds little area, and
+    // then the cheapest merges go on until a few boxes are left.
+    constexpr int mostBoxes = 4;
+    constexpr juce::int64 smallWaste = 2500;
+    const auto area = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+    const auto waste = [&area] (juce::Rectangle<int> a, juce::Rectangle<int> b) { return area (a.getUnion (b)) - area (a) - area (b); };
+
+    movedRuns.clearQuick();
+    for (const auto& run : movedAreas)
+        movedRuns.add (run);
+
+    while (movedRuns.size() > 1)
+    {
+        int cheapest = 0;
+        for (int i = 1; i + 1 < movedRuns.size(); ++i)
+            if (waste (movedRuns[i], movedRuns[i + 1]) < waste (movedRuns[cheapest], movedRuns[cheapest + 1]))
+                cheapest = i;
+        if (movedRuns.size() <= mostBoxes && waste (movedRuns[cheapest], movedRuns[cheapest + 1]) > smallWaste)
+            break;
+        movedRuns.set (cheapest, movedRuns[cheapest].getUnion (movedRuns[cheapest + 1]));
+        movedRuns.remove (cheapest + 1);
+    }
+
+    // Overlaps are left to the window, which merges every repaint it is asked for.
+    movedAreas.clear();
+    for (const auto& box : movedRuns)
+        movedAreas.addWithoutMerging (box);
 }
 
 void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)
 {
     // Columns in runs: each run repaints from the highest to the lowest point its curves had
     // or have, widened by the strokes' reach. Below both curves the filled area's gradient
-    // depends on the height alone, so nothing there changes; the first and last runs reach
-    // the bottom, where the closing edges of the area run.
+    // depends on the height alone, so nothing there changes; the last run reaches the bottom,
+    // where the area's closing edge runs from the last column down to the plot's corner. The
+    // first column's closing edge is upright: below both of its points it stays the same.
     constexpr int columnsPerArea = 12;
     constexpr float reach = 4.0f;
     const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size(), shownInputCurve.size(), shownOutputCurve.size());
@@ -141,7 +172,11 @@ void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)
         for (int i = juce::jmax (0, first - 1); i <= juce::jmin (n - 1, last + 1); ++i)
         {
             const auto k = (size_t) i;
-            moved = moved || inputCurve[k] != shownInputCurve[k] || outputCurve[k] != shownOutputCurve[k];
+            // A level that moves only beyond the scale's ends draws the same points: the quiet
+            // top of the spectrum, which takes every new analysis, repaints nothing down there.
+            moved = moved || pointY (inputCurve[k]) != pointY (shownInputCurve[k])
+                    || pointY (outputCurve[k]) != pointY (shownOutputCurve[k])
+                    || isRemovedColumn (inputCurve[k], outputCurve[k]) != isRemovedColumn (shownInputCurve[k], shownOutputCurve[k]);
             for (float db : { inputCurve[k], shownInputCurve[k], outputCurve[k], shownOutputCurve[k] })
             {
                 const float y = pointY (db);
@@ -153,7 +188,7 @@ void SpectrumPanel::addMovedCurveAreas (const SpectrumGeometry& geo)
         if (! moved)
             continue;
 
-        if (first == 0 || last == n - 1)
+        if (last == n - 1)
             low = geo.bottom();
 
         const float left = first == 0 ? 0.0f : geo.columnX (first) - reach;
@@ -482,6 +517,41 @@ juce::Rectangle<int> SpectrumPanel::reductionTagArea (const std::vector<float>& 
     return juce::Rectangle<float> (c - 100.0f, y - 3.0f, 200.0f, 33.0f).getSmallestIntegerContainer();
 }
 
+std::pair<const SpectrumPanel::TagText*, const SpectrumPanel::TagText*> SpectrumPanel::tagTextsFor (float pixelScale)
+{
+    // As drawText lays a text out in its box, here with the tag's centre at x 0 and its top at y 0.
+    const auto layOut = [pixelScale] (TagText& laid, const juce::Font& font, const juce::String& text, juce::Rectangle<float> box)
+    {
+        const auto legible = legibleFont (font, pixelScale);
+        laid.width = measureTextWidth (legible, text);
+        laid.glyphs.clear();
+        laid.glyphs.addCurtailedLineOfText (legible, text, 0.0f, 0.0f, box.getWidth(), false);
+        laid.glyphs.justifyGlyphs (0, laid.glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                   juce::Justification::centred);
+    };
+
+    auto& kept = keptTagTexts;
+    if (kept.pixelScale != pixelScale || kept.language != getLanguageChangeCount())
+    {
+        kept.values.clear();
+        layOut (kept.caption, getFont (8.5f, 400, 0.0f), withMiddleDots (tr ("S - SH BAND")), { -60.0f, 14.0f, 120.0f, 12.0f });
+        kept.pixelScale = pixelScale;
+        kept.language = getLanguageChangeCount();
+    }
+
+    // Readings are whole tenths of a dB; a bound keeps odd runs of readings from piling up.
+    const int key = juce::roundToInt (shownReduction * 10.0f);
+    auto found = kept.values.find (key);
+    if (found == kept.values.end())
+    {
+        if (kept.values.size() >= 600)
+            kept.values.clear();
+        found = kept.values.emplace (key, TagText {}).first;
+        layOut (found->second, getFont (11.0f, 600, 0.0f), formatNumber (shownReduction, 1) + " dB", { -50.0f, 0.0f, 100.0f, 15.0f });
+    }
+    return { &kept.caption, &found->second };
+}
+
 void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry& geo, float lineY)
 {
     const int n = (int) juce::jmin (inputCurve.size(), outputCurve.size());
@@ -490,6 +560,21 @@ void SpectrumPanel::paintReductionTag (juce::Graphics& g, const SpectrumGeometry
 
     const float c = geo.freqToX (std::sqrt (frequency() * bandTop()));
     const float y = reductionTagTop (geo, lineY, inputCurve, outputCurve);
+
+    if (keepImages)
+    {
+        // The texts keep their layout for as long as the scale and the language stay.
+        const auto [caption, value] = tagTextsFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+        const float backingW = juce::jmax (value->width, caption->width) + 12.0f;
+        g.setColour (Palette::plotBackground.withAlpha ((juce::uint8) 0xe6));
+        g.fillRoundedRectangle (juce::Rectangle<float> (c - backingW / 2.0f, y - 1.0f, backingW, 28.0f), 6.0f);
+        const auto at = juce::AffineTransform::translation (c, y);
+        g.setColour (Palette::amberLight);
+        value->glyphs.draw (g, at);
+        g.setColour (Palette::amberLight.withAlpha (0.7f));
+        caption->glyphs.draw (g, at);
+        return;
+    }
 
     const auto value = formatNumber (shownReduction, 1) + " dB";
     const auto caption = withMiddleDots (tr ("S - SH BAND"));

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace temolan
@@ -45,8 +46,9 @@ public:
     SpectrumGeometry geometry() const { return { getWidth(), getHeight() }; }
 
     /** Whether paint keeps the band's edges, labels and threshold line in an image that it
-        draws again only when they change (the default), or draws them afresh (for tests that
-        watch every text being drawn). */
+        draws again only when they change, and the reduction tag's texts laid out until the
+        reading changes (the default), or draws them afresh (for tests that watch every text
+        being drawn). */
     void setImagesKept (bool shouldKeep) noexcept { keepImages = shouldKeep; }
     BandLayout currentBandLayout() const;
     int zoneAt (juce::Point<float> position) const;
@@ -80,9 +82,12 @@ private:
     std::vector<float> shownInputCurve, shownOutputCurve;
     bool valuesMoved = false;
     juce::RectangleList<int> movedAreas;
+    juce::Array<juce::Rectangle<int>> movedRuns;
 
     void repaintWhereMoved (float previousReduction);
     void addMovedCurveAreas (const SpectrumGeometry& geo);
+    /** Merges the moved runs' boxes, in order along the plot, into a few. */
+    void mergeMovedRuns();
     float reductionTagTop (const SpectrumGeometry& geo, float lineY, const std::vector<float>& input,
                            const std::vector<float>& output) const;
     /** Generous box of the reduction tag for the given curves and reading; empty when no
@@ -129,6 +134,25 @@ private:
         float frequency = 0.0f, bandTop = 0.0f, threshold = 0.0f;
     };
     KeptDecorations keptDecorations;
+
+    // The reduction tag's texts laid out around its centre, for the scale and language they
+    // were laid out for: the caption once, each reading when it first shows. While a voice
+    // plays the reading changes with most ticks, among a few hundred values.
+    struct TagText
+    {
+        juce::GlyphArrangement glyphs;
+        float width = 0.0f;
+    };
+    struct KeptTagTexts
+    {
+        float pixelScale = -1.0f;
+        int language = -1;
+        TagText caption;
+        std::map<int, TagText> values;    // by the reading in tenths of a dB
+    };
+    KeptTagTexts keptTagTexts;
+    /** The caption and the text of the current reading, laid out for a scale. */
+    std::pair<const TagText*, const TagText*> tagTextsFor (float pixelScale);
     juce::RectangleList<int> decorationAreas;
     bool keepImages = true;
 

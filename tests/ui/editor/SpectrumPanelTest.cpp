@@ -263,6 +263,9 @@ TEST_F (SpectrumPanelTest, MovedCurvesRepaintEveryChangedPixelAndNotTheWholePane
                 return sum;
             }();
             EXPECT_LT (coveredArea, (juce::int64) panel->getWidth() * panel->getHeight() * 3 / 4) << step.what;
+            // A few boxes for the curves and the tag's old and new places: every box in a
+            // repaint's clip costs each fill a pass.
+            EXPECT_LE (repaints.areas.size(), 6u) << step.what;
             anyPartial = true;
         }
         before = after;
@@ -438,6 +441,157 @@ TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInP
             window.addAndMakeVisible (*panel);
             if (step.newColours && at == layout.thresholdLabel.getCentre())
                 test::savePicture (picture, "spectrum-kept-decorations-skin");
+        }
+    }
+}
+
+TEST_F (SpectrumPanelTest, KeptReductionTagTextsDrawWhatAFreshPanelDraws)
+{
+    // The tag's texts keep their layout until the reading, the scale or the language changes;
+    // the tag itself moves with the curves. After each step the panel paints exactly what a
+    // fresh panel paints, and what laying the texts out afresh paints up to one rounding.
+    struct Restore
+    {
+        juce::Colour amberLight = Palette::amberLight, plotBackground = Palette::plotBackground;
+        ~Restore()
+        {
+            Palette::amberLight = amberLight;
+            Palette::plotBackground = plotBackground;
+            ++paletteVersion;
+            setCurrentLanguage ("en");
+        }
+    } restore;
+
+    processor.prepareToPlay (48000.0, 512);
+    analyser.sampleRate = 48000.0;
+    const auto spectra = [this] (float shift)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < (int) std::size (analyser.spectraDb[channel]); ++k)
+                analyser.spectraDb[channel][k] = -16.0f - 13.0f * std::log2 (1.0f + (float) k / 10.0f) + shift
+                                                 + 7.0f * std::sin ((float) k * 0.05f)
+                                                 - (channel == 1 && k > 150 && k < 450 ? 8.0f : 0.0f);
+        ++analyser.frameCount;
+    };
+
+    struct Step
+    {
+        const char* what;
+        float reductionDb, curveShift;
+        const char* language;
+        bool newColours;
+        float scale;
+    };
+    // Each reading is deeper than the one before, so a fresh panel shows it at its first tick.
+    const Step steps[] = {
+        { "first reading", -3.0f, 0.0f, "en", false, 1.0f },
+        { "curves move, same reading", -3.0f, 9.0f, "en", false, 1.0f },
+        { "reading changes", -6.4f, 9.0f, "en", false, 1.0f },
+        { "language", -6.4f, 9.0f, "ru", false, 1.0f },
+        { "scale 2", -6.4f, 9.0f, "ru", false, 2.0f },
+        { "scale 0.5 holds the texts legible", -6.4f, 9.0f, "ru", false, 0.5f },
+        { "skin", -6.4f, 9.0f, "es", true, 1.25f },
+        { "deeper at scale 1.25", -11.7f, -4.0f, "es", false, 1.25f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        setCurrentLanguage (step.language);
+        if (step.newColours)
+        {
+            Palette::amberLight = juce::Colour (0xffa0f0b0);
+            Palette::plotBackground = juce::Colour (0xff302010);
+            ++paletteVersion;
+        }
+        spectra (step.curveShift);
+        ProcessorTestAccess::measuredReductionDb (processor) = step.reductionDb;
+        panel->tick();
+        ASSERT_FLOAT_EQ (state().shownReduction, step.reductionDb);
+        const auto picture = test::paintedAt (*panel, step.scale, Palette::plotBackground);
+
+        for (bool kept : { true, false })
+        {
+            SpectrumPanel other (processor, analyser);
+            other.setImagesKept (kept);
+            other.setBounds (panel->getBounds());
+            other.tick();
+            const auto expected = test::paintedAt (other, step.scale, Palette::plotBackground);
+            if (kept)
+                EXPECT_EQ (test::differingPixels (picture, expected), 0);
+            else
+                EXPECT_LE (test::largestDifference (picture, expected), 2);
+        }
+        if (step.newColours)
+            test::savePicture (picture, "spectrum-kept-reduction-tag-skin");
+    }
+
+    // The tag is in the pictures at all: without a reading the band looks different.
+    ProcessorTestAccess::measuredReductionDb (processor) = 0.0f;
+    SpectrumPanel quiet (processor, analyser);
+    quiet.setBounds (panel->getBounds());
+    quiet.tick();
+    EXPECT_GT (test::differingPixels (test::paintedAt (*panel, 1.0f, Palette::plotBackground),
+                                      test::paintedAt (quiet, 1.0f, Palette::plotBackground)), 200);
+}
+
+TEST_F (SpectrumPanelTest, LevelsMovingOnlyBeyondTheScaleRepaintNothingThere)
+{
+    // Below -60 dB and above 0 dB every level draws on the plot's edge. An analysis that moves
+    // only such levels changes no pixel and repaints nothing; one that moves a loud part and the
+    // quiet top of the spectrum below the scale repaints around the loud part only.
+    processor.prepareToPlay (48000.0, 512);
+    analyser.sampleRate = 48000.0;
+    panel->setVisible (true);
+    // Bins below 4 kHz at one level, the rest at another.
+    const auto analysis = [this] (float loud, float quiet)
+    {
+        for (auto& channel : analyser.spectraDb)
+            for (int k = 0; k < (int) std::size (channel); ++k)
+                channel[k] = k < 170 ? loud : quiet;
+        ++analyser.frameCount;
+    };
+
+    struct Case
+    {
+        const char* what;
+        float loudBefore, quietBefore, loud, quiet;
+    };
+    const Case cases[] = {
+        { "every level above the top edge rises", 1.0f, 1.0f, 4.0f, 4.0f },
+        { "the loud part falls, the quiet top of the spectrum falls below the scale", -20.0f, -62.0f, -26.0f, -65.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        analysis (c.loudBefore, c.quietBefore);
+        for (int i = 0; i < 9; ++i)
+            panel->tick();
+        const auto before = test::snapshotOn (*panel, Palette::plotBackground);
+        const auto curveBefore = state().inputCurve;
+
+        analysis (c.loud, c.quiet);
+        TickRepaints repaints;
+        panel->setCachedComponentImage (new AreaRecorder (repaints));
+        repaints = {};
+        panel->tick();
+        panel->setCachedComponentImage (nullptr);
+        ASSERT_NE (state().inputCurve, curveBefore) << "the curves took the analysis";
+        EXPECT_EQ (repaints.whole, 0);
+
+        if (c.loud > 0.0f)
+        {
+            EXPECT_EQ (test::differingPixels (test::snapshotOn (*panel, Palette::plotBackground), before), 0);
+            EXPECT_TRUE (repaints.areas.empty());
+        }
+        else
+        {
+            // The quiet columns start near 4.3 kHz; the smoothing and the runs of columns reach
+            // a little further, never to the top of the spectrum.
+            const auto geo = panel->geometry();
+            EXPECT_FALSE (repaints.areas.empty());
+            for (const auto& area : repaints.areas)
+                EXPECT_LT ((float) area.getRight(), geo.freqToX (9000.0f)) << area.toString();
         }
     }
 }
