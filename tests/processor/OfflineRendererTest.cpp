@@ -592,7 +592,10 @@ TEST_F (OfflineRendererTest, AFullDiskFailsCleanly)
 
 TEST_F (OfflineRendererTest, StartRunsOnItsThreadAndPostsTheResult)
 {
-    const auto source = makeSourceFile ("s.wav", 48000.0, 48000, 2);
+    // Long enough that the first export still runs when the second start comes, even when
+    // this thread is held up between the two on a loaded machine (one second of sound was
+    // done within that gap under 8 parallel test jobs).
+    const auto source = makeSourceFile ("s.wav", 48000.0, 48000 * 60, 2);
     OfflineRenderer renderer;
 
     bool finished = false, secondCalled = false, result = false;
