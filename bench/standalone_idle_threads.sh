@@ -16,7 +16,7 @@ width="${3:-}"
 
 # A display of its own, large enough for the biggest window.
 if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
-    TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 3000x1900x24 -nolisten tcp" "$0" "$@"
+    TEMOLAN_OWN_DISPLAY=1 exec "$(dirname "$0")/../tests/support/on_own_display.sh" --screen 3000x1900x24 "$0" "$@"
 fi
 
 # shellcheck source=../tests/deliverables/desktop_session.sh

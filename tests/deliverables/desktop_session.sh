@@ -7,7 +7,7 @@
 ensure_display()
 {
     if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
-        TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+        TEMOLAN_OWN_DISPLAY=1 exec "$(dirname "${BASH_SOURCE[0]}")/../support/on_own_display.sh" "$0" "$@"
     fi
 }
 

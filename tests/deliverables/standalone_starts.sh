@@ -8,7 +8,7 @@ pictures="${2:-}"
 
 # A display of its own: a screenshot must hold no other test's window.
 if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
-    TEMOLAN_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+    TEMOLAN_OWN_DISPLAY=1 exec "$(dirname "$0")/../support/on_own_display.sh" "$0" "$@"
 fi
 
 home="$(mktemp -d)"

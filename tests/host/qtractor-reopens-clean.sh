@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Reopens a Qtractor session saved with TEMOLAN.clap at Threshold -5.8 dB and checks that it opens
-# unmodified. Run it under its own X display (xvfb-run); it starts JACK's dummy driver under a
+# unmodified. Run it under its own X display; it starts JACK's dummy driver under a
 # private server name and uses a private home, and ends only the processes it started.
 #   qtractor-reopens-clean.sh <TEMOLAN.clap> <session template> <picture folder>
 set -euo pipefail
