@@ -342,18 +342,7 @@ TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInP
     // again only when they change. After each change below the panel must paint exactly what a
     // fresh panel paints, and what drawing them in place paints up to the rounding of one more
     // blend.
-    struct Restore
-    {
-        juce::Colour amber = Palette::amber, amberLight = Palette::amberLight, plotBackground = Palette::plotBackground;
-        ~Restore()
-        {
-            Palette::amber = amber;
-            Palette::amberLight = amberLight;
-            Palette::plotBackground = plotBackground;
-            ++paletteVersion;
-            setCurrentLanguage ("en");
-        }
-    } restore;
+    const test::SkinRestore restore;
 
     struct Step
     {
@@ -450,17 +439,7 @@ TEST_F (SpectrumPanelTest, KeptReductionTagTextsDrawWhatAFreshPanelDraws)
     // The tag's texts keep their layout until the reading, the scale or the language changes;
     // the tag itself moves with the curves. After each step the panel paints exactly what a
     // fresh panel paints, and what laying the texts out afresh paints up to one rounding.
-    struct Restore
-    {
-        juce::Colour amberLight = Palette::amberLight, plotBackground = Palette::plotBackground;
-        ~Restore()
-        {
-            Palette::amberLight = amberLight;
-            Palette::plotBackground = plotBackground;
-            ++paletteVersion;
-            setCurrentLanguage ("en");
-        }
-    } restore;
+    const test::SkinRestore restore;
 
     processor.prepareToPlay (48000.0, 512);
     analyser.sampleRate = 48000.0;
