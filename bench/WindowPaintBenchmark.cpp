@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -71,15 +72,24 @@ void playFile (temolan::test::EditorRig& rig)
 
 enum class Source { none, liveInput, filePlaying };
 
-void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor&), Source source = Source::none)
+/** An editor of the given source, the file loaded and playing where there is one, at the
+    benchmark's width with a voice playing. */
+std::unique_ptr<temolan::test::EditorRig> playingRig (Source source, int width)
 {
     temolan::test::EditorOptions options;
     options.standalone = source != Source::none;
-    temolan::test::EditorRig rig (options);
+    auto rig = std::make_unique<temolan::test::EditorRig> (options);
     if (source == Source::filePlaying)
-        playFile (rig);
+        playFile (*rig);
+    settle (*rig, width);
+    return rig;
+}
+
+void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor&), Source source = Source::none)
+{
     const int width = (int) state.range (0);
-    settle (rig, width);
+    const auto rigHolder = playingRig (source, width);
+    auto& rig = *rigHolder;
     const auto area = areaInEditor (*rig.editor, componentOf (*rig.editor));
     juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
 
@@ -141,13 +151,9 @@ enum class TickPaint { editor, copyOfFinishedPicture };
     the window repainted. */
 void tickRepaint (benchmark::State& state, Source source, TickPaint paint = TickPaint::editor)
 {
-    temolan::test::EditorOptions options;
-    options.standalone = source != Source::none;
-    temolan::test::EditorRig rig (options);
-    if (source == Source::filePlaying)
-        playFile (rig);
     const int width = (int) state.range (0);
-    settle (rig, width);
+    const auto rigHolder = playingRig (source, width);
+    auto& rig = *rigHolder;
     rig.editor->setVisible (true);
     juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
     // Opaque, as the canvas's own background is.
