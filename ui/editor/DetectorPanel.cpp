@@ -89,8 +89,6 @@ void DetectorPanel::resized()
 
 void DetectorPanel::buildCurve()
 {
-    curve.clear();
-    area.clear();
     points.clear();
 
     const float bottom = (float) getHeight() - bottomMargin;
@@ -101,18 +99,12 @@ void DetectorPanel::buildCurve()
     if (n <= 1 || quiet || plotW <= 0.0f || bottom - plotTop < 1.0f)
         return;
 
-    const int capacity = n / HistoryWindow::groupSize + 4;
-    curve.preallocateSpace (3 * capacity);
-    area.preallocateSpace (3 * capacity + 12);
     points.reserve ((size_t) HistoryWindow::shownFrames / HistoryWindow::groupSize + 4);
 
     const double px = plotW / (double) HistoryWindow::shownFrames;
     const auto total = history.totalFrames;
     const double shift = (double) total * px - plotW;
     const float h = (float) getHeight();
-
-    float firstX = 0.0f, lastY = 0.0f;
-    bool started = false;
 
     // The newest n frames; the oldest group may be partial.
     forEachFrameGroup (total - n, total, [&] (juce::int64 group, juce::int64 first, juce::int64 end)
@@ -122,30 +114,38 @@ void DetectorPanel::buildCurve()
             value = juce::jmax (value, curveLevelDb (frameAt (history, f)));
 
         const auto frame = group * HistoryWindow::groupSize;
-        const auto x = (float) ((double) frame * px - shift);
-        lastY = juce::jmin (levelToY (value, h), bottom - 1.0f);
-        points.push_back ({ frame, lastY });
-
-        if (started)
-        {
-            curve.lineTo (x, lastY);
-        }
-        else
-        {
-            curve.startNewSubPath (x, lastY);
-            firstX = x;
-            started = true;
-        }
+        points.push_back ({ frame, (float) ((double) frame * px - shift), juce::jmin (levelToY (value, h), bottom - 1.0f) });
     });
+}
 
-    if (! started)
-        return;
+juce::Path DetectorPanel::getCurve() const
+{
+    juce::Path curve;
+    if (points.empty())
+        return curve;
 
-    curve.lineTo (plotW, lastY);
-    area.addPath (curve);
+    curve.preallocateSpace (3 * (int) points.size() + 3);
+    curve.startNewSubPath (points.front().x, points.front().y);
+    for (size_t i = 1; i < points.size(); ++i)
+        curve.lineTo (points[i].x, points[i].y);
+    curve.lineTo ((float) getWidth() - plotLeft, points.back().y);
+    return curve;
+}
+
+juce::Path DetectorPanel::getArea() const
+{
+    juce::Path area;
+    if (points.empty())
+        return area;
+
+    const float plotW = (float) getWidth() - plotLeft;
+    const float bottom = (float) getHeight() - bottomMargin;
+    area.preallocateSpace (3 * (int) points.size() + 12);
+    area.addPath (getCurve());
     area.lineTo (plotW, bottom);
-    area.lineTo (firstX, bottom);
+    area.lineTo (points.front().x, bottom);
     area.closeSubPath();
+    return area;
 }
 
 juce::int64 DetectorPanel::curveShift (float scale) const noexcept
@@ -240,7 +240,8 @@ void DetectorPanel::paintCurveInPlace (juce::Graphics& g, float thrY)
 {
     const float plotW = (float) getWidth() - plotLeft;
     const float bottom = (float) getHeight() - bottomMargin;
-    juce::PathStrokeType (1.1f).createStrokedPath (partStroke, curve);
+    const auto area = getArea();
+    juce::PathStrokeType (1.1f).createStrokedPath (partStroke, getCurve());
 
     juce::Graphics::ScopedSaveState moved (g);
     g.addTransform (juce::AffineTransform::translation (plotLeft, 0.0f));
@@ -466,7 +467,7 @@ void DetectorPanel::paint (juce::Graphics& g)
 
     const float thrY = (float) juce::roundToInt (levelToY (currentThreshold(), (float) getHeight())) + 0.5f;
 
-    if (points.empty() || curve.isEmpty())
+    if (points.empty())
         keptCurve.totalFrames = -1;
     else
         paintCurve (g, thrY);

@@ -33,9 +33,10 @@ public:
         at or below -72 dB (no voice, so the detector's floor means nothing). */
     static float curveLevelDb (const MeterFrame& frame) noexcept;
 
-    /** The curve and its area as the last tick or resize built them, relative to the plot. */
-    const juce::Path& getCurve() const noexcept { return curve; }
-    const juce::Path& getArea() const noexcept { return area; }
+    /** The curve and the area under it as the last tick or resize found them, relative to the
+        plot; built when asked for. */
+    juce::Path getCurve() const;
+    juce::Path getArea() const;
 
     /** Whether paint keeps the curve, the scale and the threshold line in images and draws
         only what changed into them (the default), or draws everything afresh (for tests
@@ -44,7 +45,7 @@ public:
 
 private:
     float currentThreshold() const noexcept;
-    /** Builds the curve and its area from the history at the current size. */
+    /** Reads the curve's points from the history at the current size. */
     void buildCurve();
 
     /** Device pixels the curve scrolls by, for the current frames at a pixel scale. */
@@ -78,13 +79,12 @@ private:
     float lastThreshold = 1.0f;     // outside the threshold's range, so the first tick repaints
     bool quiet = false;
 
-    juce::Path curve, area;
-
-    // Per curve point: the running number of its group's first frame and its y.
+    // Per curve point: the running number of its group's first frame, and its place in the
+    // plot as the tick found it.
     struct CurvePoint
     {
         juce::int64 frame;
-        float y;
+        float x, y;
     };
     std::vector<CurvePoint> points;
 
