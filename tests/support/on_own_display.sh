@@ -13,7 +13,9 @@ if [ "${1:-}" = "--screen" ]; then
 fi
 
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp > /dev/null 2>&1 &
+# -noreset: the server does not reset when its last client leaves, so a program that connects
+# just as a helper (xdotool, xwininfo) disconnects does not meet a server in the middle of one.
+Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp -noreset > /dev/null 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 display_number <&"$display_fd"; then
     echo "Xvfb did not start" >&2
