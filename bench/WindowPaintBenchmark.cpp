@@ -9,6 +9,7 @@
 #include "support/EditorTestSupport.h"
 #include "ui/editor/EditorFactory.h"
 #include "ui/editor/SourceBarTestAccess.h"
+#include "ui/toolkit/OpaqueImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,12 @@ using temolan::EditorTestAccess;
 using Editor = temolan::TemolanAudioProcessorEditor;
 
 int heightFor (int width) { return width * temolan::canvasHeight / temolan::canvasWidth; }
+
+/** An image as the window's peer paints an opaque window into. */
+juce::Image windowImage (int width)
+{
+    return temolan::makeOpaqueImage (width, heightFor (width));
+}
 
 /** The editor at the given width with a voice playing and the background settled at it. */
 void settle (temolan::test::EditorRig& rig, int width)
@@ -91,7 +98,7 @@ void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor
     const auto rigHolder = playingRig (source, width);
     auto& rig = *rigHolder;
     const auto area = areaInEditor (*rig.editor, componentOf (*rig.editor));
-    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+    auto image = windowImage (width);
 
     for (auto _ : state)
     {
@@ -155,9 +162,8 @@ void tickRepaint (benchmark::State& state, Source source, TickPaint paint = Tick
     const auto rigHolder = playingRig (source, width);
     auto& rig = *rigHolder;
     rig.editor->setVisible (true);
-    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
-    // Opaque, as the canvas's own background is.
-    juce::Image picture (juce::Image::RGB, width, heightFor (width), true, juce::SoftwareImageType());
+    auto image = windowImage (width);
+    auto picture = windowImage (width);
     {
         juce::Graphics g (picture);
         rig.editor->paintEntireComponent (g, true);
@@ -229,7 +235,7 @@ void openToFirstPaint (benchmark::State& state, bool reopen)
     rig.processor->setEditorFactory (createTemolanEditor);
     rig.feedVoice (1.0);
     const int width = (int) state.range (0);
-    juce::Image image (juce::Image::ARGB, width, heightFor (width), true, juce::SoftwareImageType());
+    auto image = windowImage (width);
 
     auto openAndPaint = [&]
     {

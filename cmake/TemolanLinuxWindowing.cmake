@@ -1,5 +1,5 @@
 # JUCE 7.0.5's Linux window peer, built from copies in the build tree (the changes must each find
-# their text exactly once: cmake/TemolanPatchedSource.cmake). Two costs of every open window:
+# their text exactly once: cmake/TemolanPatchedSource.cmake). Three costs of every open window:
 # - the peer's vblank timer woke the Timer and message threads at the display's refresh rate
 #   (100 Hz without one) for as long as the window existed, with nothing to paint; it now ticks
 #   while regions wait to be painted, paints wait on the X server or vblank listeners exist, once
@@ -9,7 +9,9 @@
 # - every repainted region was cleared before painting, although an opaque component paints all
 #   of its pixels (JUCE's tooltip and alert window call themselves opaque but leave their rounded
 #   corners unpainted: while one shows, in its own window or inside another, the regions are
-#   cleared as before).
+#   cleared as before);
+# - an opaque window painted into an image with alpha, so every opaque picture copied into it
+#   was blended pixel by pixel (below).
 # The module's own source is copied as well, with its includes pointing at the module's files
 # and at these copies; it replaces the module's source for every target, so the standalone, the
 # plug-ins and every test that links JUCE's GUI get the same peer.
@@ -179,7 +181,52 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
 ]=])
     temolan_write_patched("${out}/juce_VBlankAttachement.cpp" "${text}" "${attachment_source}")
 
-    # The module: every quoted include names the module's file, except the two copies.
+    # The window's image: an opaque window's keeps the four-byte layout of the shared-memory
+    # image, without alpha. The canvas keeps its picture in that layout (ui/toolkit/OpaqueImage),
+    # and JUCE's renderer copies rows between images of one layout with memcpy; into an ARGB
+    # image it blended each pixel. Blending over an opaque pixel gives the same red, green and
+    # blue either way, and the X server never reads the fourth byte of a window that is not
+    # semi-transparent, so what shows is the same.
+    set(system_source "${module_dir}/native/x11/juce_linux_XWindowSystem.cpp")
+    file(READ "${system_source}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_replace_once(text "JUCE's X window system changed"
+        [=[
+    XBitmapImage (Image::PixelFormat format, int w, int h,
+                  bool clearImage, unsigned int imageDepth_, Visual* visual)
+        : ImagePixelData (format, w, h),
+          imageDepth (imageDepth_)
+    {
+        jassert (format == Image::RGB || format == Image::ARGB);
+
+        pixelStride = (format == Image::RGB) ? 3 : 4;
+]=]
+        [=[
+    XBitmapImage (Image::PixelFormat format, int w, int h,
+                  bool clearImage, unsigned int imageDepth_, Visual* visual,
+                  bool fourBytesAPixel = false)
+        : ImagePixelData (format, w, h),
+          imageDepth (imageDepth_)
+    {
+        jassert (format == Image::RGB || format == Image::ARGB);
+
+        pixelStride = (format == Image::RGB && ! fourBytesAPixel) ? 3 : 4;
+]=]
+        [=[
+    return Image (new XBitmapImage (argb ? Image::ARGB : Image::RGB,
+]=]
+        [=[
+    return Image (new XBitmapImage (argb && isSemiTransparent ? Image::ARGB : Image::RGB,
+]=]
+        [=[
+                                    false, (unsigned int) visualAndDepth.depth, visualAndDepth.visual));
+]=]
+        [=[
+                                    false, (unsigned int) visualAndDepth.depth, visualAndDepth.visual, argb));
+]=])
+    temolan_write_patched("${out}/juce_linux_XWindowSystem.cpp" "${text}" "${system_source}")
+
+    # The module: every quoted include names the module's file, except the three copies.
     file(READ "${module_source}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
@@ -187,7 +234,9 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
         "#include \"${module_dir}/native/juce_linux_Windowing.cpp\""
         "#include \"${out}/juce_linux_Windowing.cpp\""
         "#include \"${module_dir}/windows/juce_VBlankAttachement.cpp\""
-        "#include \"${out}/juce_VBlankAttachement.cpp\"")
+        "#include \"${out}/juce_VBlankAttachement.cpp\""
+        "#include \"${module_dir}/native/x11/juce_linux_XWindowSystem.cpp\""
+        "#include \"${out}/juce_linux_XWindowSystem.cpp\"")
     temolan_write_patched("${out}/juce_gui_basics.cpp" "${text}" "${module_source}")
     temolan_swap_interface_source(juce_gui_basics "${module_source}" "${out}/juce_gui_basics.cpp")
 endfunction()

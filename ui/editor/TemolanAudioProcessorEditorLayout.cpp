@@ -2,6 +2,7 @@
 
 #include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
@@ -280,18 +281,19 @@ void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
     // scale within a hundredth of the window's is resampled to it here once, so that every
     // repaint copies pixels instead of resampling them.
     //
-    // The copy has no alpha channel (the canvas is opaque): a repaint then copies its pixels
-    // into the window's image, where an image with alpha would be blended pixel by pixel.
+    // The copy is opaque and laid out as the window's pixels: a repaint copies its rows into
+    // the window's image, where an image with alpha, or of three bytes a pixel, would be
+    // blended or converted pixel by pixel.
     if (background.scale == pixelScale)
     {
-        withStaticLayers = juce::Image (juce::Image::RGB, background.image.getWidth(), background.image.getHeight(), false);
+        withStaticLayers = makeOpaqueImage (background.image.getWidth(), background.image.getHeight());
         juce::Graphics copied (withStaticLayers);
         copied.drawImageAt (background.image, 0, 0);
     }
     else
     {
-        withStaticLayers = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
-                                        juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)), false);
+        withStaticLayers = makeOpaqueImage (juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
+                                            juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)));
         juce::Graphics resampled (withStaticLayers);
         resampled.fillAll (Palette::background);
         resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);

@@ -1,11 +1,14 @@
 // JUCE's Linux window peer as the tree builds it (cmake/TemolanLinuxWindowing.cmake), seen on
 // the X server: a window with nothing to paint wakes no thread, a repaint request or a vblank
-// listener starts it again, and the clear before painting is skipped only where the component
-// paints every pixel itself.
+// listener starts it again, the clear before painting is skipped only where the component
+// paints every pixel itself, and an opaque window's pixels without alpha show what an
+// offscreen paint gives.
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui/toolkit/OpaqueImage.h"
 
 #include <dlfcn.h>
 #include <functional>
@@ -36,8 +39,8 @@ bool pumpUntil (Condition condition, int timeoutMs = 3000)
     return true;
 }
 
-/** The colour the X server shows at a point of the component's window. */
-juce::Colour colourOnScreen (juce::Component& component, juce::Point<int> at)
+/** The colours the X server shows in an area of the component's window, row by row. */
+std::vector<juce::Colour> coloursOnScreen (juce::Component& component, juce::Rectangle<int> area)
 {
     auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr)
@@ -51,12 +54,26 @@ juce::Colour colourOnScreen (juce::Component& component, juce::Point<int> at)
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     const auto window = (::Window) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto* image = getImage (display, window, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+    auto* image = getImage (display, window, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                            (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
     if (image == nullptr)
         return {};
-    const auto pixel = XGetPixel (image, 0, 0);
+    std::vector<juce::Colour> colours;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            colours.emplace_back ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel);
+        }
     XDestroyImage (image);
-    return juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel);
+    return colours;
+}
+
+/** The colour the X server shows at a point of the component's window. */
+juce::Colour colourOnScreen (juce::Component& component, juce::Point<int> at)
+{
+    const auto colours = coloursOnScreen (component, { at.x, at.y, 1, 1 });
+    return colours.empty() ? juce::Colour() : colours.front();
 }
 
 /** The wake-ups (context switches) of the program's threads with the given name so far. */
@@ -92,6 +109,50 @@ struct Picture : juce::Component
     juce::Colour colour = juce::Colours::red;
     bool leftHalfOnly = false;
     int paints = 0;
+};
+
+/** Blends, gradients, text and images of both layouts over each other; an opaque scene fills
+    itself first, one that is not leaves its top right corner unpainted. (150, 60) shows the
+    plain colour, as showOnDesktop expects. */
+struct Scene : Picture
+{
+    Scene()
+    {
+        translucent = juce::Image (juce::Image::ARGB, 40, 30, true);
+        {
+            juce::Graphics g (translucent);
+            g.setGradientFill ({ juce::Colour (0xc0ff2080), 0.0f, 0.0f, juce::Colour (0x1020ff80), 40.0f, 30.0f, false });
+            g.fillEllipse (0.0f, 0.0f, 40.0f, 30.0f);
+        }
+        opaque = makeOpaqueImage (40, 30);
+        {
+            juce::Graphics g (opaque);
+            g.setGradientFill ({ juce::Colour (0xff10a0f0), 0.0f, 0.0f, juce::Colour (0xfff0a010), 40.0f, 0.0f, false });
+            g.fillAll();
+            g.setColour (juce::Colour (0x80000000));
+            g.fillEllipse (5.0f, 5.0f, 30.0f, 20.0f);
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        if (isOpaque())
+            g.fillAll (juce::Colour (0xff203040));
+        g.setColour (colour);
+        g.fillRect (120, 40, 80, 80);
+        g.setGradientFill ({ juce::Colour (0x80ff8000), 0.0f, 0.0f, juce::Colour (0x2000ffff), 100.0f, 120.0f, false });
+        g.fillEllipse (5.0f, 5.0f, 140.0f, 100.0f);
+        g.setColour (juce::Colour (0xc0ffffff));
+        g.setFont (18.0f);
+        g.drawText ("Sss 0.9 dB", 10, 10, 110, 30, juce::Justification::left);
+        g.drawImageAt (translucent, 20, 60);
+        g.drawImageAt (opaque, 60, 80);
+        g.setOpacity (0.5f);
+        g.drawImageAt (opaque, 100, 85);
+    }
+
+    juce::Image translucent, opaque;
 };
 
 /** Puts the component on the desktop, in a corner of the screen other tests leave alone, and
@@ -227,6 +288,45 @@ TEST (WindowPeer, OnlyAComponentThatPaintsEveryPixelKeepsTheLastPictureUnderIt)
     {
         SCOPED_TRACE (c.name);
         c.run();
+    }
+}
+
+TEST (WindowPeer, AWindowShowsWhatItsComponentPaintsOffscreen)
+{
+    // The peer paints an opaque window into pixels without alpha: every blend over them must
+    // give the red, green and blue an offscreen image with alpha holds (premultiplied, which
+    // the screen shows over the black of a cleared region).
+    for (const bool opaque : { true, false })
+    {
+        SCOPED_TRACE (opaque ? "opaque" : "not opaque");
+        Scene window;
+        window.setOpaque (opaque);
+        ASSERT_TRUE (showOnDesktop (window));
+        ASSERT_TRUE (repaintAndWait (window, window.getLocalBounds()));
+        pumpFor (100);
+
+        juce::Image offscreen (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        {
+            juce::Graphics g (offscreen);
+            window.paintEntireComponent (g, true);
+        }
+        const juce::Image::BitmapData expected (offscreen, juce::Image::BitmapData::readOnly);
+        const auto shown = coloursOnScreen (window, window.getLocalBounds());
+        ASSERT_EQ (shown.size(), (size_t) (window.getWidth() * window.getHeight()));
+
+        int differing = 0;
+        juce::String first;
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (expected.getPixelPointer (x, y));
+                const auto want = juce::Colour (pixel->getRed(), pixel->getGreen(), pixel->getBlue());
+                const auto got = shown[(size_t) (y * window.getWidth() + x)];
+                if (got != want && differing++ == 0)
+                    first = "(" + juce::String (x) + ", " + juce::String (y) + ") shows " + got.toDisplayString (false)
+                            + ", painted " + want.toDisplayString (false);
+            }
+        EXPECT_EQ (differing, 0) << "first at " << first;
     }
 }
 } // namespace temolan

@@ -1,0 +1,137 @@
+#include "WidgetTestSupport.h"
+
+#include "ui/toolkit/OpaqueImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using namespace temolan;
+using test::differingPixels;
+
+const juce::Colour base (0xff1a2a3a);
+
+juce::Image opaqueFilled (int width, int height, juce::Colour colour)
+{
+    auto image = makeOpaqueImage (width, height);
+    juce::Graphics (image).fillAll (colour);
+    return image;
+}
+
+juce::Image argbFilled (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics (image).fillAll (colour);
+    return image;
+}
+
+/** A picture with alpha, for drawing over others. */
+juce::Image translucentPicture()
+{
+    auto image = argbFilled (37, 23, juce::Colours::transparentBlack);
+    juce::Graphics g (image);
+    g.setGradientFill ({ juce::Colour (0xd0ff6020), 0.0f, 0.0f, juce::Colour (0x2010c0ff), 37.0f, 23.0f, false });
+    g.fillEllipse (1.0f, 1.0f, 35.0f, 21.0f);
+    return image;
+}
+
+juce::Image opaquePicture()
+{
+    auto image = opaqueFilled (37, 23, juce::Colour (0xff40c080));
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0x90ff00ff));
+    g.fillEllipse (4.0f, 3.0f, 20.0f, 15.0f);
+    return image;
+}
+} // namespace
+
+TEST (OpaqueImage, HasTheWindowsLayoutOfFourBytesAPixel)
+{
+    auto image = makeOpaqueImage (5, 3);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    EXPECT_EQ (image.getFormat(), juce::Image::RGB);
+    EXPECT_EQ (pixels.pixelStride, 4);
+    EXPECT_EQ (pixels.lineStride, 20);
+}
+
+TEST (OpaqueImage, EveryDrawingGivesTheColoursOfAnOpaqueImageWithAlpha)
+{
+    // The same drawing over the same opaque ground, into the four-byte layout and into an
+    // image with alpha: JUCE's renderer takes other paths for each, the colours must not differ.
+    const auto translucent = translucentPicture();
+    const auto opaque = opaquePicture();
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::Graphics&)> draw;
+    };
+    const std::vector<Case> cases {
+        { "translucent fill", [] (juce::Graphics& g) { g.setColour (juce::Colour (0x7fffc040)); g.fillRect (3, 4, 50, 30); } },
+        { "gradient path", [] (juce::Graphics& g)
+          {
+              g.setGradientFill ({ juce::Colour (0xff2080ff), 0.0f, 0.0f, juce::Colour (0x40ff8020), 80.0f, 40.0f, true });
+              g.fillRoundedRectangle (2.5f, 3.25f, 70.0f, 40.0f, 9.0f);
+          } },
+        { "text", [] (juce::Graphics& g)
+          {
+              g.setColour (juce::Colour (0xe0f0f0ff));
+              g.setFont (17.0f);
+              g.drawText ("Sss -6.0 dB", 0, 5, 90, 30, juce::Justification::centred);
+          } },
+        { "image with alpha", [&] (juce::Graphics& g) { g.drawImageAt (translucent, 11, 9); } },
+        { "opaque image", [&] (juce::Graphics& g) { g.drawImageAt (opaque, 11, 9); } },
+        { "opaque image at half opacity", [&] (juce::Graphics& g) { g.setOpacity (0.5f); g.drawImageAt (opaque, 30, 20); } },
+        { "opaque image scaled", [&] (juce::Graphics& g)
+          {
+              g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+              g.drawImageTransformed (opaque, juce::AffineTransform::scale (1.7f).translated (3.3f, 2.1f));
+          } },
+        { "image with alpha scaled", [&] (juce::Graphics& g)
+          {
+              g.drawImageTransformed (translucent, juce::AffineTransform::rotation (0.3f).scaled (1.4f).translated (20.0f, 4.0f));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto four = opaqueFilled (96, 54, base);
+        auto withAlpha = argbFilled (96, 54, base);
+        for (auto* image : { &four, &withAlpha })
+        {
+            juce::Graphics g (*image);
+            c.draw (g);
+        }
+        EXPECT_EQ (differingPixels (four, withAlpha), 0);
+        EXPECT_EQ (four.getPixelAt (40, 20).getAlpha(), 255);
+    }
+}
+
+TEST (OpaqueImage, CopiesAndPartsKeepEveryPixel)
+{
+    auto source = opaquePicture();
+
+    // Into the same layout (rows copied whole), at an offset and clipped by the edge.
+    auto target = opaqueFilled (50, 30, base);
+    juce::Graphics (target).drawImageAt (source, 20, 10);
+    auto expected = argbFilled (50, 30, base);
+    juce::Graphics (expected).drawImageAt (source, 20, 10);
+    EXPECT_EQ (differingPixels (target, expected), 0);
+    for (auto at : { juce::Point<int> (20, 10), { 49, 29 }, { 35, 22 } })
+        EXPECT_EQ (target.getPixelAt (at.x, at.y), source.getPixelAt (at.x - 20, at.y - 10)) << at.toString();
+    EXPECT_EQ (target.getPixelAt (19, 10), base);
+
+    // A copy is its own: drawing into the original leaves it as it was.
+    auto copy = source.createCopy();
+    juce::Graphics (source).fillAll (juce::Colours::white);
+    EXPECT_EQ (differingPixels (copy, opaquePicture()), 0);
+
+    // A part reads the pixels under it.
+    const auto part = copy.getClippedImage ({ 5, 4, 10, 6 });
+    for (int y = 0; y < part.getHeight(); ++y)
+        for (int x = 0; x < part.getWidth(); ++x)
+            ASSERT_EQ (part.getPixelAt (x, y), copy.getPixelAt (x + 5, y + 4));
+}
