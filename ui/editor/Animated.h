@@ -16,5 +16,10 @@ struct Animated
 
     /** Set by the canvas when its cached background holds this component's static layer. */
     bool staticLayerInBackground = false;
+
+    /** Set with it: that background, as the canvas copies it under the component on every
+        paint (an image of makeOpaqueImage), and its pixels per unit of the canvas. */
+    juce::Image canvasPicture;
+    float canvasPictureScale = 0.0f;
 };
 } // namespace temolan

@@ -457,7 +457,10 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (curveAreas);
-    drawKept (g, kept);
+    if (! drawLayerOverCanvasPicture (g, *this, *this, kept.image,
+                                      { (float) kept.area.getX() - kept.offset.x, (float) kept.area.getY() - kept.offset.y },
+                                      curveOverPicture, &curveAreas))
+        drawKept (g, kept);
 }
 
 void DetectorPanel::paint (juce::Graphics& g)

@@ -104,6 +104,7 @@ private:
     static void drawKept (juce::Graphics& g, const KeptImage& kept);
 
     KeptImage keptCurve, keptScale, keptLine, keptTag;
+    juce::Image curveOverPicture;   // the kept curve blended over the canvas's picture
     bool keepImages = true;
     // Reused for the parts of the curve a paint draws.
     juce::Path partLine, partArea, partStroke;

@@ -1,6 +1,8 @@
 #include "ui/editor/PanelDrawing.h"
 
+#include "ui/editor/Animated.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/TextDrawing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,19 +67,112 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
     drawFittedText (g, text, box, juce::Justification::centred, 2);
 }
 
+namespace
+{
+/** Where points of a component lie in the device pixels of its window, painting it at a pixel
+    scale; invalid when the component is its own window or its axes are flipped. */
+struct WindowPixels
+{
+    const juce::Component* window = nullptr;
+    juce::Point<float> perWindowUnit;
+
+    WindowPixels (const juce::Component& component, float scale)
+    {
+        auto* top = component.getTopLevelComponent();
+        if (top == &component || top == nullptr)
+            return;
+        const auto origin = top->getLocalPoint (&component, juce::Point<float>());
+        const auto unit = top->getLocalPoint (&component, juce::Point<float> (1.0f, 1.0f)) - origin;
+        if (unit.x > 0.0f && unit.y > 0.0f)
+        {
+            window = top;
+            perWindowUnit = { scale / unit.x, scale / unit.y };
+        }
+    }
+
+    bool isValid() const noexcept { return window != nullptr; }
+
+    /** The origin of the component, or of another in the same window. */
+    juce::Point<float> originOf (const juce::Component& c) const
+    {
+        const auto p = window->getLocalPoint (&c, juce::Point<float>());
+        return { p.x * perWindowUnit.x, p.y * perWindowUnit.y };
+    }
+};
+} // namespace
+
 juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale)
 {
-    auto* window = component.getTopLevelComponent();
-    if (window == &component || window == nullptr)
+    const WindowPixels pixels (component, scale);
+    if (! pixels.isValid())
         return {};
+    const auto origin = pixels.originOf (component);
+    return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
+}
 
-    const auto origin = window->getLocalPoint (&component, juce::Point<float>());
-    const auto unit = window->getLocalPoint (&component, juce::Point<float> (1.0f, 1.0f)) - origin;
-    if (! (unit.x > 0.0f && unit.y > 0.0f))
-        return {};
+bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
+                                 const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
+                                 const juce::RectangleList<int>* areas)
+{
+    const auto& picture = animated.canvasPicture;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto* canvas = component.getParentComponent();
+    if (! animated.staticLayerInBackground || ! picture.isValid() || ! layer.isValid() || canvas == nullptr
+        || ! (scale > 0.0f) || std::abs (animated.canvasPictureScale - scale) > 1.0e-4f * scale)
+        return false;
+    const WindowPixels pixels (component, scale);
+    if (! pixels.isValid())
+        return false;
+    const auto componentOrigin = pixels.originOf (component);
 
-    const float x = origin.x * scale / unit.x, y = origin.y * scale / unit.y;
-    return { x - std::floor (x), y - std::floor (y) };
+    // JUCE's renderer puts an image drawn on a translation alone on the nearest whole pixel.
+    // Close to halfway its own float arithmetic decides, and the layer could land a pixel off
+    // the picture's pixels it was blended with.
+    const auto nearestPixel = [] (juce::Point<float> p, juce::Point<int>& pixel)
+    {
+        for (const float v : { p.x, p.y })
+            if (std::abs (v - std::floor (v) - 0.5f) < 0.05f)
+                return false;
+        pixel = { (int) std::floor (p.x + 0.5f), (int) std::floor (p.y + 0.5f) };
+        return true;
+    };
+    juce::Point<int> layerPixel, canvasPixel;
+    if (! nearestPixel (componentOrigin + layerAt, layerPixel)
+        || ! nearestPixel (pixels.originOf (*canvas), canvasPixel))
+        return false;
+    const auto pictureOffset = layerPixel - canvasPixel;
+
+    // The layer's pixels under the clip (or under the areas in it), a pixel to spare.
+    const auto clip = g.getClipBounds();
+    const auto layerPixels = [&] (juce::Rectangle<int> r)
+    {
+        return (r.toFloat() * scale + componentOrigin - layerPixel.toFloat()).getSmallestIntegerContainer().expanded (1)
+            .getIntersection (layer.getBounds());
+    };
+    if (scratch.getWidth() != layer.getWidth() || scratch.getHeight() != layer.getHeight())
+        scratch = makeOpaqueImage (layer.getWidth(), layer.getHeight());
+
+    const auto blend = [&] (juce::Rectangle<int> r)
+    {
+        return r.isEmpty() || blendOverPicture (picture, pictureOffset, layer, layerPixels (r), scratch);
+    };
+    if (areas == nullptr)
+    {
+        if (! blend (clip))
+            return false;
+    }
+    else
+    {
+        for (const auto& area : *areas)
+            if (! blend (area.getIntersection (clip)))
+                return false;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (scratch, juce::AffineTransform::translation (layerAt).scaled (1.0f / scale));
+    return true;
 }
 
 void drawPill (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,

@@ -9,6 +9,8 @@ class Component;
 
 namespace temolan
 {
+struct Animated;
+
 /** Width of the text on one line in the font, rounded up to a whole pixel. Cached in one
     process-wide map that is emptied when it holds more than 4000 entries. Message thread
     (painting code) only. */
@@ -22,14 +24,29 @@ int measureTextWidthCacheSize();
 void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
                        juce::Colour colour);
 
-/** A fully rounded pill with an optional 1 px outline (skipped when its alpha is zero) and
-    the text centred in it, never shortened with an ellipsis. */
 /** Where the component's origin falls inside a pixel of the window it is painted in, at
     the given pixel scale: under a scale of the window that is not whole, the origin need
     not lie on a pixel's edge. An image drawn at this offset and placed on whole pixels
     is what drawing in place would give. */
 juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale);
 
+/** Draws a layer image (ARGB, premultiplied) of device pixels whose top-left pixel lies at
+    layerAt device pixels from the component's origin, as drawImageTransformed at low
+    resampling quality draws it, but blended first over the canvas's picture under the
+    component into scratch (blendOverPicture), which the window then takes as a plain copy.
+    The component must be painted with the canvas, as its window paints it, with nothing drawn
+    under the layer since the canvas's picture. Where the picture's place under it is not
+    known (no canvasPicture in animated, the component not a child of the canvas, the picture
+    or the layer not on whole pixels of the window) it draws nothing and returns false, and
+    the caller draws the layer itself. The pixels under the clip are blended, or with areas
+    (in the component's units) only those under areas: then the caller must have clipped the
+    drawing to them. */
+bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
+                                 const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
+                                 const juce::RectangleList<int>* areas = nullptr);
+
+/** A fully rounded pill with an optional 1 px outline (skipped when its alpha is zero) and
+    the text centred in it, never shortened with an ellipsis. */
 void drawPill (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
                const juce::Font& font, juce::Colour fill, juce::Colour outline,
                juce::Colour textColour);

@@ -318,11 +318,14 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
             const auto offset = pixelOffsetInWindow (*this, scale);
             const juce::Point<int> corner ((int) std::floor (17.0f * scale + offset.x) - 1, (int) std::floor (44.0f * scale + offset.y) - 1);
             const auto& image = findReadoutGlow (scale, offset, corner);
-            juce::Graphics::ScopedSaveState saved (g);
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.setOpacity (1.0f);
-            g.drawImageTransformed (image, juce::AffineTransform::translation ((float) corner.x - offset.x, (float) corner.y - offset.y)
-                                               .scaled (1.0f / scale));
+            const juce::Point<float> at ((float) corner.x - offset.x, (float) corner.y - offset.y);
+            if (! drawLayerOverCanvasPicture (g, *this, *this, image, at, glowOverPicture))
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                g.setOpacity (1.0f);
+                g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
+            }
         }
     }
 

@@ -98,6 +98,7 @@ private:
         juce::Image image;
     };
     std::vector<ReadoutGlow> readoutGlows;
+    juce::Image glowOverPicture;   // the halo blended over the canvas's picture
     float readoutGlowsScale = 0.0f, readoutGlowsWidth = 0.0f;
     juce::Point<float> readoutGlowsOffset;
     int readoutGlowsPalette = -1;

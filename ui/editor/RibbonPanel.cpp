@@ -529,6 +529,9 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     strip.top = top;
     strip.totalFrames = history.totalFrames;
 
+    if (drawLayerOverCanvasPicture (g, *this, *this, strip.image, { 0.0f, (float) top }, stripOverPicture))
+        return;
+
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);

@@ -95,6 +95,7 @@ private:
         juce::int64 totalFrames = -1;   // -1: nothing drawn
     };
     ColumnStrip strip;
+    juce::Image stripOverPicture;   // the strip blended over the canvas's picture
     int stripPalette = -1;
     // The halos in the strip as the last paint left them (in its pixels) and as this one
     // finds them, and the strip's areas this paint draws again.

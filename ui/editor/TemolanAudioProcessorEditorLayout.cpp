@@ -324,7 +324,11 @@ void TemolanAudioProcessorEditor::Canvas::showStaticLayers (bool inBackground)
 
     for (auto* child : getChildren())
         if (auto* layer = dynamic_cast<Animated*> (child))
+        {
             layer->staticLayerInBackground = staticLayersInBackground && child->isVisible();
+            layer->canvasPicture = layer->staticLayerInBackground ? withStaticLayers : juce::Image();
+            layer->canvasPictureScale = staticLayersScale;
+        }
 
     repaint();
 }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace temolan
 {
 namespace
@@ -59,5 +63,69 @@ private:
 juce::Image makeOpaqueImage (int width, int height)
 {
     return juce::Image (juce::ImagePixelData::Ptr (new OpaquePixelData (width, height)));
+}
+
+namespace
+{
+bool isOpaqueLayout (const juce::Image::BitmapData& pixels)
+{
+    return pixels.pixelFormat == juce::Image::RGB && pixels.pixelStride == 4;
+}
+
+// Each colour of the result is min (255, layer + picture * (256 - layer alpha) / 256), the
+// division truncating, as JUCE's PixelRGB::blend computes it; the fourth byte stays 0.
+void blendRow (const juce::uint8* under, const juce::uint8* layer, juce::uint8* out, int width)
+{
+    int x = 0;
+   #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256), colours = _mm_set1_epi32 (0x00ffffff);
+    const auto blendHalf = [&] (__m128i picture, __m128i over)
+    {
+        // Two pixels in 16-bit lanes; the alpha lane of each copied to its four lanes.
+        const __m128i alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (over, 0xff), 0xff);
+        return _mm_add_epi16 (over, _mm_srli_epi16 (_mm_mullo_epi16 (picture, _mm_sub_epi16 (full, alpha)), 8));
+    };
+    for (; x + 4 <= width; x += 4)
+    {
+        const __m128i picture = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (under + 4 * x));
+        const __m128i over = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (layer + 4 * x));
+        const __m128i low = blendHalf (_mm_unpacklo_epi8 (picture, zero), _mm_unpacklo_epi8 (over, zero));
+        const __m128i high = blendHalf (_mm_unpackhi_epi8 (picture, zero), _mm_unpackhi_epi8 (over, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 4 * x), _mm_and_si128 (_mm_packus_epi16 (low, high), colours));
+    }
+   #endif
+    for (; x < width; ++x)
+    {
+        const auto* p = under + 4 * x;
+        const auto* l = layer + 4 * x;
+        auto* o = out + 4 * x;
+        const int rest = 256 - l[3];
+        for (int c = 0; c < 3; ++c)
+            o[c] = (juce::uint8) juce::jmin (255, l[c] + ((p[c] * rest) >> 8));
+        o[3] = 0;
+    }
+}
+} // namespace
+
+bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                       juce::Rectangle<int> area, juce::Image& target)
+{
+    if (area.isEmpty())
+        return true;
+    if (! picture.isValid() || ! layer.isValid() || ! target.isValid() || layer.getFormat() != juce::Image::ARGB
+        || ! layer.getBounds().contains (area) || ! target.getBounds().contains (area)
+        || ! picture.getBounds().contains (area + pictureOffset))
+        return false;
+
+    const juce::Image::BitmapData under (picture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData over (layer, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+    if (! isOpaqueLayout (under) || ! isOpaqueLayout (out) || over.pixelStride != 4)
+        return false;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        blendRow (under.getPixelPointer (area.getX() + pictureOffset.x, y + pictureOffset.y),
+                  over.getPixelPointer (area.getX(), y), out.getPixelPointer (area.getX(), y), area.getWidth());
+    return true;
 }
 } // namespace temolan

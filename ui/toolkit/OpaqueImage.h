@@ -10,4 +10,14 @@ namespace temolan
     The window peer paints opaque windows into this layout, so a picture kept in it for a
     window costs a plain copy on every repaint. It starts black. */
 juce::Image makeOpaqueImage (int width, int height);
+
+/** Blends a layer (an ARGB image, premultiplied) over an opaque picture into target, in the
+    given area of the layer's pixels: the picture's pixel at (x, y) + pictureOffset lies under
+    the layer's pixel (x, y), and the result goes to target's (x, y). Every result is the one
+    JUCE's renderer gives when it draws the layer at full opacity over that pixel, at a fraction
+    of its cost. picture and target are images of makeOpaqueImage, target at least the layer's
+    size. Does nothing, and returns false, when the images are not of those layouts or the area
+    does not lie inside the layer and, moved by pictureOffset, inside the picture. */
+bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                       juce::Rectangle<int> area, juce::Image& target);
 } // namespace temolan

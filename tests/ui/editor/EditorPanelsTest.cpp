@@ -4,11 +4,52 @@
 #include "ui/editor/LevelMeter.h"
 #include "ui/editor/ReductionPanel.h"
 #include "ui/editor/RibbonPanel.h"
+#include "ui/toolkit/CanvasBackground.h"
+#include "ui/toolkit/OpaqueImage.h"
 
 namespace
 {
 using namespace temolan;
 using namespace temolan::test;
+
+TEST (EditorPanels, LayersBlendedOverTheCanvasPictureShowWhatTheRendererBlends)
+{
+    // The ribbon's strip, the detector's curve and the reduction readout's halo are blended
+    // over the canvas's picture by the panels themselves, then copied into the window.
+    // Blended by JUCE's renderer over the picture the canvas copied first, every pixel must
+    // come out the same, also where the panels lie between whole pixels of the window.
+    for (const int width : { 1296, 1500, 2880 })
+    {
+        SCOPED_TRACE (width);
+        EditorRig rig;
+        auto& editor = *rig.editor;
+        editor.setSize (width, width * canvasHeight / canvasWidth);
+        for (int i = 0; i < 12; ++i)
+        {
+            rig.feedVoice (0.2);
+            rig.tick();
+        }
+        Animated& ribbon = EditorTestAccess::ribbonPanel (editor);
+        Animated& detector = EditorTestAccess::detectorPanel (editor);
+        Animated& reduction = EditorTestAccess::reductionPanel (editor);
+        ASSERT_TRUE (ribbon.canvasPicture.isValid() && detector.canvasPicture.isValid() && reduction.canvasPicture.isValid())
+            << "the canvas holds the panels' static layers at this size";
+
+        const auto paintWindow = [&]
+        {
+            auto image = makeOpaqueImage (editor.getWidth(), editor.getHeight());
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+            return image;
+        };
+        const auto blendedByPanels = paintWindow();
+        for (auto* panel : { &ribbon, &detector, &reduction })
+            panel->canvasPicture = {};
+        const auto blendedByRenderer = paintWindow();
+        EXPECT_EQ (differingPixels (blendedByPanels, blendedByRenderer), 0);
+        test::savePicture (blendedByPanels, "editor-layers-over-picture-" + juce::String (width));
+    }
+}
 
 TEST (EditorPanels, MoveWithTheVoice)
 {

@@ -135,3 +135,43 @@ TEST (OpaqueImage, CopiesAndPartsKeepEveryPixel)
         for (int x = 0; x < part.getWidth(); ++x)
             ASSERT_EQ (part.getPixelAt (x, y), copy.getPixelAt (x + 5, y + 4));
 }
+
+TEST (OpaqueImage, BlendingOverAPictureGivesWhatTheRendererGives)
+{
+    // Every alpha over every kind of pixel, in rows of odd widths (the last pixels of a row
+    // take another path), at an offset into the picture.
+    juce::Random random (7);
+    auto picture = makeOpaqueImage (61, 23);
+    {
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    }
+    juce::Image layer (juce::Image::ARGB, 47, 17, true, juce::SoftwareImageType());
+    for (int y = 0; y < layer.getHeight(); ++y)
+        for (int x = 0; x < layer.getWidth(); ++x)
+        {
+            const int alpha = (y * layer.getWidth() + x) % 4 == 0 ? (x % 2 == 0 ? 0 : 255) : random.nextInt (256);
+            layer.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) alpha));
+        }
+    const juce::Point<int> offset (9, 5);
+
+    auto byRenderer = makeOpaqueImage (layer.getWidth(), layer.getHeight());
+    {
+        juce::Graphics g (byRenderer);
+        g.drawImageAt (picture, -offset.x, -offset.y);
+        g.drawImageAt (layer, 0, 0);
+    }
+    auto blended = makeOpaqueImage (layer.getWidth(), layer.getHeight());
+    ASSERT_TRUE (blendOverPicture (picture, offset, layer, layer.getBounds(), blended));
+    EXPECT_EQ (differingPixels (blended, byRenderer), 0);
+
+    // Only the area is written; an area beyond the picture writes nothing.
+    auto part = opaqueFilled (layer.getWidth(), layer.getHeight(), base);
+    ASSERT_TRUE (blendOverPicture (picture, offset, layer, { 3, 2, 13, 5 }, part));
+    EXPECT_EQ (part.getPixelAt (8, 4), byRenderer.getPixelAt (8, 4));
+    EXPECT_EQ (part.getPixelAt (16, 4), base);
+    EXPECT_FALSE (blendOverPicture (picture, { 20, 0 }, layer, layer.getBounds(), part));
+    EXPECT_EQ (part.getPixelAt (30, 10), base);
+}
