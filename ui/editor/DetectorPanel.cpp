@@ -290,29 +290,8 @@ void DetectorPanel::drawKept (juce::Graphics& g, const KeptImage& kept)
 {
     // The image holds the panel at the offset inside a pixel its origin lands on, so placed on
     // whole pixels it is what drawing in place gives.
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (kept.image, juce::AffineTransform::translation ((float) kept.area.getX() - kept.offset.x,
-                                                                            (float) kept.area.getY() - kept.offset.y)
-                                            .scaled (1.0f / kept.scale));
+    drawOnWholePixels (g, kept.image, kept.area.getPosition().toFloat() - kept.offset, kept.scale);
 }
-
-namespace
-{
-/** The device pixels of the panel's area r at a scale, with the origin at offset inside its pixel. */
-juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
-{
-    const int left = (int) std::floor (r.getX() * scale + offset.x), top = (int) std::floor (r.getY() * scale + offset.y);
-    const int right = (int) std::ceil (r.getRight() * scale + offset.x), bottom = (int) std::ceil (r.getBottom() * scale + offset.y);
-    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
-}
-
-juce::AffineTransform drawingInto (juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset)
-{
-    return juce::AffineTransform::scale (scale).translated (offset.x - (float) imageArea.getX(), offset.y - (float) imageArea.getY());
-}
-} // namespace
 
 void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
 {
@@ -457,8 +436,7 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (curveAreas);
-    if (! drawLayerOverCanvasPicture (g, *this, *this, kept.image,
-                                      { (float) kept.area.getX() - kept.offset.x, (float) kept.area.getY() - kept.offset.y },
+    if (! drawLayerOverCanvasPicture (g, *this, *this, kept.image, kept.area.getPosition().toFloat() - kept.offset,
                                       curveOverPicture, &curveAreas))
         drawKept (g, kept);
 }
@@ -511,7 +489,7 @@ void DetectorPanel::paintKeptScaleAndLine (juce::Graphics& g)
         {
             remember (*kept, imageArea, scale, offset);
             juce::Graphics drawing (kept->image);
-            drawing.addTransform (drawingInto (imageArea, scale, offset));
+            drawing.addTransform (drawingInto (imageArea.getPosition(), scale, offset));
             paintScaleAndLine (drawing);
         }
         drawKept (g, *kept);

@@ -110,6 +110,26 @@ juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float 
     return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
 }
 
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
+{
+    const int left = (int) std::floor (r.getX() * scale + offset.x), top = (int) std::floor (r.getY() * scale + offset.y);
+    const int right = (int) std::ceil (r.getRight() * scale + offset.x), bottom = (int) std::ceil (r.getBottom() * scale + offset.y);
+    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+}
+
+juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset)
+{
+    return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);
+}
+
+void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
+}
+
 bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
                                  const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
                                  const juce::RectangleList<int>* areas)
@@ -168,10 +188,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
                 return false;
     }
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (scratch, juce::AffineTransform::translation (layerAt).scaled (1.0f / scale));
+    drawOnWholePixels (g, scratch, layerAt, scale);
     return true;
 }
 

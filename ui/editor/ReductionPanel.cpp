@@ -318,14 +318,9 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
             const auto offset = pixelOffsetInWindow (*this, scale);
             const juce::Point<int> corner ((int) std::floor (17.0f * scale + offset.x) - 1, (int) std::floor (44.0f * scale + offset.y) - 1);
             const auto& image = findReadoutGlow (scale, offset, corner);
-            const juce::Point<float> at ((float) corner.x - offset.x, (float) corner.y - offset.y);
+            const auto at = corner.toFloat() - offset;
             if (! drawLayerOverCanvasPicture (g, *this, *this, image, at, glowOverPicture))
-            {
-                juce::Graphics::ScopedSaveState saved (g);
-                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-                g.setOpacity (1.0f);
-                g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
-            }
+                drawOnWholePixels (g, image, at, scale);
         }
     }
 
@@ -370,7 +365,7 @@ const juce::Image& ReductionPanel::findReadoutGlow (float scale, juce::Point<flo
     ReadoutGlow made { glowLevel, juce::Image (juce::Image::ARGB, width, height, true) };
     {
         juce::Graphics glowG (made.image);
-        glowG.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y));
+        glowG.addTransform (drawingInto (corner, scale, offset));
 
         // A round glow squashed about its centre line into a flat halo behind the number.
         juce::FillType glow (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) glowAlpha (glowLevel)), cx, 78.0f,

@@ -529,13 +529,9 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     strip.top = top;
     strip.totalFrames = history.totalFrames;
 
-    if (drawLayerOverCanvasPicture (g, *this, *this, strip.image, { 0.0f, (float) top }, stripOverPicture))
-        return;
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (strip.image, juce::AffineTransform::translation (0.0f, (float) top).scaled (1.0f / scale));
+    const juce::Point<float> at (0.0f, (float) top);
+    if (! drawLayerOverCanvasPicture (g, *this, *this, strip.image, at, stripOverPicture))
+        drawOnWholePixels (g, strip.image, at, scale);
 }
 
 void RibbonPanel::paint (juce::Graphics& g)

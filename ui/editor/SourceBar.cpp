@@ -381,7 +381,7 @@ void SourceBar::paint (juce::Graphics& g)
         return;
 
     if (processor.getInputSource() != liveInput)
-        showFileOverview (g, overviewBounds);
+        showFileOverview (g);
     else
         showLiveStrip (g, overviewBounds);
 
@@ -395,8 +395,10 @@ juce::String formatMinutesSeconds (double seconds)
     return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
 }
 
-void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
+void SourceBar::showFileOverview (juce::Graphics& g)
 {
+    // Laid out from overviewBounds, as the tick's repaints are: they must agree to the pixel.
+    const auto area = overviewBounds;
     g.setColour (Palette::well);
     g.fillRoundedRectangle (area.toFloat(), 8.0f);
 
@@ -424,9 +426,7 @@ void SourceBar::showFileOverview (juce::Graphics& g, juce::Rectangle<int> area)
     g.setColour (Palette::text);
     g.fillRect (juce::Rectangle<float> (playhead, (float) area.getY(), 1.5f, (float) area.getHeight()));
 
-    const int columnLeft = area.getX() + (int) waveWidth + 6;
-    auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
-
+    auto column = nameColumnBounds();
     if (! g.getClipBounds().intersects (column.expanded (2)))
         return;
 
@@ -446,13 +446,17 @@ float SourceBar::playheadX (double position, double length) const noexcept
            + (length > 0.0 ? (float) juce::jlimit (0.0, 1.0, position / length) * waveWidth : 0.0f);
 }
 
-juce::Rectangle<int> SourceBar::timeBounds() const noexcept
+juce::Rectangle<int> SourceBar::nameColumnBounds() const noexcept
 {
     const auto area = overviewBounds;
     const int columnLeft = area.getX() + juce::jmax (0, area.getWidth() - nameColumnWidth) + 6;
-    auto column = juce::Rectangle<int> (columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight());
-    column.removeFromTop (column.getHeight() / 2);
-    return column;
+    return { columnLeft, area.getY(), juce::jmax (0, area.getRight() - 8 - columnLeft), area.getHeight() };
+}
+
+juce::Rectangle<int> SourceBar::timeBounds() const noexcept
+{
+    auto column = nameColumnBounds();
+    return column.withTrimmedTop (column.getHeight() / 2);
 }
 
 SourceBar::WaveState SourceBar::currentWaveState() const
@@ -483,17 +487,11 @@ void SourceBar::drawWave (juce::Graphics& g, juce::Rectangle<int> wave, int spli
     }
 
     const auto& kept = findKeptWave (scale, wave);
-    const auto place = juce::AffineTransform::translation ((float) kept.corner.x - kept.offset.x, (float) kept.corner.y - kept.offset.y)
-                           .scaled (1.0f / scale);
-
     for (const auto& [part, image] : { std::pair (played, &kept.played), std::pair (ahead, &kept.ahead) })
     {
         juce::Graphics::ScopedSaveState state (g);
-        if (! g.reduceClipRegion (part))
-            continue;
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (*image, place);
+        if (g.reduceClipRegion (part))
+            drawOnWholePixels (g, *image, kept.corner.toFloat() - kept.offset, scale);
     }
 }
 
@@ -524,8 +522,7 @@ const SourceBar::KeptWave& SourceBar::findKeptWave (float scale, juce::Rectangle
     {
         *image = juce::Image (juce::Image::ARGB, width, height, true);
         juce::Graphics imageG (*image);
-        imageG.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) keptWave.corner.x,
-                                                                              offset.y - (float) keptWave.corner.y));
+        imageG.addTransform (drawingInto (keptWave.corner, scale, offset));
         imageG.setColour (colour);
         thumbnail->drawChannels (imageG, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
     }

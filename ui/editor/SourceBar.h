@@ -114,9 +114,11 @@ private:
     bool statusShowsOpening = false;   // the last poll found the device still opening
 
     void openFileChooser();
-    void showFileOverview (juce::Graphics& g, juce::Rectangle<int> area);
+    void showFileOverview (juce::Graphics& g);
     void drawWave (juce::Graphics& g, juce::Rectangle<int> wave, int split);
     float playheadX (double position, double length) const noexcept;
+    /** The overview's right-hand column: the file's name over the time. */
+    juce::Rectangle<int> nameColumnBounds() const noexcept;
     juce::Rectangle<int> timeBounds() const noexcept;
     /** The "REC" badge's box, one pixel around. */
     juce::Rectangle<int> recordingBadgeBounds() const noexcept;

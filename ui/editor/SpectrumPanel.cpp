@@ -331,10 +331,7 @@ void SpectrumPanel::paintKeptDecorations (juce::Graphics& g, const SpectrumGeome
     add (layout.bandTopHandle.expanded (3.0f));
     decorationAreas.clipTo (getLocalBounds());
 
-    const auto bounds = decorationAreas.getBounds().toFloat();
-    const int left = (int) std::floor (bounds.getX() * scale + offset.x), upper = (int) std::floor (bounds.getY() * scale + offset.y);
-    const juce::Rectangle<int> area (left, upper, (int) std::ceil (bounds.getRight() * scale + offset.x) - left,
-                                     (int) std::ceil (bounds.getBottom() * scale + offset.y) - upper);
+    const auto area = devicePixels (decorationAreas.getBounds().toFloat(), scale, offset);
     if (area.isEmpty())
         return;
 
@@ -353,7 +350,7 @@ void SpectrumPanel::paintKeptDecorations (juce::Graphics& g, const SpectrumGeome
             kept.image.clear (kept.image.getBounds());
 
         juce::Graphics drawing (kept.image);
-        drawing.addTransform (juce::AffineTransform::scale (scale).translated (offset.x - (float) area.getX(), offset.y - (float) area.getY()));
+        drawing.addTransform (drawingInto (area.getPosition(), scale, offset));
         paintThreshold (drawing, layout, fx, tx);
         paintEdges (drawing, geo, layout, fx, tx);
 
@@ -364,10 +361,7 @@ void SpectrumPanel::paintKeptDecorations (juce::Graphics& g, const SpectrumGeome
     // Placed on whole pixels, the image is what drawing in place gives.
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (decorationAreas);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (kept.image, juce::AffineTransform::translation ((float) area.getX() - offset.x, (float) area.getY() - offset.y)
-                                            .scaled (1.0f / scale));
+    drawOnWholePixels (g, kept.image, area.getPosition().toFloat() - offset, scale);
 }
 
 void SpectrumPanel::paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx)

@@ -1,5 +1,6 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 
+#include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 
@@ -97,11 +98,6 @@ void TemolanAudioProcessorEditor::paintModuleCard (juce::Graphics& g, ModuleCard
         drawGlassCard (drawn, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
     }
 
-    // Low quality with a transform that only moves: the pixels are copied, snapped to the
-    // nearest whole pixel of the screen.
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale));
+    drawOnWholePixels (g, picture.image, {}, scale);
 }
 } // namespace temolan
