@@ -147,13 +147,7 @@ TEST_F (HistoryPanels, DetectorKeptImagesDrawWhatAFreshPanelDrawsAfterSkinThresh
     window.addAndMakeVisible (kept);
     auto paintInWindow = [&window] (juce::Component& panel, float scale, int inset)
     {
-        panel.setBounds (inset, inset, 1096, 84);
-        juce::Image image (juce::Image::ARGB, (int) std::ceil (1200.0f * scale), (int) std::ceil (100.0f * scale), true);
-        juce::Graphics g (image);
-        g.fillAll (Palette::plotBackground);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        window.paintEntireComponent (g, true);
-        return image;
+        return paintPanelInWindow (window, panel, { 1096, 84 }, scale, inset);
     };
 
     for (const auto& step : steps)

@@ -369,13 +369,7 @@ TEST_F (SpectrumPanelTest, KeptEdgesAndThresholdDrawWhatAFreshPanelAndDrawingInP
     window.addAndMakeVisible (*panel);
     const auto paintInWindow = [&window] (juce::Component& shown, float scale, int inset)
     {
-        shown.setBounds (inset, inset, 852, 166);
-        juce::Image image (juce::Image::ARGB, (int) std::ceil (900.0f * scale), (int) std::ceil (200.0f * scale), true);
-        juce::Graphics g (image);
-        g.fillAll (Palette::plotBackground);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        window.paintEntireComponent (g, true);
-        return image;
+        return test::paintPanelInWindow (window, shown, { 852, 166 }, scale, inset);
     };
     const auto hover = [] (SpectrumPanel& shown, juce::Point<float> at)
     {

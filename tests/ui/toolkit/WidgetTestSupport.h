@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -222,6 +223,22 @@ inline juce::Image paintedAt (juce::Component& component, float scale, juce::Col
     g.fillAll (base);
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
+    return image;
+}
+
+/** Places the panel at (inset, inset) in the window with the given size and paints the whole
+    window at a pixel scale over the plot background: with an inset whose scaled position is not
+    whole, the panel's origin lies between pixels, as in a window of that scale. */
+inline juce::Image paintPanelInWindow (juce::Component& window, juce::Component& panel, juce::Point<int> size,
+                                       float scale, int inset)
+{
+    panel.setBounds (inset, inset, size.x, size.y);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) window.getWidth() * scale),
+                       (int) std::ceil ((float) window.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.fillAll (Palette::plotBackground);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    window.paintEntireComponent (g, true);
     return image;
 }
 
