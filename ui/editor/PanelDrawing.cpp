@@ -67,69 +67,6 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
     drawFittedText (g, text, box, juce::Justification::centred, 2);
 }
 
-namespace
-{
-/** Where points of a component lie in the device pixels of its window, painting it at a pixel
-    scale; invalid when the component is its own window or its axes are flipped. */
-struct WindowPixels
-{
-    const juce::Component* window = nullptr;
-    juce::Point<float> perWindowUnit;
-
-    WindowPixels (const juce::Component& component, float scale)
-    {
-        auto* top = component.getTopLevelComponent();
-        if (top == &component || top == nullptr)
-            return;
-        const auto origin = top->getLocalPoint (&component, juce::Point<float>());
-        const auto unit = top->getLocalPoint (&component, juce::Point<float> (1.0f, 1.0f)) - origin;
-        if (unit.x > 0.0f && unit.y > 0.0f)
-        {
-            window = top;
-            perWindowUnit = { scale / unit.x, scale / unit.y };
-        }
-    }
-
-    bool isValid() const noexcept { return window != nullptr; }
-
-    /** The origin of the component, or of another in the same window. */
-    juce::Point<float> originOf (const juce::Component& c) const
-    {
-        const auto p = window->getLocalPoint (&c, juce::Point<float>());
-        return { p.x * perWindowUnit.x, p.y * perWindowUnit.y };
-    }
-};
-} // namespace
-
-juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale)
-{
-    const WindowPixels pixels (component, scale);
-    if (! pixels.isValid())
-        return {};
-    const auto origin = pixels.originOf (component);
-    return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
-}
-
-juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
-{
-    const int left = (int) std::floor (r.getX() * scale + offset.x), top = (int) std::floor (r.getY() * scale + offset.y);
-    const int right = (int) std::ceil (r.getRight() * scale + offset.x), bottom = (int) std::ceil (r.getBottom() * scale + offset.y);
-    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
-}
-
-juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset)
-{
-    return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);
-}
-
-void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
-{
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
-}
-
 bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
                                  const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
                                  const juce::RectangleList<int>* areas)

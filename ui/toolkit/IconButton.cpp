@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/KeptPicture.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TextDrawing.h"
@@ -83,6 +84,17 @@ IconButton::IconButton (int glyphToShow, const juce::String& tooltip, bool isFla
     setTitle (translated);
     setTooltip (translated);
     setWantsKeyboardFocus (true);
+
+    // Plate, glyph and focus frame are antialiased paths: a window repainted in whole copies
+    // the kept picture of every button that did not change. JUCE's button repaints itself on
+    // hover, press and enablement; the members below are set without a repaint.
+    setCachedComponentImage (new KeptPicture (*this, [this]
+    {
+        return (juce::int64) activeColour.getARGB()
+             | (juce::int64) (glyph & 0xff) << 32
+             | (juce::int64) flat << 40 | (juce::int64) active << 41 | (juce::int64) round << 42
+             | (juce::int64) quiet << 43 | (juce::int64) (focusFramesVisible && hasKeyboardFocus (false)) << 44;
+    }));
 }
 
 void IconButton::setActive (bool shouldBeActive)

@@ -1,5 +1,7 @@
 #include "ui/toolkit/Knob.h"
 
+#include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/KeptPicture.h"
 #include "ui/toolkit/Translation.h"
 
 namespace temolan
@@ -21,6 +23,12 @@ Knob::Knob (juce::RangedAudioParameter& parameterToEdit, juce::UndoManager* undo
     setPopupMenuEnabled (false);
     setWantsKeyboardFocus (true);
     setTitle (parameter.getName (maxNameLength));
+
+    // Its arcs, body and pointer are a dozen antialiased paths: a window repainted in whole
+    // (opened, uncovered, rescaled) copies the kept picture of every knob that did not change.
+    // JUCE's slider repaints itself on every change of value, hover and enablement; the focus
+    // ring follows a flag of the whole window and is the one change it would not repaint.
+    setCachedComponentImage (new KeptPicture (*this, [this] { return focusFramesVisible && hasKeyboardFocus (false) ? 1 : 0; }));
 }
 
 double Knob::getDefaultValue() const

@@ -1,6 +1,7 @@
 #include "ui/toolkit/Logo.h"
 
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/KeptPicture.h"
 #include "ui/toolkit/TextDrawing.h"
 
 #include "ImageData.h"
@@ -54,6 +55,9 @@ Logo::Logo()
 {
     setTitle ("TEMOLAN");
     setInterceptsMouseClicks (false, false);
+
+    // The emblem's vector picture and glow never change: a window repainted in whole copies them.
+    setCachedComponentImage (new KeptPicture (*this));
 }
 
 void Logo::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/KeptPicture.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
 
@@ -25,6 +26,14 @@ RotaryControl::RotaryControl (juce::AudioProcessorValueTreeState& state, const j
                                     juce::ModifierKeys::altModifier);
 
     knob.addListener (this);
+
+    // Caption and value are lines of text: a window repainted in whole copies the kept picture
+    // instead. The knob's own repaints reach it; caption and focus ring change without one.
+    setCachedComponentImage (new KeptPicture (*this, [this]
+    {
+        return (juce::int64) (juce::uint32) caption.hashCode() << 2 | (juce::int64) diameter << 34
+             | (juce::int64) (focusFramesVisible && knob.hasKeyboardFocus (false)) | (juce::int64) isEnabled() << 1;
+    }));
 }
 
 RotaryControl::~RotaryControl()

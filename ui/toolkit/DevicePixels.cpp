@@ -1,0 +1,65 @@
+#include "ui/toolkit/DevicePixels.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace temolan
+{
+WindowPixels::WindowPixels (const juce::Component& component, float scale)
+{
+    auto* top = component.getTopLevelComponent();
+    if (top == &component || top == nullptr)
+        return;
+
+    // The component's units in units of the window, from its ancestors' transforms: the
+    // difference of two transformed points far from the window's origin would keep few of a
+    // float's digits and put the origin hundredths of a pixel off.
+    float unitX = 1.0f, unitY = 1.0f;
+    for (auto* c = &component; c != top; c = c->getParentComponent())
+    {
+        const auto t = c->getTransform();
+        if (t.mat01 != 0.0f || t.mat10 != 0.0f || ! (t.mat00 > 0.0f) || ! (t.mat11 > 0.0f))
+            return;
+        unitX *= t.mat00;
+        unitY *= t.mat11;
+    }
+    window = top;
+    perWindowUnit = { scale / unitX, scale / unitY };
+}
+
+juce::Point<float> WindowPixels::originOf (const juce::Component& c) const
+{
+    const auto p = window->getLocalPoint (&c, juce::Point<float>());
+    return { p.x * perWindowUnit.x, p.y * perWindowUnit.y };
+}
+
+juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale)
+{
+    const WindowPixels pixels (component, scale);
+    if (! pixels.isValid())
+        return {};
+    const auto origin = pixels.originOf (component);
+    return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
+}
+
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
+{
+    const int left = (int) std::floor (r.getX() * scale + offset.x), top = (int) std::floor (r.getY() * scale + offset.y);
+    const int right = (int) std::ceil (r.getRight() * scale + offset.x), bottom = (int) std::ceil (r.getBottom() * scale + offset.y);
+    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+}
+
+juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset)
+{
+    return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);
+}
+
+void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
+}
+} // namespace temolan

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace juce
+{
+class Component;
+}
+
+namespace temolan
+{
+/** Where points of a component lie in the device pixels of its window, painting it at a pixel
+    scale; invalid when the component is its own window or its axes are flipped. */
+struct WindowPixels
+{
+    WindowPixels (const juce::Component& component, float scale);
+
+    bool isValid() const noexcept { return window != nullptr; }
+
+    /** The origin of the component, or of another in the same window. */
+    juce::Point<float> originOf (const juce::Component& c) const;
+
+private:
+    const juce::Component* window = nullptr;
+    juce::Point<float> perWindowUnit;
+};
+
+/** Where the component's origin falls inside a pixel of the window it is painted in, at
+    the given pixel scale: under a scale of the window that is not whole, the origin need
+    not lie on a pixel's edge. An image drawn at this offset and placed on whole pixels
+    is what drawing in place would give. */
+juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale);
+
+/** The device pixels a component's area r covers at a pixel scale, with the component's
+    origin at offset inside its pixel (pixelOffsetInWindow). */
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset);
+
+/** The transform that draws the component, at a pixel scale and with its origin at offset
+    inside its pixel, into an image of device pixels whose top-left pixel is corner. */
+juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset);
+
+/** Draws an image of device pixels at full opacity with its top-left pixel at `at` device
+    pixels from the component's origin, snapped to whole pixels of the screen: the pixels
+    are copied, not resampled. An image drawn through drawingInto (corner, scale, offset) goes
+    at corner - offset. */
+void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale);
+} // namespace temolan
