@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The standalone program on a desktop with a window manager (openbox), driven as a person
 # would: the cursor over a band handle and a click on a header button answer at once (the
-# latencies are printed; the test only asks for under a second), a held R records one take,
+# latencies are printed; the test only asks for under a second), a knob's value lights up with
+# its hover and focus and goes dark after them, a held R records one take,
 # the rate notice of a 22050 Hz export stays above the window and answers a click, and on a
 # 1280 x 800 screen the window and every size the menu offers fit the screen.
 #
@@ -109,6 +110,32 @@ for _ in 1 2 3; do
 done
 echo "hover latencies (ms): ${hover[*]}"
 echo "click latencies (ms): ${click[*]}"
+
+# --- the value under a knob is lit while the knob is hovered or has the keyboard focus, and
+# only then: the value lies below the knob's own box, which is all the knob repaints
+value_lit()
+{
+    local x y blue
+    read -r x y < <(at "$1" 658)
+    blue="$(import -window root png:- | convert png:- -crop "56x14+$((x - 28))+$((y - 7))" +repage \
+            -fx 'b-r' -format '%[fx:round(maxima.r*255)]' info:)"
+    [ "$blue" -gt 85 ]
+}
+read -r knob_x knob_y < <(at 352 585)
+xdotool mousemove --sync "$knob_x" "$knob_y"
+sleep 0.5
+value_lit 352 || fail "the threshold's value is not lit while the pointer is on its knob"
+xdotool mousemove --sync "$empty_x" "$empty_y"
+sleep 0.5
+! value_lit 352 || fail "the threshold's value stays lit after the pointer left its knob"
+xdotool mousemove --sync "$knob_x" "$knob_y" click 1
+xdotool mousemove --sync "$empty_x" "$empty_y"
+sleep 0.3
+xdotool key Tab
+sleep 0.5
+shot knob-focus-moved
+! value_lit 352 || fail "the threshold's value stays lit after Tab took the focus from its knob"
+value_lit 465 || fail "the frequency's value is not lit when Tab gave its knob the focus"
 
 # --- hold R for three seconds with the server's auto-repeat: one take
 read -r logo_x logo_y < <(at 200 47)

@@ -26,6 +26,9 @@ RotaryControl::RotaryControl (juce::AudioProcessorValueTreeState& state, const j
                                     juce::ModifierKeys::altModifier);
 
     knob.addListener (this);
+    // The value under the knob lights up while the knob is hovered, dragged or focused, but the
+    // knob repaints only its own box on those changes: the value would keep its old colour.
+    knob.addMouseListener (this, false);
 
     // Caption and value are lines of text: a window repainted in whole copies the kept picture
     // instead. The knob's own repaints reach it; caption and focus ring change without one.
@@ -38,6 +41,7 @@ RotaryControl::RotaryControl (juce::AudioProcessorValueTreeState& state, const j
 
 RotaryControl::~RotaryControl()
 {
+    knob.removeMouseListener (this);
     knob.removeListener (this);
     attachment.reset();
 }
@@ -70,6 +74,27 @@ void RotaryControl::paint (juce::Graphics& g)
 }
 
 void RotaryControl::sliderValueChanged (juce::Slider*)
+{
+    repaint();
+}
+
+void RotaryControl::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void RotaryControl::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void RotaryControl::mouseUp (const juce::MouseEvent&)
+{
+    // A drag that ends outside the knob ends its hover too.
+    repaint();
+}
+
+void RotaryControl::focusOfChildComponentChanged (FocusChangeType)
 {
     repaint();
 }

@@ -20,6 +20,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     /** The value text shown under the caption. */
     juce::String getValueText();
