@@ -2,9 +2,9 @@
 # The standalone program on a desktop with a window manager (openbox), driven as a person
 # would: the cursor over a band handle and a click on a header button answer at once (the
 # latencies are printed; the test only asks for under a second), a knob's value lights up with
-# its hover and focus and goes dark after them, a held R records one take,
-# the rate notice of a 22050 Hz export stays above the window and answers a click, and on a
-# 1280 x 800 screen the window and every size the menu offers fit the screen.
+# its hover and focus and a choice shows its focus frame, each only while they last, a held R
+# records one take, the rate notice of a 22050 Hz export stays above the window and answers a
+# click, and on a 1280 x 800 screen the window and every size the menu offers fit the screen.
 #
 # usage: desktop_end_to_end.sh STANDALONE_BINARY XPROBE_BINARY OUTPUT_FOLDER
 set -euo pipefail
@@ -121,6 +121,15 @@ value_lit()
             -fx 'b-r' -format '%[fx:round(maxima.r*255)]' info:)"
     [ "$blue" -gt 85 ]
 }
+# The pixels around the mode control (Split / Wide), where its focus frame shows.
+mode_pixels()
+{
+    local x y
+    read -r x y < <(at 763 581)
+    import -window root png:- | convert png:- -crop "140x40+$((x - 70))+$((y - 20))" +repage "$home/$1.png"
+}
+differing_pixels() { compare -metric AE -fuzz 3% "$home/$1.png" "$home/$2.png" null: 2>&1 || true; }
+mode_pixels mode-unfocused
 read -r knob_x knob_y < <(at 352 585)
 xdotool mousemove --sync "$knob_x" "$knob_y"
 sleep 0.5
@@ -136,6 +145,17 @@ sleep 0.5
 shot knob-focus-moved
 ! value_lit 352 || fail "the threshold's value stays lit after Tab took the focus from its knob"
 value_lit 465 || fail "the frequency's value is not lit when Tab gave its knob the focus"
+# Past the range knob to the mode control, then on to the next.
+xdotool key Tab
+sleep 0.3
+xdotool key Tab
+sleep 0.5
+mode_pixels mode-focused
+[ "$(differing_pixels mode-unfocused mode-focused)" -gt 50 ] || fail "the mode control has the focus but shows no frame"
+xdotool key Tab
+sleep 0.5
+mode_pixels mode-left
+[ "$(differing_pixels mode-unfocused mode-left)" -lt 10 ] || fail "the mode control kept its focus frame after Tab moved on"
 
 # --- hold R for three seconds with the server's auto-repeat: one take
 read -r logo_x logo_y < <(at 200 47)

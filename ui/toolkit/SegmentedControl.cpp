@@ -131,6 +131,18 @@ bool SegmentedControl::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+// Its focus frame is its own drawing: without these the frame showed only after the next
+// selection or hover, and stayed on after the focus had moved on.
+void SegmentedControl::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void SegmentedControl::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
 void SegmentedControl::paint (juce::Graphics& g)
 {
     const auto accent = findAccent (this, Palette::accent);
