@@ -2,9 +2,10 @@
 # The standalone program on a desktop with a window manager (openbox), driven as a person
 # would: the cursor over a band handle and a click on a header button answer at once (the
 # latencies are printed; the test only asks for under a second), a knob's value lights up with
-# its hover and focus and a choice shows its focus frame, each only while they last, a held R
-# records one take, the rate notice of a 22050 Hz export stays above the window and answers a
-# click, and on a 1280 x 800 screen the window and every size the menu offers fit the screen.
+# its hover and focus and the choices show their focus and hover, each only while they last, a
+# held R records one take, the rate notice of a 22050 Hz export stays above the window and
+# answers a click, and on a 1280 x 800 screen the window and every size the menu offers fit the
+# screen.
 #
 # usage: desktop_end_to_end.sh STANDALONE_BINARY XPROBE_BINARY OUTPUT_FOLDER
 set -euo pipefail
@@ -121,14 +122,16 @@ value_lit()
             -fx 'b-r' -format '%[fx:round(maxima.r*255)]' info:)"
     [ "$blue" -gt 85 ]
 }
-# The pixels around the mode control (Split / Wide), where its focus frame shows.
-mode_pixels()
+# The screen's pixels 140 x 40 around a canvas point, kept under a name.
+pixels_around()
 {
     local x y
-    read -r x y < <(at 763 581)
-    import -window root png:- | convert png:- -crop "140x40+$((x - 70))+$((y - 20))" +repage "$home/$1.png"
+    read -r x y < <(at "$1" "$2")
+    import -window root png:- | convert png:- -crop "140x40+$((x - 70))+$((y - 20))" +repage "$home/$3.png"
 }
 differing_pixels() { compare -metric AE -fuzz 3% "$home/$1.png" "$home/$2.png" null: 2>&1 || true; }
+# The mode control (Split / Wide), where its focus frame shows.
+mode_pixels() { pixels_around 763 581 "$1"; }
 mode_pixels mode-unfocused
 read -r knob_x knob_y < <(at 352 585)
 xdotool mousemove --sync "$knob_x" "$knob_y"
@@ -156,6 +159,25 @@ xdotool key Tab
 sleep 0.5
 mode_pixels mode-left
 [ "$(differing_pixels mode-unfocused mode-left)" -lt 10 ] || fail "the mode control kept its focus frame after Tab moved on"
+# The stereo choice's outline brightens under the pointer and darkens when it leaves (but for
+# a few edge pixels of its arrow). A quick pass across it, as a hand moves: outside, its bare
+# left end, its text, off its right end.
+pixels_around 1328 581 choice-away
+for cx in 1212 1262 1312 1362; do
+    read -r x y < <(at "$cx" 575)
+    xdotool mousemove "$x" "$y"
+    sleep 0.012
+done
+sleep 0.3
+pixels_around 1328 581 choice-hovered
+[ "$(differing_pixels choice-away choice-hovered)" -gt 50 ] || fail "the stereo choice shows no hover"
+read -r x y < <(at 1412 575)
+xdotool mousemove "$x" "$y"
+sleep 0.012
+xdotool mousemove --sync "$empty_x" "$empty_y"
+sleep 0.5
+pixels_around 1328 581 choice-left
+[ "$(differing_pixels choice-away choice-left)" -lt 20 ] || fail "the stereo choice still looks hovered after the pointer left"
 
 # --- hold R for three seconds with the server's auto-repeat: one take
 read -r logo_x logo_y < <(at 200 47)

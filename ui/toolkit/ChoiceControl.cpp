@@ -22,11 +22,26 @@ ChoiceControl::ChoiceControl (juce::AudioProcessorValueTreeState& state, const j
     box.setTooltip (tooltip);
     addAndMakeVisible (box);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterID, box);
+
+    // The box's outline brightens while the pointer is over the box or its text, but JUCE's
+    // box repaints on neither: after the pointer left, the outline kept looking hovered.
+    box.addMouseListener (this, true);
 }
 
 ChoiceControl::~ChoiceControl()
 {
+    box.removeMouseListener (this);
     attachment.reset();
+}
+
+void ChoiceControl::mouseEnter (const juce::MouseEvent&)
+{
+    box.repaint();
+}
+
+void ChoiceControl::mouseExit (const juce::MouseEvent&)
+{
+    box.repaint();
 }
 
 void ChoiceControl::resized()

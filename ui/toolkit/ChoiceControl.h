@@ -15,6 +15,8 @@ public:
     ~ChoiceControl() override;
 
     void resized() override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
 
     juce::ComboBox box;
 
