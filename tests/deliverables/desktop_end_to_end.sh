@@ -4,8 +4,8 @@
 # latencies are printed; the test only asks for under a second), a knob's value lights up with
 # its hover and focus and the choices show their focus and hover, each only while they last, a
 # held R records one take, the rate notice of a 22050 Hz export stays above the window and
-# answers a click, and on a 1280 x 800 screen the window and every size the menu offers fit the
-# screen.
+# answers a click, every Tab stop shows the focus, and on a 1280 x 800 screen the window and
+# every size the menu offers fit the screen.
 #
 # usage: desktop_end_to_end.sh STANDALONE_BINARY XPROBE_BINARY OUTPUT_FOLDER
 set -euo pipefail
@@ -244,6 +244,41 @@ wait_for 30 test -f "$exported" || fail "no exported file"
 sleep 1
 shot exported
 [ "$(soxi -r "$exported")" = "22050" ] || fail "the export is not at the file's own rate"
+
+# --- every Tab stop shows where the focus is. The file is stopped and the window left to come
+# to rest, and a click on the logo ends the focus frames; from that picture on, each press of a
+# round of Tab must change the window. The middle of the source bar (its notice and the file's
+# overview) is masked out.
+read -r stop_x stop_y < <(at 340 863)
+xdotool mousemove --sync "$stop_x" "$stop_y" click 1
+xdotool mousemove --sync "$logo_x" "$logo_y" click 1
+xdotool mousemove --sync 1 1
+read -r mask_left mask_top < <(at 430 843)
+read -r mask_right mask_bottom < <(at 900 883)
+# Uncompressed, as the round takes one picture a stop.
+masked_shot()
+{
+    import -window root miff:- | convert miff:- -fill black \
+        -draw "rectangle $mask_left,$mask_top $mask_right,$mask_bottom" "$home/$1.miff"
+}
+changed_pixels() { compare -metric AE -fuzz 3% "$home/$1.miff" "$home/$2.miff" null: 2>&1 || true; }
+at_rest()
+{
+    masked_shot rest-a
+    sleep 0.5
+    masked_shot rest-b
+    [ "$(changed_pixels rest-a rest-b)" -lt 10 ]
+}
+rested=""
+for _ in $(seq 30); do at_rest && { rested=1; break; }; done
+[ -n "$rested" ] || fail "the window did not come to rest after the file stopped"
+masked_shot tab-none
+for stop in $(seq 1 44); do
+    xdotool key Tab
+    sleep 0.2
+    masked_shot tab-step
+    [ "$(changed_pixels tab-none tab-step)" -gt 30 ] || fail "Tab stop $stop shows nothing of the focus"
+done
 kill "$app_pid" 2> /dev/null || true
 wait "$app_pid" 2> /dev/null || true
 

@@ -95,6 +95,9 @@ PresetBrowser::PresetBrowser (PresetManager& manager)
     viewport.setViewedComponent (&list, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (8);
+    // JUCE's viewport is a Tab stop of its own that draws no focus frame: Tab landed on nothing
+    // a user could see, and only scrolled a list whose rows the keyboard cannot choose.
+    viewport.setWantsKeyboardFocus (false);
     addAndMakeVisible (viewport);
 
     shownIndex = -2;
