@@ -39,8 +39,16 @@ juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float 
     const WindowPixels pixels (component, scale);
     if (! pixels.isValid())
         return {};
+    // An origin a hair's breadth short of a pixel's edge is on it: JUCE's own float arithmetic
+    // puts it either side, and a picture placed by the offset, or one drawn into it, would land
+    // a pixel off.
+    const auto inPixel = [] (float v)
+    {
+        const float offset = v - std::floor (v);
+        return offset < 1.0e-3f || offset > 1.0f - 1.0e-3f ? 0.0f : offset;
+    };
     const auto origin = pixels.originOf (component);
-    return { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) };
+    return { inPixel (origin.x), inPixel (origin.y) };
 }
 
 juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)

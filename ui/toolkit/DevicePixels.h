@@ -28,7 +28,7 @@ private:
 /** Where the component's origin falls inside a pixel of the window it is painted in, at
     the given pixel scale: under a scale of the window that is not whole, the origin need
     not lie on a pixel's edge. An image drawn at this offset and placed on whole pixels
-    is what drawing in place would give. */
+    is what drawing in place would give. Within 1/1000 of a pixel of an edge it is 0. */
 juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float scale);
 
 /** The device pixels a component's area r covers at a pixel scale, with the component's

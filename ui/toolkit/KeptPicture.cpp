@@ -20,12 +20,7 @@ void KeptPicture::paint (juce::Graphics& g)
         return;
     }
 
-    // An origin a hair's breadth short of a pixel's edge is on it: JUCE's own float arithmetic
-    // puts it either side, and a child's picture inside this one would land a pixel off.
-    auto offset = pixelOffsetInWindow (owner, scale);
-    for (auto* v : { &offset.x, &offset.y })
-        if (*v < 1.0e-3f || *v > 1.0f - 1.0e-3f)
-            *v = 0.0f;
+    const auto offset = pixelOffsetInWindow (owner, scale);
     const auto pixels = devicePixels (owner.getLocalBounds().toFloat(), scale, offset);
     const juce::int64 look = lookState ? lookState() : 0;
 

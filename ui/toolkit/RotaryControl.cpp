@@ -34,8 +34,8 @@ RotaryControl::RotaryControl (juce::AudioProcessorValueTreeState& state, const j
     // instead. The knob's own repaints reach it; caption and focus ring change without one.
     setCachedComponentImage (new KeptPicture (*this, [this]
     {
-        return (juce::int64) (juce::uint32) caption.hashCode() << 2 | (juce::int64) diameter << 34
-             | (juce::int64) (focusFramesVisible && knob.hasKeyboardFocus (false)) | (juce::int64) isEnabled() << 1;
+        return (juce::int64) (juce::uint32) caption.hashCode() << 1 | (juce::int64) diameter << 33
+             | (juce::int64) (focusFramesVisible && knob.hasKeyboardFocus (false));
     }));
 }
 

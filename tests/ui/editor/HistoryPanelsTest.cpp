@@ -783,16 +783,7 @@ TEST_F (HistoryPanels, DetectorScrolledCurveEqualsAFreshDrawing)
                                                                  -45.0f + (float) ((frameNumber * 5) % 17) * 2.5f),
                       1);
     };
-    auto paintAt = [] (juce::Component& panel, float scale)
-    {
-        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) panel.getWidth() * scale),
-                           (int) std::ceil ((float) panel.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.fillAll (Palette::plotBackground);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        panel.paintEntireComponent (g, true);
-        return image;
-    };
+    auto paintAt = [] (juce::Component& panel, float scale) { return test::paintedAt (panel, scale, Palette::plotBackground); };
 
     for (const auto& sequence : sequences)
     {

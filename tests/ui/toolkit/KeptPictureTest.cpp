@@ -52,15 +52,7 @@ struct Window : juce::Component
         }
     }
 
-    juce::Image paintAt (float scale)
-    {
-        juce::Image image (juce::Image::ARGB, (int) std::ceil (200.0f * scale), (int) std::ceil (120.0f * scale), true);
-        juce::Graphics g (image);
-        g.fillAll (Palette::background);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image paintAt (float scale) { return test::paintedAt (*this, scale, Palette::background); }
 
     juce::Component holder;
     Drawing drawing, inner;

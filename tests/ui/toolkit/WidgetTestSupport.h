@@ -214,11 +214,11 @@ inline void savePicture (const juce::Image& image, const juce::String& name)
 }
 
 /** A component painted alone at a scale, over a base colour, as a window's repaint would
-    paint it on a display of that scale. */
+    paint it on a display of that scale: into an image of its size at that scale, rounded up. */
 inline juce::Image paintedAt (juce::Component& component, float scale, juce::Colour base)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
-                       juce::roundToInt ((float) component.getHeight() * scale), true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) component.getWidth() * scale),
+                       (int) std::ceil ((float) component.getHeight() * scale), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (base);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -233,13 +233,7 @@ inline juce::Image paintPanelInWindow (juce::Component& window, juce::Component&
                                        float scale, int inset)
 {
     panel.setBounds (inset, inset, size.x, size.y);
-    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) window.getWidth() * scale),
-                       (int) std::ceil ((float) window.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.fillAll (Palette::plotBackground);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    window.paintEntireComponent (g, true);
-    return image;
+    return paintedAt (window, scale, Palette::plotBackground);
 }
 
 /** The largest difference of any colour channel between two pictures, in the given rows;
