@@ -6,8 +6,12 @@ namespace temolan
 {
 namespace
 {
-// How often the reader thread looks again when the queue is full or the file is read out.
-constexpr int fullQueueWaitMs = 5;
+// How often the reader thread looks again when the queue is full or the file is read out. A
+// chunk plays for 43 ms at 48 kHz and 11 ms at 192 kHz, and the queue holds some sixteen of
+// them, so a full queue can wait a while; every wake-up costs the thread a scheduling round
+// trip whether it reads or not. Seeks, looping and retiring move the source to the front
+// instead of waiting this out.
+constexpr int fullQueueWaitMs = 20;
 constexpr int idleWaitMs = 20;
 } // namespace
 
@@ -44,14 +48,14 @@ juce::uint64 ReadAheadSource::pack (juce::uint32 generation, juce::int64 positio
 void ReadAheadSource::retire()
 {
     retireRequested.store (true);
-    thread.notify();
+    thread.moveToFrontOfQueue (this);
 }
 
 void ReadAheadSource::setNextReadPosition (juce::int64 newPosition)
 {
     const auto generation = (generationOf (seekRequest.load()) + 1) & 0xffff;
     seekRequest.store (pack (generation, newPosition));
-    thread.notify();
+    thread.moveToFrontOfQueue (this);
 }
 
 juce::int64 ReadAheadSource::getNextReadPosition() const
@@ -66,7 +70,7 @@ juce::int64 ReadAheadSource::getNextReadPosition() const
 void ReadAheadSource::setLooping (bool shouldLoop)
 {
     looping.store (shouldLoop);
-    thread.notify();
+    thread.moveToFrontOfQueue (this);
 }
 
 int ReadAheadSource::useTimeSlice()
