@@ -1,5 +1,6 @@
 #include "ModuleCardTestAccess.h"
 #include "support/EditorTestSupport.h"
+#include "support/XErrors.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/RotaryControl.h"
@@ -147,6 +148,123 @@ TEST (EditorCards, KeptCardGlassFollowsCollapseDragScaleSizeAndSkin)
         EXPECT_LE (worstDifference (step.card, step.dragging, step.scale), 2) << step.what;
     }
     applySkin (0);
+}
+
+TEST (EditorCards, RepaintsWhileTheCardsMoveLeaveTheWindowAsAFullPaintDrawsIt)
+{
+    // The window repaints only the areas asked for, so a layout that moves a card's content
+    // must ask for every pixel it leaves; after each change the window must look as one
+    // painted whole.
+    test::EditorRig rig ({ false, true });
+    // On the desktop, as in a window: a component not showing asks for no repaint when it
+    // moves. The window's own paints are left out (the areas are kept here instead).
+    test::ignoreXErrors();
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+    rig.editor->setSize (1296, 810);
+    ASSERT_EQ (rig.editor->getBounds().getWidth(), 1296) << "the display is too small";
+    rig.tick (12);
+
+    struct KeepAreas : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return invalidate (editorBounds); }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+        void releaseResources() override {}
+        juce::Rectangle<int> editorBounds;
+        juce::RectangleList<int> areas;
+    };
+    auto* keeper = new KeepAreas();
+    keeper->editorBounds = rig.editor->getLocalBounds();
+    rig.editor->setCachedComponentImage (keeper);
+    auto& asked = keeper->areas;
+
+    juce::Image window (juce::Image::RGB, 1296, 810, true);
+    const auto paint = [&] (const juce::RectangleList<int>* areas)
+    {
+        juce::Graphics g (window);
+        if (areas == nullptr || g.reduceClipRegion (*areas))
+            rig.editor->paintEntireComponent (g, true);
+    };
+    paint (nullptr);
+
+    // What the window does between ticks: repaint what was asked, at 60 frames a second.
+    const auto frames = [&] (int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            rig.clock.advance (1000.0 / 60.0);
+            EditorTestAccess::rack (*rig.editor).advanceAnimations();
+            if (frame % 2 == 1)
+                EditorTestAccess::tick (*rig.editor);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            paint (&asked);
+            asked.clear();
+        }
+    };
+    const auto toggleCard = [&] (int card)
+    {
+        ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, card)).collapseButton.triggerClick();
+        frames (14);
+        ASSERT_FALSE (EditorTestAccess::rack (*rig.editor).isAnimating());
+    };
+    const auto togglePresets = [&]
+    {
+        EditorTestAccess::presetBrowser (*rig.editor).onTogglePresetPanel();
+        frames (3);
+    };
+
+    const auto worstAgainstFullPaint = [&] (const char* what)
+    {
+        const juce::Image parts = window.createCopy();
+        paint (nullptr);
+        int worst = 0;
+        juce::Point<int> at;
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                const auto a = parts.getPixelAt (x, y), b = window.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()) });
+                if (d > worst)
+                {
+                    worst = d;
+                    at = { x, y };
+                }
+            }
+        if (worst > 0)
+        {
+            test::saveTestPicture (parts, juce::String ("cards-repainted-in-parts-") + what);
+            test::saveTestPicture (window, juce::String ("cards-painted-whole-") + what);
+        }
+        return std::make_pair (worst, at);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        { "presets-hidden", togglePresets },
+        { "presets-shown", togglePresets },
+        { "deess-collapsed", [&] { toggleCard (0); } },
+        { "deess-open", [&] { toggleCard (0); } },
+        { "advanced-collapsed", [&] { toggleCard (1); } },
+        { "advanced-open", [&] { toggleCard (1); } },
+        { "presets-hidden-again", togglePresets },
+        { "wide-deess-collapsed", [&] { toggleCard (0); } },
+        { "wide-deess-open", [&] { toggleCard (0); } },
+        { "presets-shown-again", togglePresets },
+        { "again-advanced-collapsed", [&] { toggleCard (1); } },
+        { "again-advanced-open", [&] { toggleCard (1); } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto [worst, at] = worstAgainstFullPaint (step.what);
+        EXPECT_EQ (worst, 0) << step.what << ": worst at " << at.toString();
+    }
+    rig.editor->removeFromDesktop();
 }
 
 } // namespace
