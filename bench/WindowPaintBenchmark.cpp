@@ -5,6 +5,10 @@
 // that repaint would cost if every pixel were one copy from a finished picture (the floor of
 // any cache in JUCE's software renderer), and the time from constructing an editor to its first
 // full paint, for the first opening and for a reopening on the same processor.
+//
+// The voice is the test rig's synthetic one (vowels with a burst of hiss every 300 ms); with
+// TEMOLAN_BENCH_VOICE naming an audio file, that file plays instead, looped, as the standalone
+// program plays it: a real voice moves more of the displays.
 
 #include "support/EditorTestSupport.h"
 #include "ui/editor/EditorFactory.h"
@@ -14,7 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -30,13 +37,55 @@ juce::Image windowImage (int width)
     return temolan::makeOpaqueImage (width, heightFor (width));
 }
 
+/** The file TEMOLAN_BENCH_VOICE names, its first channel, read once; empty without one. */
+const juce::AudioBuffer<float>& fileVoice()
+{
+    static const juce::AudioBuffer<float> voice = []
+    {
+        juce::AudioBuffer<float> read;
+        const auto path = juce::SystemStats::getEnvironmentVariable ("TEMOLAN_BENCH_VOICE", {});
+        if (path.isEmpty())
+            return read;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+        if (reader == nullptr || reader->lengthInSamples <= 0)
+        {
+            std::fprintf (stderr, "TEMOLAN_BENCH_VOICE: cannot read %s\n", path.toRawUTF8());
+            std::exit (1);
+        }
+        read.setSize (1, (int) juce::jmin (reader->lengthInSamples, (juce::int64) 1 << 26));
+        reader->read (&read, 0, read.getNumSamples(), 0, true, false);
+        return read;
+    }();
+    return voice;
+}
+
+/** Seconds of the voice through the processor, as the audio thread would pass it. */
+void feedVoice (temolan::test::EditorRig& rig, double seconds)
+{
+    const auto& voice = fileVoice();
+    if (voice.getNumSamples() == 0)
+    {
+        rig.feedVoice (seconds);
+        return;
+    }
+    static int position = 0;
+    rig.feed (seconds, [&voice]
+    {
+        const float sample = voice.getSample (0, position);
+        position = (position + 1) % voice.getNumSamples();
+        return sample;
+    });
+}
+
 /** The editor at the given width with a voice playing and the background settled at it. */
 void settle (temolan::test::EditorRig& rig, int width)
 {
     rig.editor->setSize (width, heightFor (width));
     for (int i = 0; i < 12; ++i)
     {
-        rig.feedVoice (0.033);
+        feedVoice (rig, 0.033);
         rig.tick();
     }
 }
@@ -103,7 +152,7 @@ void paintArea (benchmark::State& state, juce::Component& (*componentOf) (Editor
     for (auto _ : state)
     {
         state.PauseTiming();
-        rig.feedVoice (0.033);
+        feedVoice (rig, 0.033);
         rig.tick();
         state.ResumeTiming();
 
@@ -149,13 +198,15 @@ private:
     juce::Component& component;
 };
 
-enum class TickPaint { editor, copyOfFinishedPicture };
+enum class TickPaint { editor, copyOfFinishedPicture, editorPaced };
 
 /** One tick of a voice playing, then a paint of what the tick asked to repaint, clipped to
     those areas as the window's repaint does (which clears them first only for a component that
     is not opaque). With copyOfFinishedPicture the areas are filled by copying the same window
-    painted once beforehand instead: the cost of the repainted area alone. Reports the share of
-    the window repainted. */
+    painted once beforehand instead: the cost of the repainted area alone. With editorPaced the
+    thread sleeps out the rest of the tick's 33 ms before each paint (untimed), as the window's
+    thread does between frames: on a virtual machine the same paint then costs about twice as
+    much, and that is what the program pays live. Reports the share of the window repainted. */
 void tickRepaint (benchmark::State& state, Source source, TickPaint paint = TickPaint::editor)
 {
     const int width = (int) state.range (0);
@@ -174,7 +225,9 @@ void tickRepaint (benchmark::State& state, Source source, TickPaint paint = Tick
     for (auto _ : state)
     {
         state.PauseTiming();
-        rig.feedVoice (0.033);
+        if (paint == TickPaint::editorPaced)
+            std::this_thread::sleep_for (std::chrono::milliseconds (Editor::timerIntervalMs));
+        feedVoice (rig, 0.033);
         rig.editor->setCachedComponentImage (new RepaintCollector (dirty, *rig.editor));
         dirty.clear();
         rig.tick();
@@ -192,7 +245,7 @@ void tickRepaint (benchmark::State& state, Source source, TickPaint paint = Tick
         juce::Graphics g (image);
         if (g.reduceClipRegion (dirty))
         {
-            if (paint == TickPaint::editor)
+            if (paint != TickPaint::copyOfFinishedPicture)
                 rig.editor->paintEntireComponent (g, true);
             else
                 g.drawImageAt (picture, 0, 0);
@@ -206,6 +259,7 @@ void WindowTickRepaint (benchmark::State& state) { tickRepaint (state, Source::n
 void WindowTickRepaintStandalone (benchmark::State& state) { tickRepaint (state, Source::liveInput); }
 void WindowTickRepaintFilePlaying (benchmark::State& state) { tickRepaint (state, Source::filePlaying); }
 void WindowTickCopyFloorFilePlaying (benchmark::State& state) { tickRepaint (state, Source::filePlaying, TickPaint::copyOfFinishedPicture); }
+void WindowTickRepaintFilePlayingPaced (benchmark::State& state) { tickRepaint (state, Source::filePlaying, TickPaint::editorPaced); }
 
 #define TEMOLAN_WINDOW_BENCHMARK(name) \
     BENCHMARK (name)->Arg (1296)->Arg (2880)->Unit (benchmark::kMillisecond)->MinTime (0.5)
@@ -224,6 +278,7 @@ TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaint);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintStandalone);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintFilePlaying);
 TEMOLAN_WINDOW_BENCHMARK (WindowTickCopyFloorFilePlaying);
+TEMOLAN_WINDOW_BENCHMARK (WindowTickRepaintFilePlayingPaced);
 
 /** As a host opens the window: the processor's createEditor, the size the host restores
     (when it is not the opening size), the message loop turning until the background is
@@ -233,7 +288,7 @@ void openToFirstPaint (benchmark::State& state, bool reopen)
 {
     temolan::test::EditorRig rig;
     rig.processor->setEditorFactory (createTemolanEditor);
-    rig.feedVoice (1.0);
+    feedVoice (rig, 1.0);
     const int width = (int) state.range (0);
     auto image = windowImage (width);
 

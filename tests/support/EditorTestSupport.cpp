@@ -44,8 +44,22 @@ EditorRig::~EditorRig()
 void EditorRig::feedVoice (double seconds)
 {
     const double rate = processor->getSampleRate();
-    const int total = (int) std::lround (seconds * rate);
     const int sibilantPeriod = (int) std::lround (0.3 * rate), sibilantLength = (int) std::lround (0.1 * rate);
+    feed (seconds, [&]
+    {
+        double vowel = 0.0;
+        for (int harmonic = 1; harmonic <= 6; ++harmonic)
+            vowel += std::sin (phase * harmonic) * 0.12 / harmonic;
+        phase += juce::MathConstants<double>::twoPi * 140.0 / rate;
+        const bool sibilant = (samplesFed % sibilantPeriod) < sibilantLength;
+        const double hiss = sibilant ? (noise.nextFloat() * 2.0f - 1.0f) * 0.35 : 0.0;
+        return (float) (sibilant ? vowel * 0.3 + hiss : vowel);
+    });
+}
+
+void EditorRig::feed (double seconds, const std::function<float()>& nextSample)
+{
+    const int total = (int) std::lround (seconds * processor->getSampleRate());
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
@@ -55,18 +69,11 @@ void EditorRig::feedVoice (double seconds)
         buffer.setSize (2, n, false, false, true);
         for (int i = 0; i < n; ++i)
         {
-            const auto t = samplesFed + i;
-            double vowel = 0.0;
-            for (int harmonic = 1; harmonic <= 6; ++harmonic)
-                vowel += std::sin (phase * harmonic) * 0.12 / harmonic;
-            phase += juce::MathConstants<double>::twoPi * 140.0 / rate;
-            const bool sibilant = (t % sibilantPeriod) < sibilantLength;
-            const double hiss = sibilant ? (noise.nextFloat() * 2.0f - 1.0f) * 0.35 : 0.0;
-            const float sample = (float) (sibilant ? vowel * 0.3 + hiss : vowel);
+            const float sample = nextSample();
             buffer.setSample (0, i, sample);
             buffer.setSample (1, i, sample);
+            ++samplesFed;
         }
-        samplesFed += n;
         processor->processBlock (buffer, midi);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace temolan
@@ -96,6 +97,10 @@ public:
     /** Runs seconds of a synthetic voice (vowels with a sibilant burst every 300 ms)
         through the processor in blocks of 512, as the audio thread would. */
     void feedVoice (double seconds);
+
+    /** Runs seconds of the given mono samples, one call a sample, through the processor on
+        both channels in blocks of 512. */
+    void feed (double seconds, const std::function<float()>& nextSample);
 
     /** Calls the editor's timer callback count times, moving the clock 33 ms before each. */
     void tick (int count = 1);
