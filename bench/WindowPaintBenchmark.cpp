@@ -7,8 +7,8 @@
 // full paint, for the first opening and for a reopening on the same processor.
 //
 // The voice is the test rig's synthetic one (vowels with a burst of hiss every 300 ms); with
-// TEMOLAN_BENCH_VOICE naming an audio file, that file plays instead, looped, as the standalone
-// program plays it: a real voice moves more of the displays.
+// TEMOLAN_BENCH_VOICE naming an audio file, that file plays instead, looped: the voice the
+// standalone program's live figures are taken with.
 
 #include "support/EditorTestSupport.h"
 #include "ui/editor/EditorFactory.h"
@@ -18,11 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -204,9 +204,9 @@ enum class TickPaint { editor, copyOfFinishedPicture, editorPaced };
     those areas as the window's repaint does (which clears them first only for a component that
     is not opaque). With copyOfFinishedPicture the areas are filled by copying the same window
     painted once beforehand instead: the cost of the repainted area alone. With editorPaced the
-    thread sleeps out the rest of the tick's 33 ms before each paint (untimed), as the window's
-    thread does between frames: on a virtual machine the same paint then costs about twice as
-    much, and that is what the program pays live. Reports the share of the window repainted. */
+    thread sleeps a tick's 33 ms before each paint (untimed), as the window's thread waits
+    between frames. On the virtual machines measured the same paint then costs about twice as
+    much: that is what the program pays live. Reports the share of the window repainted. */
 void tickRepaint (benchmark::State& state, Source source, TickPaint paint = TickPaint::editor)
 {
     const int width = (int) state.range (0);
