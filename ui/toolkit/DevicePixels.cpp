@@ -58,6 +58,23 @@ juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::
     return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
 }
 
+juce::Rectangle<float> onWholePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset)
+{
+    if (! (scale > 0.0f))
+        return r;
+    const auto snap = [scale] (float start, float end, float origin, float& snappedStart, float& snappedEnd)
+    {
+        const float first = std::round (start * scale + origin);
+        const float last = std::max (first + 1.0f, std::round (end * scale + origin));
+        snappedStart = (first - origin) / scale;
+        snappedEnd = (last - origin) / scale;
+    };
+    float left, right, top, bottom;
+    snap (r.getX(), r.getRight(), offset.x, left, right);
+    snap (r.getY(), r.getBottom(), offset.y, top, bottom);
+    return { left, top, right - left, bottom - top };
+}
+
 juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset)
 {
     return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);

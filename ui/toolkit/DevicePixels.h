@@ -35,6 +35,15 @@ juce::Point<float> pixelOffsetInWindow (const juce::Component& component, float 
     origin at offset inside its pixel (pixelOffsetInWindow). */
 juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset);
 
+/** The area r of a component with its edges moved to the nearest pixel edges of the screen
+    (at least a pixel across), in the component's units, at a pixel scale and with its origin
+    at offset inside its pixel (pixelOffsetInWindow). JUCE fills a whole-unit rectangle under
+    a scale that is not whole over every pixel it touches, and the float arithmetic of a
+    repaint's origin decides whether an edge lying on a pixel's edge touches the pixel beside
+    it: a one-unit rule comes out one or two pixels wide. Filled as floats these edges land on
+    the same pixels in every repaint. */
+juce::Rectangle<float> onWholePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset);
+
 /** The transform that draws the component, at a pixel scale and with its origin at offset
     inside its pixel, into an image of device pixels whose top-left pixel is corner. */
 juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset);

@@ -1,5 +1,6 @@
 #include "ui/toolkit/SectionHost.h"
 
+#include "ui/toolkit/DevicePixels.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/PaintingPrimitives.h"
 #include "ui/toolkit/Palette.h"
@@ -170,8 +171,10 @@ void SectionHost::paint (juce::Graphics& g)
     }
 
     g.setColour (Palette::hairline);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto offset = pixelOffsetInWindow (*this, scale);
     for (const auto& rule : rules)
-        g.fillRect (rule);
+        g.fillRect (onWholePixels (rule.toFloat(), scale, offset));
 
     for (auto& section : sections)
     {

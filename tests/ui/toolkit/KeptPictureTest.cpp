@@ -147,3 +147,32 @@ TEST (KeptPicture, FindsTheOriginOfAComponentFarFromTheWindowsCornerUnderAScaled
         EXPECT_NEAR (offset.y, windowScale == 1.0f ? 0.6f : 0.2f, 1.0e-3f) << windowScale;
     }
 }
+
+TEST (DevicePixels, OnWholePixelsMovesEdgesToTheNearestPixelEdgeAndKeepsAPixel)
+{
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float scale;
+        juce::Point<float> offset;
+        juce::Rectangle<int> pixels;  // what the result covers, in device pixels from the origin's pixel
+    };
+    const Case cases[] = {
+        { { 650.0f, 46.0f, 1.0f, 112.0f }, 0.9f, {}, { 585, 41, 1, 101 } },         // a card's divider at 1296 wide
+        { { 650.0f, 46.0f, 1.0f, 112.0f }, 0.9f, { 0.0f, 0.2f }, { 585, 42, 1, 100 } },
+        { { 10.0f, 10.0f, 0.2f, 0.2f }, 0.9f, {}, { 9, 9, 1, 1 } },                // thinner than a pixel: one
+        { { 3.0f, 5.0f, 1.0f, 2.0f }, 2.0f, { 0.5f, 0.0f }, { 7, 10, 2, 4 } },
+        { { 0.0f, 0.0f, 1.0f, 1.0f }, 1.0f, {}, { 0, 0, 1, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = onWholePixels (c.area, c.scale, c.offset);
+        const auto device = [&] (float v, float origin) { return v * c.scale + origin; };
+        const juce::Rectangle<float> covered (device (r.getX(), c.offset.x), device (r.getY(), c.offset.y),
+                                              r.getWidth() * c.scale, r.getHeight() * c.scale);
+        EXPECT_NEAR (covered.getX(), (float) c.pixels.getX(), 1.0e-3f) << c.area.toString();
+        EXPECT_NEAR (covered.getY(), (float) c.pixels.getY(), 1.0e-3f) << c.area.toString();
+        EXPECT_NEAR (covered.getRight(), (float) c.pixels.getRight(), 1.0e-3f) << c.area.toString();
+        EXPECT_NEAR (covered.getBottom(), (float) c.pixels.getBottom(), 1.0e-3f) << c.area.toString();
+    }
+}
