@@ -147,6 +147,9 @@ public:
         CanvasBackground background;
         // The background with the static layers of the visible panels drawn into it.
         juce::Image withStaticLayers;
+        // Bands of its rows, sharing its pixels: a repaint copies only the bands its areas
+        // reach, each clipped on its own (see paint).
+        std::vector<juce::Image> staticLayerBands;
         float staticLayersScale = 0.0f;
         bool staticLayersInBackground = false;
     };

@@ -13,6 +13,9 @@ namespace temolan
 {
 namespace
 {
+// Rows of the canvas picture copied as one piece on a repaint: 16 to 128 cost the same.
+constexpr int staticLayerBandRows = 32;
+
 // Canvas units throughout; the table of each list sits next to the code that fills it.
 constexpr int contentRight = 1416;            // R: 24 + 1392
 constexpr int presetColumnLeftEdge = 266;     // L while the preset column shows
@@ -300,6 +303,10 @@ void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
         resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
     }
     staticLayersScale = pixelScale;
+    staticLayerBands.clear();
+    for (int top = 0; top < withStaticLayers.getHeight(); top += staticLayerBandRows)
+        staticLayerBands.push_back (withStaticLayers.getClippedImage (
+            { 0, top, withStaticLayers.getWidth(), juce::jmin (staticLayerBandRows, withStaticLayers.getHeight() - top) }));
 
     juce::Graphics g (withStaticLayers);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
@@ -339,7 +346,21 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         if (staticLayersInBackground)
-            g.drawImageTransformed (withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale));
+        {
+            // Drawn whole, the picture would be clipped as one region the size of the
+            // repaint's bounds, the gaps between its areas cut out line by line; band by band
+            // each clip is small and a band beyond the bounds costs nothing. The same pixels
+            // land in the same places.
+            for (size_t i = 0; i < staticLayerBands.size(); ++i)
+            {
+                const auto& band = staticLayerBands[i];
+                const float top = (float) ((int) i * staticLayerBandRows);
+                const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight())
+                                          / staticLayersScale;
+                if (g.clipRegionIntersects (inCanvas.getSmallestIntegerContainer()))
+                    g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / staticLayersScale));
+            }
+        }
         else
             g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
     }
