@@ -170,11 +170,14 @@ void SectionHost::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (Palette::hairline);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto offset = pixelOffsetInWindow (*this, scale);
-    for (const auto& rule : rules)
-        g.fillRect (onWholePixels (rule.toFloat(), scale, offset));
+    if (! rules.empty())
+    {
+        g.setColour (Palette::hairline);
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto offset = pixelOffsetInWindow (*this, scale);
+        for (const auto& rule : rules)
+            g.fillRect (onWholePixels (rule.toFloat(), scale, offset));
+    }
 
     for (auto& section : sections)
     {
