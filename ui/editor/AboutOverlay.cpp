@@ -1,5 +1,6 @@
 #include "ui/editor/AboutOverlay.h"
 
+#include "ui/toolkit/DevicePixels.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
@@ -87,7 +88,7 @@ void AboutOverlay::paint (juce::Graphics& g)
     g.drawText (tr ("Version {version}", { { "version", "1.1.0" } }), x, py + 116, columnWidth, 22, left, true);
 
     g.setColour (Palette::hairline);
-    g.fillRect (x, py + 154, columnWidth, 1);
+    fillOnWholePixels (g, *this, { x, py + 154, columnWidth, 1 });
 
     drawLabel (g, tr ("Website"), x, py + 195, 26);
     drawLabel (g, tr ("Support"), x, py + 221, 26);

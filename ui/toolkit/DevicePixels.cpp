@@ -75,6 +75,12 @@ juce::Rectangle<float> onWholePixels (juce::Rectangle<float> r, float scale, juc
     return { left, top, right - left, bottom - top };
 }
 
+void fillOnWholePixels (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> r)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    g.fillRect (onWholePixels (r.toFloat(), scale, pixelOffsetInWindow (component, scale)));
+}
+
 juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset)
 {
     return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);

@@ -44,6 +44,11 @@ juce::Rectangle<int> devicePixels (juce::Rectangle<float> r, float scale, juce::
     the same pixels in every repaint. */
 juce::Rectangle<float> onWholePixels (juce::Rectangle<float> r, float scale, juce::Point<float> offset);
 
+/** Fills the component's area r with the current colour on whole pixels of its window
+    (onWholePixels): for rules and hairlines, which must not change width from one repaint
+    to the next. */
+void fillOnWholePixels (juce::Graphics& g, const juce::Component& component, juce::Rectangle<int> r);
+
 /** The transform that draws the component, at a pixel scale and with its origin at offset
     inside its pixel, into an image of device pixels whose top-left pixel is corner. */
 juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::Point<float> offset);

@@ -170,14 +170,9 @@ void SectionHost::paint (juce::Graphics& g)
         }
     }
 
-    if (! rules.empty())
-    {
-        g.setColour (Palette::hairline);
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto offset = pixelOffsetInWindow (*this, scale);
-        for (const auto& rule : rules)
-            g.fillRect (onWholePixels (rule.toFloat(), scale, offset));
-    }
+    g.setColour (Palette::hairline);
+    for (const auto& rule : rules)
+        fillOnWholePixels (g, *this, rule);
 
     for (auto& section : sections)
     {

@@ -1,5 +1,6 @@
 #include "ModuleCardTestAccess.h"
 #include "support/EditorTestSupport.h"
+#include "support/RepaintSpy.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/Palette.h"
@@ -160,8 +161,7 @@ TEST (EditorCards, RepaintsWhileTheCardsMoveLeaveTheWindowAsAFullPaintDrawsIt)
     // out two pixels wide while the cards moved.
     test::EditorRig rig ({ false, true });
     // On the desktop in a frame, as in the standalone program's window: a component that is
-    // not showing asks for no repaint when it moves. The window's own paints are left out
-    // (the areas are kept here instead).
+    // not showing asks for no repaint when it moves.
     test::ignoreXErrors();
     juce::Component frame;
     frame.setSize (1304, 844);
@@ -171,19 +171,7 @@ TEST (EditorCards, RepaintsWhileTheCardsMoveLeaveTheWindowAsAFullPaintDrawsIt)
     frame.setVisible (true);
     rig.tick (12);
 
-    struct KeepAreas : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return invalidate (frameBounds); }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
-        void releaseResources() override {}
-        juce::Rectangle<int> frameBounds;
-        juce::RectangleList<int> areas;
-    };
-    auto* keeper = new KeepAreas();
-    keeper->frameBounds = frame.getLocalBounds();
-    frame.setCachedComponentImage (keeper);
-    auto& asked = keeper->areas;
+    auto& asked = test::spyOnRepaints (frame).areas;
 
     juce::Image window (juce::Image::RGB, frame.getWidth(), frame.getHeight(), true);
     const auto paintWhole = [&]
