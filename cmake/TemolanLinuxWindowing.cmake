@@ -2,10 +2,12 @@
 # their text exactly once: cmake/TemolanPatchedSource.cmake). Three costs of every open window:
 # - the peer's vblank timer woke the Timer and message threads at the display's refresh rate
 #   (100 Hz without one) for as long as the window existed, with nothing to paint; it now ticks
-#   while regions wait to be painted, paints wait on the X server or vblank listeners exist, once
+#   while regions wait to be painted or vblank listeners exist (a paint on its way to the X
+#   server is done when its completion event reaches the message thread), once
 #   more to let go of the paint image after 3 s unused, and starts again with the next repaint
 #   request or VBlankAttachment (JUCE's only vblank listener; one added straight to the peer is
-#   called from the next repaint on);
+#   called from the next repaint on); a window painted at once (performAnyPendingRepaintsNow)
+#   stops the ticks its repaint requests started; a paint is sent to the X server at once;
 # - every repainted region was cleared before painting, although an opaque component paints all
 #   of its pixels (JUCE's tooltip and alert window call themselves opaque but leave their rounded
 #   corners unpainted: while one shows, in its own window or inside another, the regions are
@@ -55,10 +57,11 @@ function(temolan_use_patched_linux_window_peer)
         {
 ]=]
         [=[
-        bool hasWorkForNextVBlank()
+        // A paint still on its way to the X server needs no tick: its completion arrives as an
+        // event on the message thread. Ticking for it cost a second tick after every frame.
+        bool hasWorkForNextVBlank() const
         {
-            return ! regionsNeedingRepaint.isEmpty()
-                || XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0;
+            return ! regionsNeedingRepaint.isEmpty();
         }
 
         // When dispatchDeferredRepaints lets go of the unused image; 0 without one.
@@ -106,6 +109,22 @@ function(temolan_use_patched_linux_window_peer)
                 if (XWindowSystem::getInstance()->canUseARGBImages() && ! paintsEveryPixel (peer.getComponent()))
                     for (auto& i : originalRepaintRegion)
 ]=]
+        # The pictures go to the X server as soon as they are painted.
+        [=[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+]=]
+        [=[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+                // Left in Xlib's buffer, they reached the screen only with the next request
+                // that flushed it, and their completion came back no sooner.
+                {
+                    XWindowSystemUtilities::ScopedXLock xLock;
+                    X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());
+                }
+]=]
         # The ticks stop when nothing needs them.
         [=[
             repainter->dispatchDeferredRepaints();
@@ -114,12 +133,36 @@ function(temolan_use_patched_linux_window_peer)
         [=[
             repainter->dispatchDeferredRepaints();
 
+        stopVBlankTicksWithoutWork();
+    }
+
+    void stopVBlankTicksWithoutWork()
+    {
         if (vBlankListeners.isEmpty() && (repainter == nullptr || ! repainter->hasWorkForNextVBlank()))
         {
             if (const auto untilRelease = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0; untilRelease > 0)
                 vBlankManager.startTimer (untilRelease);
             else
                 vBlankManager.stopTimer();
+        }
+    }
+]=]
+        # Painting at once leaves the ticks that the repaint requests started nothing to do.
+        [=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+            repainter->performAnyPendingRepaintsNow();
+    }
+]=]
+        [=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr && repainter->hasWorkForNextVBlank())
+        {
+            // As a tick would: a paint whose completion waits in Xlib's queue is done first.
+            repainter->dispatchDeferredRepaints();
+            stopVBlankTicksWithoutWork();
         }
     }
 ]=]

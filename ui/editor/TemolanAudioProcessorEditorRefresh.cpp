@@ -26,6 +26,11 @@ void TemolanAudioProcessorEditor::timerCallback()
     if (displayFitPending)
         fitToDisplay();
 
+    // What the tick changed is painted in the same wake-up. Left to the window's next refresh,
+    // each frame woke the message and timer threads once more and painted from cold caches.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
     // A reply read during this tick (ours, or JUCE's own pointer queries) may have pulled
     // input events into Xlib's queue, where they would wait for the next X traffic: a hover
     // or click seconds late. They are handed on from the message loop, outside any component.

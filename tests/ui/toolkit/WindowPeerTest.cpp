@@ -1,8 +1,8 @@
 // JUCE's Linux window peer as the tree builds it (cmake/TemolanLinuxWindowing.cmake), seen on
-// the X server: a window with nothing to paint wakes no thread, a repaint request or a vblank
-// listener starts it again, the clear before painting is skipped only where the component
-// paints every pixel itself, and an opaque window's pixels without alpha show what an
-// offscreen paint gives.
+// the X server: a window with nothing to paint wakes no thread, a frame costs one tick, a
+// repaint request or a vblank listener starts it again, the clear before painting is skipped
+// only where the component paints every pixel itself, and an opaque window's pixels without
+// alpha show what an offscreen paint gives.
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +215,62 @@ TEST (WindowPeer, ARepaintOfAQuietWindowReachesTheScreen)
     window.colour = juce::Colours::green;
     window.repaint();
     EXPECT_TRUE (pumpUntil ([&] { return colourOnScreen (window, { 150, 60 }) == juce::Colours::green; }, 2000));
+}
+
+TEST (WindowPeer, AFrameCostsTheTimerAtMostOneTick)
+{
+    Picture window;
+    window.setOpaque (true);
+    ASSERT_TRUE (showOnDesktop (window));
+    pumpFor (300);
+
+    // The timer thread's wake-ups in a second of frames at 30 Hz, as the editor's tick makes
+    // them, with and without a repaint in each. A repaint costs the tick that paints it; a
+    // second tick, only to wait for the paint's completion on the X server, cost 30 more
+    // timer calls a second.
+    struct Frames : juce::Timer
+    {
+        explicit Frames (Picture& w) : window (w) {}
+        void timerCallback() override
+        {
+            if (! repaints)
+                return;
+            window.repaint (10, 10, 30, 20);
+            if (paintsAtOnce)
+            {
+                const auto before = window.paints;
+                window.getPeer()->performAnyPendingRepaintsNow();
+                paintedAtOnce += window.paints > before ? 1 : 0;
+            }
+        }
+        Picture& window;
+        bool repaints = false, paintsAtOnce = false;
+        int paintedAtOnce = 0;
+    } frames (window);
+    frames.startTimerHz (30);
+
+    const auto wakeUpsInASecond = [&] (bool repaints)
+    {
+        frames.repaints = repaints;
+        pumpFor (200);
+        const auto before = wakeUpsOfThreads ("JUCE Timer");
+        pumpFor (1000);
+        return wakeUpsOfThreads ("JUCE Timer") - before;
+    };
+    const auto quiet = wakeUpsInASecond (false);
+    const auto paintsBefore = window.paints;
+    const auto painting = wakeUpsInASecond (true);
+    ASSERT_GE (window.paints - paintsBefore, 25);
+    // About 90 more with repaints here; 290 with the second tick.
+    EXPECT_LT (painting - quiet, 190) << quiet << " wake-ups a second without repaints, " << painting << " with";
+
+    // Painted at once in the timer's call, a frame costs no tick: about as many wake-ups as
+    // without repaints. Each paint is sent to the X server at once, so the last one is done
+    // by the next frame and does not hold it back.
+    frames.paintsAtOnce = true;
+    const auto paintingAtOnce = wakeUpsInASecond (true);
+    EXPECT_GE (frames.paintedAtOnce, 25);
+    EXPECT_LT (paintingAtOnce - quiet, 45) << quiet << " wake-ups a second without repaints, " << paintingAtOnce << " painting at once";
 }
 
 TEST (WindowPeer, AVBlankAttachmentOnAQuietWindowIsCalled)
