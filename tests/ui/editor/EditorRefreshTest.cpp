@@ -338,6 +338,37 @@ TEST (EditorRefresh, SteadyTicksAskTheWindowSystemNothing)
     editor.removeFromDesktop();
 }
 
+TEST (EditorRefresh, ATickPaintsWhatItChangedBeforeItReturns)
+{
+    // Painted in the tick's own wake-up, a frame costs no second wake-up for the window's
+    // refresh, and the paint finds the tick's data still in the caches.
+    struct Frame : juce::Component
+    {
+        void paintOverChildren (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+    test::EditorRig rig;
+    test::ignoreXErrors();
+    Frame frame;
+    frame.setSize (1296, 810);
+    frame.addAndMakeVisible (*rig.editor);
+    rig.editor->setBounds (frame.getLocalBounds());
+    frame.addToDesktop (0);
+    frame.setVisible (true);
+    rig.tick (3);
+
+    for (int frameIndex = 0; frameIndex < 3; ++frameIndex)
+    {
+        // The last picture's completion comes back from the X server in the meantime.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        rig.feedVoice (0.033);
+        const int before = frame.paints;
+        rig.tick();
+        EXPECT_EQ (frame.paints, before + 1) << "frame " << frameIndex;
+    }
+    frame.removeFromDesktop();
+}
+
 TEST (EditorRefresh, DialogsBelongToTheWindowOfTheEditorUsedLast)
 {
     // A window manager stacks a dialog above the window it is a transient of; JUCE ties its
