@@ -7,7 +7,8 @@
 #   more to let go of the paint image after 3 s unused, and starts again with the next repaint
 #   request or VBlankAttachment (JUCE's only vblank listener; one added straight to the peer is
 #   called from the next repaint on); a window painted at once (performAnyPendingRepaintsNow)
-#   stops the ticks its repaint requests started; a paint is sent to the X server at once;
+#   stops the ticks its repaint requests started; a paint is sent to the X server at once, and
+#   only its last region's put asks for a completion event;
 # - every repainted region was cleared before painting, although an opaque component paints all
 #   of its pixels (JUCE's tooltip and alert window call themselves opaque but leave their rounded
 #   corners unpainted: while one shows, in its own window or inside another, the regions are
@@ -111,12 +112,29 @@ function(temolan_use_patched_linux_window_peer)
 ]=]
         # The pictures go to the X server as soon as they are painted.
         [=[
-                for (auto& i : originalRepaintRegion)
-                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+static int numAlwaysOnTopPeers = 0;
+]=]
+        [=[
+static int numAlwaysOnTopPeers = 0;
+
+// Whether a shared-memory put of the window image asks the X server for a completion event
+// (and counts as a paint pending until it comes).
+static bool shmPutAsksForCompletion = true;
 ]=]
         [=[
                 for (auto& i : originalRepaintRegion)
                    XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+]=]
+        [=[
+                // Only the paint's last put asks for a completion event: the X server handles
+                // a connection's requests in order, so the paint is done when that one is. An
+                // event for each region woke the message thread up to once a region.
+                const auto* lastRegion = originalRepaintRegion.end() - 1;
+                for (auto& i : originalRepaintRegion)
+                {
+                    const ScopedValueSetter<bool> completion (shmPutAsksForCompletion, &i == lastRegion);
+                    XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+                }
 
                 // Left in Xlib's buffer, they reached the screen only with the next request
                 // that flushed it, and their completion came back no sooner.
@@ -234,6 +252,22 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     file(READ "${system_source}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
     temolan_replace_once(text "JUCE's X window system changed"
+        # A put asks for a completion event only when the peer says so (a paint's last region).
+        [=[
+        if (isUsingXShm())
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+]=]
+        [=[
+        if (isUsingXShm() && shmPutAsksForCompletion)
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+]=]
+        [=[
+            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);
+]=]
+        [=[
+            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh,
+                                                     shmPutAsksForCompletion ? True : False);
+]=]
         [=[
     XBitmapImage (Image::PixelFormat format, int w, int h,
                   bool clearImage, unsigned int imageDepth_, Visual* visual)

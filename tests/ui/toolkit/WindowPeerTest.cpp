@@ -235,7 +235,9 @@ TEST (WindowPeer, AFrameCostsTheTimerAtMostOneTick)
         {
             if (! repaints)
                 return;
+            // Two regions: the paint is done, and the next can be painted, when both are.
             window.repaint (10, 10, 30, 20);
+            window.repaint (120, 70, 30, 20);
             if (paintsAtOnce)
             {
                 const auto before = window.paints;
