@@ -284,7 +284,9 @@ wait "$app_pid" 2> /dev/null || true
 
 # ================= 1280 x 800 with openbox
 exec 5> "$home/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp > "$home/xvfb.log" 2>&1 &
+# -noreset: xprop, polling for the window manager, may connect and leave before openbox
+# connects; a server that resets then can lose openbox in the middle of its start.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset > "$home/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for 10 test -s "$home/display" || fail "no second X server"
 export DISPLAY=":$(head -n 1 "$home/display")"

@@ -26,8 +26,8 @@ void TemolanAudioProcessorEditor::timerCallback()
     if (displayFitPending)
         fitToDisplay();
 
-    // What the tick changed is painted in the same wake-up. Left to the window's next refresh,
-    // each frame woke the message and timer threads once more and painted from cold caches.
+    // What the tick changed is painted in the same wake-up: left to the window's next refresh,
+    // each frame woke the message and timer threads once more.
     if (auto* peer = getPeer())
         peer->performAnyPendingRepaintsNow();
 

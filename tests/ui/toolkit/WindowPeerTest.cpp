@@ -1,8 +1,8 @@
 // JUCE's Linux window peer as the tree builds it (cmake/TemolanLinuxWindowing.cmake), seen on
-// the X server: a window with nothing to paint wakes no thread, a frame costs one tick, a
-// repaint request or a vblank listener starts it again, the clear before painting is skipped
-// only where the component paints every pixel itself, and an opaque window's pixels without
-// alpha show what an offscreen paint gives.
+// the X server: a window with nothing to paint wakes no thread, a frame costs at most one
+// tick, a repaint request or a vblank listener starts it again, the clear before painting is
+// skipped only where the component paints every pixel itself, and an opaque window's pixels
+// without alpha show what an offscreen paint gives.
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
