@@ -1,14 +1,16 @@
 # JUCE 7.0.5's Linux window peer, built from copies in the build tree (the changes must each find
-# their text exactly once: cmake/TemolanPatchedSource.cmake). Three costs of every open window:
+# their text exactly once: cmake/TemolanPatchedSource.cmake). The costs of every open window:
 # - the peer's vblank timer woke the Timer and message threads at the display's refresh rate
-#   (100 Hz without one) for as long as the window existed, with nothing to paint; it now ticks
-#   while regions wait to be painted or vblank listeners exist (a paint on its way to the X
-#   server is done when its completion event reaches the message thread), once
-#   more to let go of the paint image after 3 s unused, and starts again with the next repaint
-#   request or VBlankAttachment (JUCE's only vblank listener; one added straight to the peer is
-#   called from the next repaint on); a window painted at once (performAnyPendingRepaintsNow)
-#   stops the ticks its repaint requests started; a paint is sent to the X server at once, and
-#   only its last region's put asks for a completion event;
+#   (100 Hz without one) for as long as the window existed, with nothing to paint. It now ticks
+#   while regions wait to be painted or vblank listeners exist, once more to let go of the paint
+#   image after 3 s unused, and starts again with the next repaint request or VBlankAttachment
+#   (JUCE's only vblank listener; one added straight to the peer is called from the next
+#   repaint on). A window painted at once (performAnyPendingRepaintsNow) stops the ticks its
+#   repaint requests started;
+# - a paint waited in Xlib's buffer for the next request that flushed it, and the peer ticked
+#   once more after every paint to see its completion. A paint is now sent at once, only its
+#   last region's put asks for a completion event, and no tick waits for that event: it reaches
+#   the message thread as any X event does;
 # - every repainted region was cleared before painting, although an opaque component paints all
 #   of its pixels (JUCE's tooltip and alert window call themselves opaque but leave their rounded
 #   corners unpainted: while one shows, in its own window or inside another, the regions are

@@ -11,8 +11,7 @@ namespace
 // them, so a full queue can wait a while; every wake-up costs the thread a scheduling round
 // trip whether it reads or not. Seeks, looping and retiring move the source to the front
 // instead of waiting this out.
-constexpr int fullQueueWaitMs = 20;
-constexpr int idleWaitMs = 20;
+constexpr int nothingToReadWaitMs = 20;
 } // namespace
 
 ReadAheadSource::ReadAheadSource (std::unique_ptr<juce::AudioFormatReader> sourceReader, int channels,
@@ -95,13 +94,13 @@ int ReadAheadSource::useTimeSlice()
         readPosition = 0;
 
     if (readPosition >= end)
-        return idleWaitMs;
+        return nothingToReadWaitMs;
 
     int start1, size1, start2, size2;
     queue.prepareToWrite (1, start1, size1, start2, size2);
 
     if (size1 == 0)
-        return fullQueueWaitMs;
+        return nothingToReadWaitMs;
 
     auto& chunk = chunks[(size_t) start1];
     int count = (int) juce::jmin ((juce::int64) chunkSamples, end - readPosition);
@@ -137,7 +136,7 @@ int ReadAheadSource::useTimeSlice()
     queue.finishedWrite (1);
 
     readPosition += count;
-    return queue.getFreeSpace() > 0 ? 0 : fullQueueWaitMs;
+    return queue.getFreeSpace() > 0 ? 0 : nothingToReadWaitMs;
 }
 
 void ReadAheadSource::popChunk() noexcept
