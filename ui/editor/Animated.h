@@ -21,5 +21,13 @@ struct Animated
         paint (an image of makeOpaqueImage), and its pixels per unit of the canvas. */
     juce::Image canvasPicture;
     float canvasPictureScale = 0.0f;
+
+    /** Set with them for a component that can paint the canvas's picture under all of its area
+        itself (paintsCanvasPictureWhenAsked): the canvas then leaves its area out, and every
+        paint of the component must draw the picture under all of its clip before anything
+        else (drawCanvasPicture, drawLayerOverCanvasPicture). Under a layer that the component
+        blends over the picture, each pixel is then written once. */
+    bool paintsCanvasPicture = false;
+    virtual bool paintsCanvasPictureWhenAsked() const { return false; }
 };
 } // namespace temolan

@@ -298,6 +298,8 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! keepImages || ! (scale > 0.0f))
     {
+        if (paintsCanvasPicture)
+            drawCanvasPicture (g, *this, *this);
         paintCurveInPlace (g, thrY);
         return;
     }
@@ -308,7 +310,11 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     // right edge; from above the top to below the bottom, by the stroke's reach.
     const auto imageArea = devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset);
     if (imageArea.isEmpty())
+    {
+        if (paintsCanvasPicture)
+            drawCanvasPicture (g, *this, *this);
         return;
+    }
 
     auto& kept = keptCurve;
     const auto p = placeCurve (imageArea, scale, offset, thrY);
@@ -434,8 +440,11 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
             curveAreas.add (juce::Rectangle<int> (i * stretch, top, stretch, getHeight() - top));
         }
 
+    // Painting the picture under itself, the panel blends the curve over all of its clip:
+    // above the curve that is a copy of the picture, which the canvas left out.
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (curveAreas);
+    if (! paintsCanvasPicture)
+        g.reduceClipRegion (curveAreas);
     if (! drawLayerOverCanvasPicture (g, *this, *this, kept.image, kept.area.getPosition().toFloat() - kept.offset,
                                       curveOverPicture, &curveAreas))
         drawKept (g, kept);
@@ -449,7 +458,11 @@ void DetectorPanel::paint (juce::Graphics& g)
     const float thrY = (float) juce::roundToInt (levelToY (currentThreshold(), (float) getHeight())) + 0.5f;
 
     if (points.empty())
+    {
         keptCurve.totalFrames = -1;
+        if (paintsCanvasPicture)
+            drawCanvasPicture (g, *this, *this);
+    }
     else
         paintCurve (g, thrY);
 

@@ -22,6 +22,7 @@ public:
 
     void tick() override;
     void paintBackground (juce::Graphics& g) override;
+    bool paintsCanvasPictureWhenAsked() const override { return true; }
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -4,6 +4,7 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/TextDrawing.h"
+#include "ui/toolkit/WindowRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,6 +68,109 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
     drawFittedText (g, text, box, juce::Justification::centred, 2);
 }
 
+namespace
+{
+// JUCE's renderer draws an image on a translation alone (within its tolerance) by copying its
+// pixels, to the nearest whole pixel as it rounds.
+bool isOnlyTranslation (const juce::AffineTransform& t)
+{
+    constexpr float tolerance = 0.002f;
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
+           && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+
+int rendererPixel (float v)
+{
+    return ((int) (v * 256.0f) + 128) >> 8;
+}
+
+// Close to halfway JUCE's own float arithmetic decides, and two images meant to lie on the
+// same pixels could land a pixel apart.
+bool nearHalfway (float v)
+{
+    return std::abs (v - std::floor (v) - 0.5f) < 0.05f;
+}
+
+bool pixelOf (const juce::AffineTransform& t, juce::Point<int>& pixel)
+{
+    if (! isOnlyTranslation (t) || nearHalfway (t.getTranslationX()) || nearHalfway (t.getTranslationY()))
+        return false;
+    pixel = { rendererPixel (t.getTranslationX()), rendererPixel (t.getTranslationY()) };
+    return true;
+}
+
+// The image a window renderer paints into, where the canvas's picture can be written into it
+// straight: a clip of whole pixels, and the picture on whole pixels, drawn as the canvas draws it.
+struct PictureInTarget
+{
+    WindowRenderer* renderer = nullptr;
+    const juce::RectangleList<int>* clip = nullptr;
+    juce::Point<int> pictureAt;
+};
+
+bool findPictureInTarget (juce::Graphics& g, const juce::Component& component, const Animated& animated,
+                          PictureInTarget& found)
+{
+    auto* renderer = findWindowRenderer (g);
+    if (renderer == nullptr || ! animated.canvasPicture.isValid() || ! (animated.canvasPictureScale > 0.0f)
+        || component.getParentComponent() == nullptr)
+        return false;
+    found.renderer = renderer;
+    found.clip = renderer->getClipPixels();
+    return found.clip != nullptr
+           && pixelOf (renderer->getTransformWith (juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
+                                                        .translated (-component.getPosition().toFloat())),
+                       found.pictureAt);
+}
+
+// The pixels of r outside hole, in at most four rectangles.
+template <typename Use>
+void forEachOutside (juce::Rectangle<int> r, juce::Rectangle<int> hole, Use&& use)
+{
+    hole = hole.getIntersection (r);
+    if (hole.isEmpty())
+    {
+        use (r);
+        return;
+    }
+    use (r.withBottom (hole.getY()));
+    use (r.withTop (hole.getBottom()));
+    use (hole.withX (r.getX()).withRight (hole.getX()));
+    use (hole.withX (hole.getRight()).withRight (r.getRight()));
+}
+
+bool copyPictureUnderClip (const Animated& animated, const PictureInTarget& found, juce::Rectangle<int> except)
+{
+    auto target = found.renderer->getTarget();
+    bool copied = true;
+    for (const auto& r : *found.clip)
+        forEachOutside (r, except, [&] (juce::Rectangle<int> part)
+        {
+            copied = copyPicture (animated.canvasPicture, found.pictureAt, part, target) && copied;
+        });
+    return copied;
+}
+
+// As the canvas draws its picture, through JUCE's renderer.
+void drawCanvasPictureByRenderer (juce::Graphics& g, const juce::Component& component, const Animated& animated)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (animated.canvasPicture, juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
+                                                        .translated (-component.getPosition().toFloat()));
+}
+} // namespace
+
+void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated)
+{
+    if (! animated.canvasPicture.isValid() || ! (animated.canvasPictureScale > 0.0f))
+        return;
+    PictureInTarget found;
+    if (! findPictureInTarget (g, component, animated, found) || ! copyPictureUnderClip (animated, found, {}))
+        drawCanvasPictureByRenderer (g, component, animated);
+}
+
 bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
                                  const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
                                  const juce::RectangleList<int>* areas)
@@ -74,22 +178,40 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     const auto& picture = animated.canvasPicture;
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     auto* canvas = component.getParentComponent();
-    if (! animated.staticLayerInBackground || ! picture.isValid() || ! layer.isValid() || canvas == nullptr
-        || ! (scale > 0.0f) || std::abs (animated.canvasPictureScale - scale) > 1.0e-4f * scale)
+    const bool usable = animated.staticLayerInBackground && picture.isValid() && layer.isValid() && canvas != nullptr
+                        && scale > 0.0f && std::abs (animated.canvasPictureScale - scale) <= 1.0e-4f * scale;
+
+    // Straight into the image the window paints into, where the clip is whole pixels: each
+    // pixel is written once, where through scratch it is written twice and JUCE cuts its clip
+    // out of every line of the copy.
+    PictureInTarget found;
+    juce::Point<int> at;
+    if (usable && findPictureInTarget (g, component, animated, found)
+        && pixelOf (found.renderer->getTransformWith (juce::AffineTransform::translation (layerAt).scaled (1.0f / scale)), at))
+    {
+        const auto layerPixels = layer.getBounds() + at;
+        auto target = found.renderer->getTarget();
+        if ((! animated.paintsCanvasPicture || copyPictureUnderClip (animated, found, layerPixels))
+            && blendOverPictureInto (picture, at - found.pictureAt, layer, at, *found.clip, target))
+            return true;
+    }
+
+    // Whatever follows draws over the picture, which must then be there.
+    if (animated.paintsCanvasPicture)
+        drawCanvasPictureByRenderer (g, component, animated);
+    if (! usable)
         return false;
+
     const WindowPixels pixels (component, scale);
     if (! pixels.isValid())
         return false;
     const auto componentOrigin = pixels.originOf (component);
 
     // JUCE's renderer puts an image drawn on a translation alone on the nearest whole pixel.
-    // Close to halfway its own float arithmetic decides, and the layer could land a pixel off
-    // the picture's pixels it was blended with.
     const auto nearestPixel = [] (juce::Point<float> p, juce::Point<int>& pixel)
     {
-        for (const float v : { p.x, p.y })
-            if (std::abs (v - std::floor (v) - 0.5f) < 0.05f)
-                return false;
+        if (nearHalfway (p.x) || nearHalfway (p.y))
+            return false;
         pixel = { (int) std::floor (p.x + 0.5f), (int) std::floor (p.y + 0.5f) };
         return true;
     };
@@ -113,7 +235,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     {
         return r.isEmpty() || blendOverPicture (picture, pictureOffset, layer, layerPixels (r), scratch);
     };
-    if (areas == nullptr)
+    if (areas == nullptr || animated.paintsCanvasPicture)
     {
         if (! blend (clip))
             return false;

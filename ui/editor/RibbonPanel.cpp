@@ -432,7 +432,11 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     const int height = (int) std::ceil ((geo.centre + geo.halfH + 6.0f) * scale) + 2 - top;
 
     if (! (scale > 0.0f) || width <= 0 || height <= 0)
+    {
+        if (paintsCanvasPicture)
+            drawCanvasPicture (g, *this, *this);
         return;
+    }
 
     const auto moved = (juce::int64) std::llround (shift * scale - strip.shiftDrawn);
     const bool redrawAll = strip.totalFrames < 0 || strip.scale != scale || strip.width != geo.w || strip.height != geo.h
@@ -551,6 +555,8 @@ void RibbonPanel::paint (juce::Graphics& g)
     if (n == 0 || quiet)
     {
         strip.totalFrames = -1;
+        if (paintsCanvasPicture)
+            drawCanvasPicture (g, *this, *this);
         drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
         return;
     }

@@ -19,6 +19,7 @@ public:
 
     void tick() override;
     void paintBackground (juce::Graphics& g) override;
+    bool paintsCanvasPictureWhenAsked() const override { return true; }
     void paint (juce::Graphics& g) override;
 
     /** Share of the half height a level fills: the square root of twice its amplitude, so

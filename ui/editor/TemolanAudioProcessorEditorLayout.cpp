@@ -335,6 +335,7 @@ void TemolanAudioProcessorEditor::Canvas::showStaticLayers (bool inBackground)
             layer->staticLayerInBackground = staticLayersInBackground && child->isVisible();
             layer->canvasPicture = layer->staticLayerInBackground ? withStaticLayers : juce::Image();
             layer->canvasPictureScale = staticLayersScale;
+            layer->paintsCanvasPicture = layer->staticLayerInBackground && layer->paintsCanvasPictureWhenAsked();
         }
 
     repaint();
@@ -347,6 +348,13 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         if (staticLayersInBackground)
         {
+            // Panels that paint the picture under themselves write those pixels once, with
+            // their layer blended over it.
+            juce::Graphics::ScopedSaveState picture (g);
+            for (auto* child : getChildren())
+                if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && layer->paintsCanvasPicture && child->isVisible())
+                    g.excludeClipRegion (child->getBounds());
+
             // Drawn whole, the picture would be clipped as one region the size of the
             // repaint's bounds, the gaps between its areas cut out line by line; band by band
             // each clip is small and a band beyond the bounds costs nothing. The same pixels

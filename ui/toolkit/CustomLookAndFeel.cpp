@@ -5,6 +5,7 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
+#include "ui/toolkit/WindowRenderer.h"
 
 namespace temolan
 {
@@ -436,5 +437,12 @@ void CustomLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text
     g.setFont (makeFont (12.5f, false));
     g.drawFittedText (text, juce::Rectangle<int> (8, 4, std::max (width - 16, 0), std::max (height - 8, 0)),
                       juce::Justification::centredLeft, 4, 0.0f);
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> CustomLookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn,
+                                                                                     juce::Point<int> origin,
+                                                                                     const juce::RectangleList<int>& initialClip)
+{
+    return std::make_unique<WindowRenderer> (imageToRenderOn, origin, initialClip);
 }
 } // namespace temolan

@@ -1,5 +1,7 @@
 #include "OpaqueImage.h"
 
+#include "ui/toolkit/WindowRenderer.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -24,7 +26,7 @@ public:
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
     {
         sendDataChangeMessage();
-        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+        return std::make_unique<WindowRenderer> (juce::Image (*this));
     }
 
     void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
@@ -107,14 +109,21 @@ void blendRow (const juce::uint8* under, const juce::uint8* layer, juce::uint8* 
 }
 } // namespace
 
-bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
-                       juce::Rectangle<int> area, juce::Image& target)
+namespace
 {
-    if (area.isEmpty())
+// The layer at layerAt in target, blended over the picture into target's pixels in [first, last).
+bool blendAreas (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                 juce::Point<int> layerAt, const juce::Rectangle<int>* first, const juce::Rectangle<int>* last,
+                 juce::Image& target)
+{
+    juce::Rectangle<int> bounds;
+    for (auto* r = first; r != last; ++r)
+        bounds = bounds.getUnion (*r);
+    bounds = bounds.getIntersection (layer.getBounds() + layerAt);
+    if (bounds.isEmpty())
         return true;
     if (! picture.isValid() || ! layer.isValid() || ! target.isValid() || layer.getFormat() != juce::Image::ARGB
-        || ! layer.getBounds().contains (area) || ! target.getBounds().contains (area)
-        || ! picture.getBounds().contains (area + pictureOffset))
+        || ! target.getBounds().contains (bounds) || ! picture.getBounds().contains (bounds - layerAt + pictureOffset))
         return false;
 
     const juce::Image::BitmapData under (picture, juce::Image::BitmapData::readOnly);
@@ -123,9 +132,53 @@ bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffse
     if (! isOpaqueLayout (under) || ! isOpaqueLayout (out) || over.pixelStride != 4)
         return false;
 
+    for (auto* r = first; r != last; ++r)
+    {
+        const auto area = r->getIntersection (bounds);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            const auto layerPixel = juce::Point<int> (area.getX(), y) - layerAt;
+            const auto picturePixel = layerPixel + pictureOffset;
+            blendRow (under.getPixelPointer (picturePixel.x, picturePixel.y), over.getPixelPointer (layerPixel.x, layerPixel.y),
+                      out.getPixelPointer (area.getX(), y), area.getWidth());
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                       juce::Rectangle<int> area, juce::Image& target)
+{
+    if (area.isEmpty())
+        return true;
+    if (! layer.getBounds().contains (area))
+        return false;
+    return blendAreas (picture, pictureOffset, layer, {}, &area, &area + 1, target);
+}
+
+bool blendOverPictureInto (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                           juce::Point<int> layerAt, const juce::RectangleList<int>& targetPixels, juce::Image& target)
+{
+    return blendAreas (picture, pictureOffset, layer, layerAt, targetPixels.begin(), targetPixels.end(), target);
+}
+
+bool copyPicture (const juce::Image& picture, juce::Point<int> pictureAt, juce::Rectangle<int> area, juce::Image& target)
+{
+    if (area.isEmpty())
+        return true;
+    if (! picture.isValid() || ! target.isValid() || ! target.getBounds().contains (area)
+        || ! picture.getBounds().contains (area - pictureAt))
+        return false;
+
+    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
+    if (! isOpaqueLayout (from) || ! isOpaqueLayout (to))
+        return false;
+
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        blendRow (under.getPixelPointer (area.getX() + pictureOffset.x, y + pictureOffset.y),
-                  over.getPixelPointer (area.getX(), y), out.getPixelPointer (area.getX(), y), area.getWidth());
+        std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX() - pictureAt.x, y - pictureAt.y),
+                     (size_t) area.getWidth() * 4);
     return true;
 }
 } // namespace temolan

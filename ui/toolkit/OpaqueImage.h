@@ -20,4 +20,17 @@ juce::Image makeOpaqueImage (int width, int height);
     does not lie inside the layer and, moved by pictureOffset, inside the picture. */
 bool blendOverPicture (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
                        juce::Rectangle<int> area, juce::Image& target);
+
+/** As blendOverPicture, with the layer placed with its top-left pixel at layerAt in target:
+    the layer's pixels that fall inside targetPixels (pixels of target) are blended over the
+    picture into target, the rest of target is left alone. Does nothing, and returns false,
+    when any of them would not lie inside the picture or target, or the images are not of
+    those layouts. */
+bool blendOverPictureInto (const juce::Image& picture, juce::Point<int> pictureOffset, const juce::Image& layer,
+                           juce::Point<int> layerAt, const juce::RectangleList<int>& targetPixels, juce::Image& target);
+
+/** Copies an opaque picture, placed with its top-left pixel at pictureAt in target, into
+    target's pixels in area. Both are images of makeOpaqueImage. Does nothing, and returns
+    false, when the area does not lie inside target and, moved, inside the picture. */
+bool copyPicture (const juce::Image& picture, juce::Point<int> pictureAt, juce::Rectangle<int> area, juce::Image& target);
 } // namespace temolan

@@ -6,6 +6,8 @@
 #include "ui/editor/RibbonPanel.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/OpaqueImage.h"
+#include "ui/toolkit/WindowRenderer.h"
+#include "support/RepaintSpy.h"
 
 namespace
 {
@@ -44,10 +46,81 @@ TEST (EditorPanels, LayersBlendedOverTheCanvasPictureShowWhatTheRendererBlends)
         };
         const auto blendedByPanels = paintWindow();
         for (auto* panel : { &ribbon, &detector, &reduction })
+        {
             panel->canvasPicture = {};
+            panel->paintsCanvasPicture = false;
+        }
         const auto blendedByRenderer = paintWindow();
         EXPECT_EQ (differingPixels (blendedByPanels, blendedByRenderer), 0);
         test::savePicture (blendedByPanels, "editor-layers-over-picture-" + juce::String (width));
+    }
+}
+
+TEST (EditorPanels, RepaintedAreasShowWhatTheRendererBlends)
+{
+    // As the window's peer repaints what a tick asked for: an image of the areas' bounds,
+    // painted with its origin at their corner and clipped to the areas. The ribbon and the
+    // detector write their layers and the canvas's picture under them straight into it, and
+    // the canvas leaves their areas out. Beside them the same editor, fed the same voice,
+    // whose panels leave all of it to JUCE's renderer. (Each paints once a tick, as a window
+    // does: the panels' kept layers are brought up to date as they paint.)
+    for (const int width : { 1296, 1500, 2880 })
+    {
+        SCOPED_TRACE (width);
+        EditorRig byPanels, byRenderer;
+        for (auto* rig : { &byPanels, &byRenderer })
+        {
+            rig->editor->setSize (width, width * canvasHeight / canvasWidth);
+            rig->editor->setVisible (true);
+            // The background for this size is rendered away from the message thread.
+            const auto& canvas = EditorTestAccess::canvas (*rig->editor);
+            for (int turn = 0; turn < 5000 && canvas.staticLayersScale != rig->editor->backgroundRenderScale(); ++turn)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        const auto panelsOf = [] (EditorRig& rig)
+        {
+            return std::array<Animated*, 3> { &EditorTestAccess::ribbonPanel (*rig.editor), &EditorTestAccess::detectorPanel (*rig.editor),
+                                              &EditorTestAccess::reductionPanel (*rig.editor) };
+        };
+
+        const auto tick = [&] (EditorRig& rig, double seconds, bool leaveToRenderer, juce::RectangleList<int>& areas)
+        {
+            if (leaveToRenderer)
+                for (auto* panel : panelsOf (rig))
+                {
+                    panel->canvasPicture = {};
+                    panel->paintsCanvasPicture = false;
+                }
+            rig.feedVoice (seconds);
+            auto& spy = test::spyOnRepaints (*rig.editor);
+            rig.tick();
+            areas.add (spy.areas);
+            rig.editor->setCachedComponentImage (nullptr);
+        };
+        const auto paint = [] (EditorRig& rig, const juce::RectangleList<int>& areas)
+        {
+            const auto total = areas.getBounds();
+            auto part = makeOpaqueImage (total.getWidth(), total.getHeight());
+            auto inPart = areas;
+            inPart.offsetAll (-total.getX(), -total.getY());
+            WindowRenderer context (part, -total.getPosition(), inPart);
+            juce::Graphics g (context);
+            rig.editor->paintEntireComponent (g, true);
+            return part;
+        };
+        ASSERT_TRUE (panelsOf (byPanels)[0]->paintsCanvasPicture && panelsOf (byPanels)[1]->paintsCanvasPicture)
+            << "the canvas holds the panels' static layers at this size";
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            SCOPED_TRACE (frame);
+            const double seconds = frame < 12 ? 0.2 : 0.033;
+            juce::RectangleList<int> areas;
+            tick (byPanels, seconds, false, areas);
+            tick (byRenderer, seconds, true, areas);
+            areas.clipTo (byPanels.editor->getLocalBounds());
+            ASSERT_FALSE (areas.isEmpty());
+            EXPECT_EQ (differingPixels (paint (byPanels, areas), paint (byRenderer, areas)), 0);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -174,4 +175,41 @@ TEST (OpaqueImage, BlendingOverAPictureGivesWhatTheRendererGives)
     EXPECT_EQ (part.getPixelAt (16, 4), base);
     EXPECT_FALSE (blendOverPicture (picture, { 20, 0 }, layer, layer.getBounds(), part));
     EXPECT_EQ (part.getPixelAt (30, 10), base);
+
+    // Placed in a window's image: only the layer's pixels inside the areas are written, the
+    // same as blended alone; an area whose pixels reach beyond the picture writes nothing.
+    const juce::Point<int> at (5, 3);
+    auto window = opaqueFilled (60, 30, base);
+    juce::RectangleList<int> areas ({ 0, 0, 60, 6 });
+    areas.addWithoutMerging ({ 20, 12, 10, 30 });
+    ASSERT_TRUE (blendOverPictureInto (picture, offset, layer, at, areas, window));
+    for (const auto& [x, y, inArea] : { std::tuple (5, 3, true), std::tuple (51, 5, true), std::tuple (52, 5, false),
+                                        std::tuple (4, 4, false), std::tuple (25, 19, true), std::tuple (25, 20, false),
+                                        std::tuple (19, 12, false), std::tuple (30, 12, false), std::tuple (10, 8, false) })
+        EXPECT_EQ (window.getPixelAt (x, y), inArea ? byRenderer.getPixelAt (x - at.x, y - at.y) : base) << x << ", " << y;
+    auto untouched = opaqueFilled (60, 30, base);
+    EXPECT_FALSE (blendOverPictureInto (picture, offset + juce::Point<int> (20, 0), layer, at, areas, untouched));
+    EXPECT_EQ (differingPixels (untouched, opaqueFilled (60, 30, base)), 0);
+}
+
+TEST (OpaqueImage, CopyingAPictureIntoAnImageMovesItsPixels)
+{
+    const auto picture = opaqueFilled (20, 10, juce::Colour (0xff336699));
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colour (0xffcc8800));
+        g.fillRect (3, 2, 1, 1);
+    }
+    auto window = opaqueFilled (40, 30, base);
+    ASSERT_TRUE (copyPicture (picture, { 10, 5 }, { 12, 6, 5, 4 }, window));
+    EXPECT_EQ (window.getPixelAt (13, 7), juce::Colour (0xffcc8800));
+    EXPECT_EQ (window.getPixelAt (12, 6), juce::Colour (0xff336699));
+    EXPECT_EQ (window.getPixelAt (11, 7), base);
+    EXPECT_EQ (window.getPixelAt (17, 7), base);
+
+    // Beyond the picture, or beyond the image: nothing is written.
+    EXPECT_FALSE (copyPicture (picture, { 10, 5 }, { 8, 6, 5, 4 }, window));
+    EXPECT_EQ (window.getPixelAt (10, 7), base);
+    EXPECT_FALSE (copyPicture (picture, { 30, 25 }, { 35, 26, 6, 2 }, window));
+    EXPECT_EQ (window.getPixelAt (36, 26), base);
 }
