@@ -70,33 +70,11 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
 
 namespace
 {
-// JUCE's renderer draws an image on a translation alone (within its tolerance) by copying its
-// pixels, to the nearest whole pixel as it rounds.
-bool isOnlyTranslation (const juce::AffineTransform& t)
-{
-    constexpr float tolerance = 0.002f;
-    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
-           && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance;
-}
-
-int rendererPixel (float v)
-{
-    return ((int) (v * 256.0f) + 128) >> 8;
-}
-
 // Close to halfway JUCE's own float arithmetic decides, and two images meant to lie on the
 // same pixels could land a pixel apart.
 bool nearHalfway (float v)
 {
     return std::abs (v - std::floor (v) - 0.5f) < 0.05f;
-}
-
-bool pixelOf (const juce::AffineTransform& t, juce::Point<int>& pixel)
-{
-    if (! isOnlyTranslation (t) || nearHalfway (t.getTranslationX()) || nearHalfway (t.getTranslationY()))
-        return false;
-    pixel = { rendererPixel (t.getTranslationX()), rendererPixel (t.getTranslationY()) };
-    return true;
 }
 
 // The image a window renderer paints into, where the canvas's picture can be written into it
@@ -118,9 +96,9 @@ bool findPictureInTarget (juce::Graphics& g, const juce::Component& component, c
     found.renderer = renderer;
     found.clip = renderer->getClipPixels();
     return found.clip != nullptr
-           && pixelOf (renderer->getTransformWith (juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
-                                                        .translated (-component.getPosition().toFloat())),
-                       found.pictureAt);
+           && findTargetPixel (*renderer, juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
+                                              .translated (-component.getPosition().toFloat()),
+                               found.pictureAt);
 }
 
 // The pixels of r outside hole, in at most four rectangles.
@@ -166,8 +144,9 @@ void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, con
 {
     if (! animated.canvasPicture.isValid() || ! (animated.canvasPictureScale > 0.0f))
         return;
-    PictureInTarget found;
-    if (! findPictureInTarget (g, component, animated, found) || ! copyPictureUnderClip (animated, found, {}))
+    const auto placement = juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
+                               .translated (-component.getPosition().toFloat());
+    if (! drawStraightIntoWindow (g, animated.canvasPicture, placement))
         drawCanvasPictureByRenderer (g, component, animated);
 }
 
@@ -187,7 +166,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     PictureInTarget found;
     juce::Point<int> at;
     if (usable && findPictureInTarget (g, component, animated, found)
-        && pixelOf (found.renderer->getTransformWith (juce::AffineTransform::translation (layerAt).scaled (1.0f / scale)), at))
+        && findTargetPixel (*found.renderer, juce::AffineTransform::translation (layerAt).scaled (1.0f / scale), at))
     {
         const auto layerPixels = layer.getBounds() + at;
         auto target = found.renderer->getTarget();

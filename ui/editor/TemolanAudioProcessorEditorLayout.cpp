@@ -6,6 +6,7 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
+#include "ui/toolkit/WindowRenderer.h"
 
 #include <cmath>
 
@@ -355,18 +356,22 @@ void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
                 if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && layer->paintsCanvasPicture && child->isVisible())
                     g.excludeClipRegion (child->getBounds());
 
-            // Drawn whole, the picture would be clipped as one region the size of the
+            // Drawn whole by JUCE, the picture would be clipped as one region the size of the
             // repaint's bounds, the gaps between its areas cut out line by line; band by band
-            // each clip is small and a band beyond the bounds costs nothing. The same pixels
-            // land in the same places.
-            for (size_t i = 0; i < staticLayerBands.size(); ++i)
+            // each clip is small and a band beyond the bounds costs nothing. Straight into the
+            // window's image it is a copy of the areas' rows. The same pixels land in the same
+            // places.
+            if (! drawStraightIntoWindow (g, withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale)))
             {
-                const auto& band = staticLayerBands[i];
-                const float top = (float) ((int) i * staticLayerBandRows);
-                const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight())
-                                          / staticLayersScale;
-                if (g.clipRegionIntersects (inCanvas.getSmallestIntegerContainer()))
-                    g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / staticLayersScale));
+                for (size_t i = 0; i < staticLayerBands.size(); ++i)
+                {
+                    const auto& band = staticLayerBands[i];
+                    const float top = (float) ((int) i * staticLayerBandRows);
+                    const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight())
+                                              / staticLayersScale;
+                    if (g.clipRegionIntersects (inCanvas.getSmallestIntegerContainer()))
+                        g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / staticLayersScale));
+                }
             }
         }
         else

@@ -1,5 +1,7 @@
 #include "ui/toolkit/DevicePixels.h"
 
+#include "ui/toolkit/WindowRenderer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -88,9 +90,15 @@ juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::P
 
 void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
 {
+    // JUCE would build an edge table of the image's area, cut the clip out of it and walk it
+    // line by line; the same pixels go straight into a window's image.
+    const auto placement = juce::AffineTransform::translation (at).scaled (1.0f / scale);
+    if (drawStraightIntoWindow (g, image, placement))
+        return;
+
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
+    g.drawImageTransformed (image, placement);
 }
 } // namespace temolan

@@ -181,4 +181,30 @@ bool copyPicture (const juce::Image& picture, juce::Point<int> pictureAt, juce::
                      (size_t) area.getWidth() * 4);
     return true;
 }
+
+bool drawOverOpaque (const juce::Image& image, juce::Point<int> at, const juce::RectangleList<int>& targetPixels,
+                     juce::Image& target)
+{
+    if (! image.isValid())
+        return false;
+    if (image.getFormat() == juce::Image::ARGB)
+        // Blended over target's own pixels, read and written in place.
+        return blendAreas (target, at, image, at, targetPixels.begin(), targetPixels.end(), target);
+
+    const auto bounds = targetPixels.getBounds().getIntersection (image.getBounds() + at);
+    if (bounds.isEmpty())
+        return true;
+    if (! target.isValid() || ! target.getBounds().contains (bounds))
+        return false;
+    {
+        const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (target, juce::Image::BitmapData::readOnly);
+        if (! isOpaqueLayout (from) || ! isOpaqueLayout (to))
+            return false;
+    }
+    for (const auto& r : targetPixels)
+        if (! copyPicture (image, at, r.getIntersection (bounds), target))
+            return false;
+    return true;
+}
 } // namespace temolan

@@ -33,4 +33,12 @@ bool blendOverPictureInto (const juce::Image& picture, juce::Point<int> pictureO
     target's pixels in area. Both are images of makeOpaqueImage. Does nothing, and returns
     false, when the area does not lie inside target and, moved, inside the picture. */
 bool copyPicture (const juce::Image& picture, juce::Point<int> pictureAt, juce::Rectangle<int> area, juce::Image& target);
+
+/** Draws an image with its top-left pixel at `at` in target, at full opacity, into target's
+    pixels in targetPixels, with the results JUCE's renderer gives: an image of makeOpaqueImage
+    copied, an ARGB one (premultiplied) blended over target's pixels. target is an image of
+    makeOpaqueImage. Does nothing, and returns false, when the images are of other layouts or
+    the pixels do not lie inside target. */
+bool drawOverOpaque (const juce::Image& image, juce::Point<int> at, const juce::RectangleList<int>& targetPixels,
+                     juce::Image& target);
 } // namespace temolan

@@ -1,5 +1,9 @@
 #include "ui/toolkit/WindowRenderer.h"
 
+#include "ui/toolkit/OpaqueImage.h"
+
+#include <cmath>
+
 namespace temolan
 {
 namespace
@@ -34,5 +38,33 @@ const juce::RectangleList<int>* WindowRenderer::getClipPixels() const noexcept
 WindowRenderer* findWindowRenderer (juce::Graphics& g)
 {
     return dynamic_cast<WindowRenderer*> (&g.getInternalContext());
+}
+
+bool findTargetPixel (const WindowRenderer& renderer, const juce::AffineTransform& t, juce::Point<int>& pixel)
+{
+    const auto placed = renderer.getTransformWith (t);
+    // JUCE's tolerance for drawing an image as a copy of its pixels, and its rounding.
+    constexpr float tolerance = 0.002f;
+    if (! (std::abs (placed.mat01) < tolerance && std::abs (placed.mat10) < tolerance
+           && std::abs (placed.mat00 - 1.0f) < tolerance && std::abs (placed.mat11 - 1.0f) < tolerance))
+        return false;
+    const auto nearHalfway = [] (float v) { return std::abs (v - std::floor (v) - 0.5f) < 0.05f; };
+    const auto rounded = [] (float v) { return ((int) (v * 256.0f) + 128) >> 8; };
+    const float x = placed.getTranslationX(), y = placed.getTranslationY();
+    if (nearHalfway (x) || nearHalfway (y))
+        return false;
+    pixel = { rounded (x), rounded (y) };
+    return true;
+}
+
+bool drawStraightIntoWindow (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t)
+{
+    auto* renderer = findWindowRenderer (g);
+    const juce::RectangleList<int>* clip = renderer != nullptr ? renderer->getClipPixels() : nullptr;
+    juce::Point<int> at;
+    if (clip == nullptr || ! findTargetPixel (*renderer, t, at))
+        return false;
+    auto target = renderer->getTarget();
+    return drawOverOpaque (image, at, *clip, target);
 }
 } // namespace temolan

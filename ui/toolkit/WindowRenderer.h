@@ -30,4 +30,17 @@ public:
 
 /** The renderer painting into g when it is a WindowRenderer, else nullptr. */
 WindowRenderer* findWindowRenderer (juce::Graphics& g);
+
+/** The pixel of the renderer's image where the top-left pixel of an image drawn with t in the
+    current space lands, as JUCE's renderer puts it at low resampling quality: false where t is
+    more than a translation, or lands close to halfway between two pixels (where float
+    arithmetic done in another order could put it on the other). */
+bool findTargetPixel (const WindowRenderer& renderer, const juce::AffineTransform& t, juce::Point<int>& pixel);
+
+/** Draws an image at full opacity with t, as drawImageTransformed at low resampling quality
+    draws it, straight into a WindowRenderer's image under its clip: an image of
+    makeOpaqueImage copied, an ARGB image blended. Draws nothing, and returns false, where g
+    paints through no WindowRenderer with a clip of whole pixels, the image does not land on
+    whole pixels (findTargetPixel) or the images are of other layouts. */
+bool drawStraightIntoWindow (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
 } // namespace temolan

@@ -56,19 +56,20 @@ TEST (EditorPanels, LayersBlendedOverTheCanvasPictureShowWhatTheRendererBlends)
     }
 }
 
-TEST (EditorPanels, RepaintedAreasShowWhatTheRendererBlends)
+TEST (EditorPanels, RepaintedAreasShowWhatTheRendererDraws)
 {
     // As the window's peer repaints what a tick asked for: an image of the areas' bounds,
-    // painted with its origin at their corner and clipped to the areas. The ribbon and the
-    // detector write their layers and the canvas's picture under them straight into it, and
-    // the canvas leaves their areas out. Beside them the same editor, fed the same voice,
-    // whose panels leave all of it to JUCE's renderer. (Each paints once a tick, as a window
-    // does: the panels' kept layers are brought up to date as they paint.)
+    // painted with its origin at their corner and clipped to the areas. Through the window's
+    // renderer the canvas's picture, kept pictures and the panels' layers go straight into it,
+    // and the ribbon and the detector paint the picture under themselves. Beside it the same
+    // editor, fed the same voice, painted through JUCE's own renderer, whose panels leave all
+    // of it to that renderer. (Each paints once a tick, as a window does: the panels' kept
+    // layers are brought up to date as they paint.)
     for (const int width : { 1296, 1500, 2880 })
     {
         SCOPED_TRACE (width);
-        EditorRig byPanels, byRenderer;
-        for (auto* rig : { &byPanels, &byRenderer })
+        EditorRig byPanels, byJuce;
+        for (auto* rig : { &byPanels, &byJuce })
         {
             rig->editor->setSize (width, width * canvasHeight / canvasWidth);
             rig->editor->setVisible (true);
@@ -97,14 +98,15 @@ TEST (EditorPanels, RepaintedAreasShowWhatTheRendererBlends)
             areas.add (spy.areas);
             rig.editor->setCachedComponentImage (nullptr);
         };
-        const auto paint = [] (EditorRig& rig, const juce::RectangleList<int>& areas)
+        const auto paint = [] (EditorRig& rig, const juce::RectangleList<int>& areas, bool throughJuce)
         {
             const auto total = areas.getBounds();
             auto part = makeOpaqueImage (total.getWidth(), total.getHeight());
             auto inPart = areas;
             inPart.offsetAll (-total.getX(), -total.getY());
-            WindowRenderer context (part, -total.getPosition(), inPart);
-            juce::Graphics g (context);
+            const auto context = throughJuce ? std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (part, -total.getPosition(), inPart)
+                                             : std::make_unique<WindowRenderer> (part, -total.getPosition(), inPart);
+            juce::Graphics g (*context);
             rig.editor->paintEntireComponent (g, true);
             return part;
         };
@@ -116,10 +118,10 @@ TEST (EditorPanels, RepaintedAreasShowWhatTheRendererBlends)
             const double seconds = frame < 12 ? 0.2 : 0.033;
             juce::RectangleList<int> areas;
             tick (byPanels, seconds, false, areas);
-            tick (byRenderer, seconds, true, areas);
+            tick (byJuce, seconds, true, areas);
             areas.clipTo (byPanels.editor->getLocalBounds());
             ASSERT_FALSE (areas.isEmpty());
-            EXPECT_EQ (differingPixels (paint (byPanels, areas), paint (byRenderer, areas)), 0);
+            EXPECT_EQ (differingPixels (paint (byPanels, areas, false), paint (byJuce, areas, true)), 0);
         }
     }
 }
