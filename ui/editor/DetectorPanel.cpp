@@ -65,12 +65,101 @@ void DetectorPanel::tick()
     quiet = q;
 
     if (framesMoved)
+    {
+        std::swap (curveTops, previousCurveTops);
         buildCurve();
+    }
 
     if (q && wasQuiet && ! thresholdMoved)
         return;
 
-    repaint();
+    if (framesMoved && ! thresholdMoved && q == wasQuiet)
+        repaintMovedCurve();
+    else
+        repaint();
+}
+
+void DetectorPanel::findCurveAreas()
+{
+    // Above the curve, beyond the stroke's reach, the kept curve is empty: in each stretch of
+    // the plot only the rows from the highest point near it down hold any of it.
+    constexpr float margin = 6.0f;
+    const int stretches = getWidth() / curveStretch + 1;
+    const float h = (float) getHeight();
+    curveTops.assign ((size_t) stretches, getHeight());
+    curveAreas.clear();
+    if (points.empty())
+        return;
+
+    std::vector<float>& tops = stretchTops;
+    tops.assign ((size_t) stretches, h);
+    const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
+    const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
+    for (const auto& point : points)
+    {
+        const double x = plotLeft + (double) point.frame * px - shift;
+        const int firstStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / curveStretch));
+        const int lastStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / curveStretch));
+        for (int i = firstStretch; i <= lastStretch; ++i)
+            tops[(size_t) i] = juce::jmin (tops[(size_t) i], point.y);
+    }
+    // The line from the newest point to the right edge.
+    const int newest = juce::jlimit (0, stretches - 1, (int) ((plotLeft + (double) points.back().frame * px - shift) / curveStretch));
+    for (int i = newest; i < stretches; ++i)
+        tops[(size_t) i] = juce::jmin (tops[(size_t) i], points.back().y);
+
+    for (int i = 0; i < stretches; ++i)
+        if (tops[(size_t) i] < h)
+        {
+            const int top = (int) std::floor (tops[(size_t) i] - margin);
+            curveTops[(size_t) i] = top;
+            curveAreas.add (juce::Rectangle<int> (i * curveStretch, top, curveStretch, getHeight() - top));
+        }
+}
+
+void DetectorPanel::repaintMovedCurve()
+{
+    // Where the curve was and where it is now; nothing above both changed. Neighbouring
+    // stretches go in one area down to the bottom while that adds at most a quarter to their
+    // own areas: the window sends each area to the screen on its own.
+    const int stretches = (int) juce::jmin (curveTops.size(), previousCurveTops.size());
+    if (stretches != (int) curveTops.size() || stretches != (int) previousCurveTops.size())
+    {
+        repaint();
+        return;
+    }
+    const int h = getHeight();
+    int runStart = -1, runTop = h;
+    juce::int64 runOwnArea = 0;
+    const auto flush = [&] (int end)
+    {
+        if (runStart >= 0 && runTop < h)
+            repaint (runStart * curveStretch, runTop, (end - runStart) * curveStretch, h - runTop);
+        runStart = -1;
+        runTop = h;
+        runOwnArea = 0;
+    };
+    for (int i = 0; i < stretches; ++i)
+    {
+        const int top = juce::jmin (curveTops[(size_t) i], previousCurveTops[(size_t) i]);
+        if (top >= h)
+        {
+            flush (i);
+            continue;
+        }
+        const juce::int64 ownArea = (juce::int64) curveStretch * (h - top);
+        if (runStart >= 0)
+        {
+            const auto merged = (juce::int64) (i + 1 - runStart) * curveStretch * (h - juce::jmin (runTop, top));
+            if (merged * 4 > (runOwnArea + ownArea) * 5)
+                flush (i);
+        }
+        if (runStart < 0)
+            runStart = i;
+        runTop = juce::jmin (runTop, top);
+        runOwnArea += ownArea;
+    }
+    flush (stretches);
 }
 
 void DetectorPanel::paintBackground (juce::Graphics& g)
@@ -88,6 +177,12 @@ void DetectorPanel::resized()
 }
 
 void DetectorPanel::buildCurve()
+{
+    buildPoints();
+    findCurveAreas();
+}
+
+void DetectorPanel::buildPoints()
 {
     points.clear();
 
@@ -410,35 +505,6 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     kept.shift = p.shift;
     kept.base = p.base;
     kept.totalFrames = history.totalFrames;
-
-    // Above the curve, beyond the stroke's reach, the picture is empty: in each stretch of the
-    // plot only the rows from the highest point near it down are copied.
-    constexpr int stretch = 24;
-    constexpr float margin = 6.0f;
-    const int stretches = getWidth() / stretch + 1;
-    stretchTops.assign ((size_t) stretches, h);
-    const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
-    const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
-    for (const auto& point : points)
-    {
-        const double x = plotLeft + (double) point.frame * px - shift;
-        const int firstStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / stretch));
-        const int lastStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / stretch));
-        for (int i = firstStretch; i <= lastStretch; ++i)
-            stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], point.y);
-    }
-    // The line from the newest point to the right edge.
-    const int newest = juce::jlimit (0, stretches - 1, (int) ((plotLeft + (double) points.back().frame * px - shift) / stretch));
-    for (int i = newest; i < stretches; ++i)
-        stretchTops[(size_t) i] = juce::jmin (stretchTops[(size_t) i], points.back().y);
-
-    curveAreas.clear();
-    for (int i = 0; i < stretches; ++i)
-        if (stretchTops[(size_t) i] < h)
-        {
-            const int top = (int) std::floor (stretchTops[(size_t) i] - margin);
-            curveAreas.add (juce::Rectangle<int> (i * stretch, top, stretch, getHeight() - top));
-        }
 
     // Painting the picture under itself, the panel blends the curve over all of its clip:
     // above the curve that is a copy of the picture, which the canvas left out.

@@ -46,8 +46,10 @@ public:
 
 private:
     float currentThreshold() const noexcept;
-    /** Reads the curve's points from the history at the current size. */
+    /** Reads the curve's points from the history at the current size, and the areas they
+        reach into. */
     void buildCurve();
+    void buildPoints();
 
     /** Device pixels the curve scrolls by, for the current frames at a pixel scale. */
     juce::int64 curveShift (float scale) const noexcept;
@@ -88,6 +90,8 @@ private:
         float x, y;
     };
     std::vector<CurvePoint> points;
+    void findCurveAreas();
+    void repaintMovedCurve();
 
     /** A picture in device pixels of part of the panel, and what it was drawn for. */
     struct KeptImage
@@ -110,7 +114,11 @@ private:
     // Reused for the parts of the curve a paint draws.
     juce::Path partLine, partArea, partStroke;
     std::vector<juce::uint32> savedColumn;
+    // The stretches of the plot the kept curve reaches into, from the top row it reaches in
+    // each (the panel's height where it reaches none), as of the points and at the last tick.
+    static constexpr int curveStretch = 24;
     std::vector<float> stretchTops;
+    std::vector<int> curveTops, previousCurveTops;
     juce::RectangleList<int> curveAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)

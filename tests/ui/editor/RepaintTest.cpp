@@ -23,6 +23,7 @@ protected:
     LookScope look;
     TemolanAudioProcessor processor { false };
     HistoryFeed feed;
+    int feedFrames = 0;
 };
 
 // A reduction panel on a prepared processor, with the panels' clock in hand.
@@ -81,8 +82,61 @@ TEST_F (Repaints, HistoryPanelsOnlyOnNewFramesOrThreshold)
         ribbonRepaints.clear();
         detector.tick();
         ribbon.tick();
-        EXPECT_EQ (detectorRepaints.count(), step.detector) << step.what;
+        // The detector may ask for the curve's areas one by one.
+        EXPECT_EQ (std::min (detectorRepaints.count(), 1), step.detector) << step.what;
         EXPECT_EQ (ribbonRepaints.count(), step.ribbon) << step.what;
+    }
+}
+
+TEST_F (Repaints, DetectorCurveMovingRepaintsEveryChangedPixelAndLittleAboveIt)
+{
+    // A voice scrolling through, sibilance peaks between long low stretches: each tick asks
+    // for the areas where the curve was and is, which must hold every pixel that changed,
+    // and for little of the plot above it.
+    DetectorPanel detector (processor, *feed.history);
+    detector.setBounds (0, 0, 1096, 84);
+    detector.setVisible (true);
+    const auto addVoice = [this] (int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            feed.add (voiceFrame (-20.0f, (feedFrames++ / 12) % 9 == 0 ? -14.0f : -52.0f), 1);
+    };
+    addVoice (900);
+    detector.tick();
+    auto before = test::snapshotOn (detector, Palette::background);
+
+    for (const int frames : { 4, 6, 7, 12, 30 })
+    {
+        SCOPED_TRACE (frames);
+        addVoice (frames);
+        auto& repaints = watchRepaints (detector);
+        detector.tick();
+        const int whole = repaints.whole;
+        const auto areas = repaints.areas;
+        detector.setCachedComponentImage (nullptr);
+        const auto after = test::snapshotOn (detector, Palette::background);
+        ASSERT_EQ (whole, 0) << "only the curve moved";
+
+        juce::RectangleList<int> covered;
+        juce::int64 askedArea = 0;
+        for (const auto& area : areas)
+        {
+            covered.add (area);
+            askedArea += (juce::int64) area.getWidth() * area.getHeight();
+        }
+        int changed = 0, outside = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                {
+                    ++changed;
+                    outside += covered.containsPoint ({ x, y }) ? 0 : 1;
+                }
+        EXPECT_GT (changed, 0);
+        EXPECT_EQ (outside, 0) << "changed pixels that no repaint covers";
+        EXPECT_LT (askedArea, 1096 * 84 / 2) << "the peaks reach high in a few stretches only";
+        EXPECT_LE (areas.size(), 20u) << "the window sends each area on its own";
+        before = after;
     }
 }
 
