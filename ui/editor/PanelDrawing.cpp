@@ -70,13 +70,6 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
 
 namespace
 {
-// Close to halfway JUCE's own float arithmetic decides, and two images meant to lie on the
-// same pixels could land a pixel apart.
-bool nearHalfway (float v)
-{
-    return std::abs (v - std::floor (v) - 0.5f) < 0.05f;
-}
-
 // The image a window renderer paints into, where the canvas's picture can be written into it
 // straight: a clip of whole pixels, and the picture on whole pixels, drawn as the canvas draws it.
 struct PictureInTarget
@@ -189,7 +182,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     // JUCE's renderer puts an image drawn on a translation alone on the nearest whole pixel.
     const auto nearestPixel = [] (juce::Point<float> p, juce::Point<int>& pixel)
     {
-        if (nearHalfway (p.x) || nearHalfway (p.y))
+        if (isNearHalfwayBetweenPixels (p.x) || isNearHalfwayBetweenPixels (p.y))
             return false;
         pixel = { (int) std::floor (p.x + 0.5f), (int) std::floor (p.y + 0.5f) };
         return true;

@@ -88,6 +88,11 @@ juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::P
     return juce::AffineTransform::scale (scale).translated (offset.x - (float) corner.x, offset.y - (float) corner.y);
 }
 
+bool isNearHalfwayBetweenPixels (float v) noexcept
+{
+    return std::abs (v - std::floor (v) - 0.5f) < 0.05f;
+}
+
 void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
 {
     // JUCE would build an edge table of the image's area, cut the clip out of it and walk it

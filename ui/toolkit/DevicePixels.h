@@ -25,6 +25,11 @@ private:
     juce::Point<float> perWindowUnit;
 };
 
+/** Whether a coordinate in device pixels lies close to halfway between two pixels' edges:
+    there JUCE's renderer, rounding an image's place to the nearest pixel, decides by its own
+    float arithmetic, and the same place reached another way could land a pixel apart. */
+bool isNearHalfwayBetweenPixels (float v) noexcept;
+
 /** Where the component's origin falls inside a pixel of the window it is painted in, at
     the given pixel scale: under a scale of the window that is not whole, the origin need
     not lie on a pixel's edge. An image drawn at this offset and placed on whole pixels

@@ -1,5 +1,6 @@
 #include "ui/toolkit/WindowRenderer.h"
 
+#include "ui/toolkit/DevicePixels.h"
 #include "ui/toolkit/OpaqueImage.h"
 
 #include <cmath>
@@ -48,10 +49,9 @@ bool findTargetPixel (const WindowRenderer& renderer, const juce::AffineTransfor
     if (! (std::abs (placed.mat01) < tolerance && std::abs (placed.mat10) < tolerance
            && std::abs (placed.mat00 - 1.0f) < tolerance && std::abs (placed.mat11 - 1.0f) < tolerance))
         return false;
-    const auto nearHalfway = [] (float v) { return std::abs (v - std::floor (v) - 0.5f) < 0.05f; };
     const auto rounded = [] (float v) { return ((int) (v * 256.0f) + 128) >> 8; };
     const float x = placed.getTranslationX(), y = placed.getTranslationY();
-    if (nearHalfway (x) || nearHalfway (y))
+    if (isNearHalfwayBetweenPixels (x) || isNearHalfwayBetweenPixels (y))
         return false;
     pixel = { rounded (x), rounded (y) };
     return true;
