@@ -91,7 +91,7 @@ void DetectorPanel::findCurveAreas()
     if (points.empty())
         return;
 
-    std::vector<float>& tops = stretchTops;
+    auto& tops = stretchTops;   // kept, so that a tick allocates nothing
     tops.assign ((size_t) stretches, h);
     const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
     const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
@@ -122,12 +122,12 @@ void DetectorPanel::repaintMovedCurve()
     // Where the curve was and where it is now; nothing above both changed. Neighbouring
     // stretches go in one area down to the bottom while that adds at most a quarter to their
     // own areas: the window sends each area to the screen on its own.
-    const int stretches = (int) juce::jmin (curveTops.size(), previousCurveTops.size());
-    if (stretches != (int) curveTops.size() || stretches != (int) previousCurveTops.size())
+    if (curveTops.size() != previousCurveTops.size())   // resized since
     {
         repaint();
         return;
     }
+    const int stretches = (int) curveTops.size();
     const int h = getHeight();
     int runStart = -1, runTop = h;
     juce::int64 runOwnArea = 0;

@@ -70,28 +70,10 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
 
 namespace
 {
-// The image a window renderer paints into, where the canvas's picture can be written into it
-// straight: a clip of whole pixels, and the picture on whole pixels, drawn as the canvas draws it.
-struct PictureInTarget
+// Where the canvas draws its picture, in the component's space.
+juce::AffineTransform canvasPicturePlacement (const juce::Component& component, const Animated& animated)
 {
-    WindowRenderer* renderer = nullptr;
-    const juce::RectangleList<int>* clip = nullptr;
-    juce::Point<int> pictureAt;
-};
-
-bool findPictureInTarget (juce::Graphics& g, const juce::Component& component, const Animated& animated,
-                          PictureInTarget& found)
-{
-    auto* renderer = findWindowRenderer (g);
-    if (renderer == nullptr || ! animated.canvasPicture.isValid() || ! (animated.canvasPictureScale > 0.0f)
-        || component.getParentComponent() == nullptr)
-        return false;
-    found.renderer = renderer;
-    found.clip = renderer->getClipPixels();
-    return found.clip != nullptr
-           && findTargetPixel (*renderer, juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
-                                              .translated (-component.getPosition().toFloat()),
-                               found.pictureAt);
+    return juce::AffineTransform::scale (1.0f / animated.canvasPictureScale).translated (-component.getPosition().toFloat());
 }
 
 // The pixels of r outside hole, in at most four rectangles.
@@ -110,37 +92,24 @@ void forEachOutside (juce::Rectangle<int> r, juce::Rectangle<int> hole, Use&& us
     use (hole.withX (hole.getRight()).withRight (r.getRight()));
 }
 
-bool copyPictureUnderClip (const Animated& animated, const PictureInTarget& found, juce::Rectangle<int> except)
+// The picture (placed at found.at) under the clip, but for the pixels in except.
+bool copyPictureUnderClip (const Animated& animated, const WindowPlacement& found, juce::Rectangle<int> except)
 {
     auto target = found.renderer->getTarget();
     bool copied = true;
     for (const auto& r : *found.clip)
         forEachOutside (r, except, [&] (juce::Rectangle<int> part)
         {
-            copied = copyPicture (animated.canvasPicture, found.pictureAt, part, target) && copied;
+            copied = copyPicture (animated.canvasPicture, found.at, part, target) && copied;
         });
     return copied;
-}
-
-// As the canvas draws its picture, through JUCE's renderer.
-void drawCanvasPictureByRenderer (juce::Graphics& g, const juce::Component& component, const Animated& animated)
-{
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (animated.canvasPicture, juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
-                                                        .translated (-component.getPosition().toFloat()));
 }
 } // namespace
 
 void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated)
 {
-    if (! animated.canvasPicture.isValid() || ! (animated.canvasPictureScale > 0.0f))
-        return;
-    const auto placement = juce::AffineTransform::scale (1.0f / animated.canvasPictureScale)
-                               .translated (-component.getPosition().toFloat());
-    if (! drawStraightIntoWindow (g, animated.canvasPicture, placement))
-        drawCanvasPictureByRenderer (g, component, animated);
+    if (animated.canvasPicture.isValid() && animated.canvasPictureScale > 0.0f)
+        drawOnWholePixels (g, animated.canvasPicture, canvasPicturePlacement (component, animated));
 }
 
 bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
@@ -156,21 +125,21 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     // Straight into the image the window paints into, where the clip is whole pixels: each
     // pixel is written once, where through scratch it is written twice and JUCE cuts its clip
     // out of every line of the copy.
-    PictureInTarget found;
+    WindowPlacement found;
     juce::Point<int> at;
-    if (usable && findPictureInTarget (g, component, animated, found)
+    if (usable && placeInWindow (g, canvasPicturePlacement (component, animated), found)
         && findTargetPixel (*found.renderer, juce::AffineTransform::translation (layerAt).scaled (1.0f / scale), at))
     {
         const auto layerPixels = layer.getBounds() + at;
         auto target = found.renderer->getTarget();
         if ((! animated.paintsCanvasPicture || copyPictureUnderClip (animated, found, layerPixels))
-            && blendOverPictureInto (picture, at - found.pictureAt, layer, at, *found.clip, target))
+            && blendOverPictureInto (picture, at - found.at, layer, at, *found.clip, target))
             return true;
     }
 
     // Whatever follows draws over the picture, which must then be there.
     if (animated.paintsCanvasPicture)
-        drawCanvasPictureByRenderer (g, component, animated);
+        drawCanvasPicture (g, component, animated);
     if (! usable)
         return false;
 

@@ -95,9 +95,13 @@ bool isNearHalfwayBetweenPixels (float v) noexcept
 
 void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale)
 {
+    drawOnWholePixels (g, image, juce::AffineTransform::translation (at).scaled (1.0f / scale));
+}
+
+void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
+{
     // JUCE would build an edge table of the image's area, cut the clip out of it and walk it
     // line by line; the same pixels go straight into a window's image.
-    const auto placement = juce::AffineTransform::translation (at).scaled (1.0f / scale);
     if (drawStraightIntoWindow (g, image, placement))
         return;
 

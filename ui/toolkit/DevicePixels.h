@@ -63,4 +63,7 @@ juce::AffineTransform drawingInto (juce::Point<int> corner, float scale, juce::P
     are copied, not resampled. An image drawn through drawingInto (corner, scale, offset) goes
     at corner - offset. */
 void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, juce::Point<float> at, float scale);
+
+/** The same for an image drawn with placement, a translation alone in device pixels. */
+void drawOnWholePixels (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement);
 } // namespace temolan

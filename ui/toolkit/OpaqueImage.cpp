@@ -196,12 +196,7 @@ bool drawOverOpaque (const juce::Image& image, juce::Point<int> at, const juce::
         return true;
     if (! target.isValid() || ! target.getBounds().contains (bounds))
         return false;
-    {
-        const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (target, juce::Image::BitmapData::readOnly);
-        if (! isOpaqueLayout (from) || ! isOpaqueLayout (to))
-            return false;
-    }
+    // Layouts other than the window's fail on the first area, before anything is written.
     for (const auto& r : targetPixels)
         if (! copyPicture (image, at, r.getIntersection (bounds), target))
             return false;

@@ -57,14 +57,19 @@ bool findTargetPixel (const WindowRenderer& renderer, const juce::AffineTransfor
     return true;
 }
 
+bool placeInWindow (juce::Graphics& g, const juce::AffineTransform& t, WindowPlacement& placement)
+{
+    placement.renderer = findWindowRenderer (g);
+    placement.clip = placement.renderer != nullptr ? placement.renderer->getClipPixels() : nullptr;
+    return placement.clip != nullptr && findTargetPixel (*placement.renderer, t, placement.at);
+}
+
 bool drawStraightIntoWindow (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t)
 {
-    auto* renderer = findWindowRenderer (g);
-    const juce::RectangleList<int>* clip = renderer != nullptr ? renderer->getClipPixels() : nullptr;
-    juce::Point<int> at;
-    if (clip == nullptr || ! findTargetPixel (*renderer, t, at))
+    WindowPlacement placement;
+    if (! placeInWindow (g, t, placement))
         return false;
-    auto target = renderer->getTarget();
-    return drawOverOpaque (image, at, *clip, target);
+    auto target = placement.renderer->getTarget();
+    return drawOverOpaque (image, placement.at, *placement.clip, target);
 }
 } // namespace temolan

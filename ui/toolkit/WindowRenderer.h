@@ -37,6 +37,19 @@ WindowRenderer* findWindowRenderer (juce::Graphics& g);
     arithmetic done in another order could put it on the other). */
 bool findTargetPixel (const WindowRenderer& renderer, const juce::AffineTransform& t, juce::Point<int>& pixel);
 
+/** Where g paints straight into a WindowRenderer's image: the renderer, its clip of whole
+    pixels and the pixel an image drawn with t lands on (findTargetPixel). */
+struct WindowPlacement
+{
+    WindowRenderer* renderer = nullptr;
+    const juce::RectangleList<int>* clip = nullptr;
+    juce::Point<int> at;
+};
+
+/** False where g paints through no WindowRenderer, its clip has soft edges, or an image drawn
+    with t would not land on whole pixels. */
+bool placeInWindow (juce::Graphics& g, const juce::AffineTransform& t, WindowPlacement& placement);
+
 /** Draws an image at full opacity with t, as drawImageTransformed at low resampling quality
     draws it, straight into a WindowRenderer's image under its clip: an image of
     makeOpaqueImage copied, an ARGB image blended. Draws nothing, and returns false, where g
