@@ -252,6 +252,12 @@ TEST_F (SaveDialogTest, PresetMenuOpensUnderTheButtonAndDropsALateChoice)
     window.addAndMakeVisible (*bar);
     window.addToDesktop (0);
     window.setVisible (true);
+    // JUCE closes a menu of a process that is not in front when its timer first looks, 50 ms
+    // after it opens: on a loaded machine that came before the test looked at the menu.
+    window.toFront (true);
+    for (int i = 0; i < 100 && ! juce::Process::isForegroundProcess(); ++i)
+        pump (10);
+    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "the test window is in front";
 
     ASSERT_TRUE (presets().loadPreset (5));
     click (HeaderBarTestAccess (*bar).presetButton);
