@@ -307,9 +307,8 @@ void RibbonPanel::drawTag (juce::Graphics& g, TagLook& look, juce::Rectangle<flo
 
     const auto& image = findTagImage (look, phaseX, phaseY, scale);
     const int pad = tagImagePad (scale);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) (left - pad) - offset.x, (float) (top - pad) - offset.y)
-                                       .scaled (1.0f / scale));
+    drawOnWholePixels (g, image, juce::AffineTransform::translation ((float) (left - pad) - offset.x, (float) (top - pad) - offset.y)
+                                     .scaled (1.0f / scale));
 }
 
 void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
@@ -323,8 +322,6 @@ void RibbonPanel::paintTags (juce::Graphics& g, const Geometry& geo)
 
     juce::Graphics::ScopedSaveState saved (g);
     const auto offset = useImages ? pixelOffsetInWindow (*this, scale) : juce::Point<float>();
-    if (useImages)
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     for (const auto& event : events.getEvents())
     {

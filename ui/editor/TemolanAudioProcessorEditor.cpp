@@ -11,6 +11,9 @@
 #include "update/InstallerSigner.h"
 #include "update/UpdateSettings.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace temolan
 {
 namespace
@@ -175,6 +178,7 @@ void TemolanAudioProcessorEditor::buildInterface()
 
     cards[0] = std::make_unique<ModuleCard> ("deess", "De-ess", Palette::amber, 640, true);
     cards[1] = std::make_unique<ModuleCard> ("advanced", "Advanced", Palette::accent, 494, false);
+    std::fill (std::begin (cardSummaryValues), std::end (cardSummaryValues), std::numeric_limits<double>::quiet_NaN());
     for (auto& card : cards)
     {
         card->onPaintCard = [this] (juce::Graphics& g, ModuleCard& c, bool dragging) { paintModuleCard (g, c, dragging); };

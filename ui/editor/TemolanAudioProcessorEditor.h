@@ -223,6 +223,7 @@ private:
     void layoutInterface();
     void fitRibbonCaption();
     void updateStatusLine (bool bypassOn);
+    void updateCardSummaries();
 
     struct ScreenRoom
     {
@@ -290,6 +291,8 @@ private:
     std::unique_ptr<UpdateOverlay> updateOverlay;
     std::unique_ptr<ModuleRack> moduleRack;
     std::unique_ptr<ModuleCard> cards[2];
+    // The values the cards' summaries show; NaN until a summary is written to a new card.
+    double cardSummaryValues[2] {};
 
     // Each card's glass and frame as last drawn, in pixels of the screen: the glass resamples
     // the blurred background under it, which a repaint then copies instead of doing again.

@@ -5,6 +5,9 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
+#include <iterator>
+#include <utility>
+
 namespace temolan
 {
 namespace
@@ -120,9 +123,23 @@ bool TemolanAudioProcessorEditor::refresh()
 
     updateStatusLine (bypassOn);
 
-    cards[0]->setSummary (formatRange (rawValue (pRange)));
-    cards[1]->setSummary (formatRatio (rawValue (pRatio)));
+    updateCardSummaries();
     return true;
+}
+
+void TemolanAudioProcessorEditor::updateCardSummaries()
+{
+    // Formatting a number through a stream cost more than the rest of a tick's own work, and
+    // the texts change only with their values.
+    const std::pair<ParameterIndex, juce::String (*) (double)> summaries[] = { { pRange, formatRange }, { pRatio, formatRatio } };
+    for (size_t i = 0; i < std::size (summaries); ++i)
+    {
+        const double value = rawValue (summaries[i].first);
+        if (value == cardSummaryValues[i])
+            continue;
+        cardSummaryValues[i] = value;
+        cards[i]->setSummary (summaries[i].second (value));
+    }
 }
 
 TemolanAudioProcessorEditor::StatusLine TemolanAudioProcessorEditor::statusFor (bool engineEnabled, bool bypassOn,

@@ -92,6 +92,17 @@ TEST (EditorRefresh, CardSummariesShowRangeAndRatio)
     rig.tick();
     EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 0)).summary, "12.0 dB");
     EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 1)).summary, "4.0 : 1");
+
+    // A new language rebuilds the cards with empty summaries while the values stay.
+    setCurrentLanguage ("ru");
+    rig.tick();
+    setCurrentLanguage ("en");
+    EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 0)).summary, "12.0 dB");
+    EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 1)).summary, "4.0 : 1");
+
+    rig.setParameter ("ratio", 2.5f);
+    rig.tick();
+    EXPECT_EQ (ModuleCardTestAccess (EditorTestAccess::card (*rig.editor, 1)).summary, "2.5 : 1");
 }
 
 TEST (EditorRefresh, PullsTheFifosIntoTheAnalysisObjects)
