@@ -734,12 +734,13 @@ void SourceBar::repaintWhatMoved()
         repaint (recordingBadgeBounds());
 
     shown = now;
+    shownMessage = message;
 }
 
 bool SourceBar::overviewIsAtRest() const
 {
     return quietTicks > quietTicksBeforeRest && processor.getInputSource() == liveInput
-           && ! offlineRenderer.isThreadRunning() && message.isEmpty()
+           && ! offlineRenderer.isThreadRunning() && message == shownMessage
            && (recorder == nullptr || ! recorder->isRecording());
 }
 

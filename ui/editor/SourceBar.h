@@ -107,7 +107,8 @@ private:
     int messageTicks = 0;
     int blinkCount = 0;
     int statusCountdown = 0;
-    int quietTicks = 0;
+    // The strip starts as silence, so it starts at rest: nothing scrolls until a sound comes.
+    int quietTicks = quietTicksBeforeRest + 1;
     bool lastPlaying = false;
     bool micOn = true;
     bool hasInputs = true;
@@ -190,6 +191,9 @@ private:
         juce::int64 positionSeconds = 0, lengthSeconds = 0;
     };
     ShownOverview shown;
+    // The notice the overview was last repainted with: a notice standing over a strip at rest
+    // changes nothing on screen from one tick to the next.
+    juce::String shownMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceBar)
 };

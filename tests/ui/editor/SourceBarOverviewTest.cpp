@@ -209,6 +209,8 @@ TEST_F (SourceBarOverviewTest, APlayingTickRepaintsOnlyWhatMovedAndTheScreenStay
     wholeOverviewOnNextTick ("a notice");
     parts().message.clear();
     bar->setInputSource (0);
+    const auto voice = makeSine (200.0, rate, 1470, 0.5f);
+    scope.push (voice.data(), (int) voice.size());
     wholeOverviewOnNextTick ("the live strip");
     window.setCachedComponentImage (nullptr);
 }

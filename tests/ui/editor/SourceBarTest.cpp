@@ -268,6 +268,19 @@ TEST_F (SourceBarTest, LiveSilenceStopsTheOverviewRepaintsAfter241QuietTicks)
     bar->setInputSource (0);
     parts().message.clear();
 
+    // A new bar's strip holds only silence: it rests from the first tick.
+    bar->tick();
+    EXPECT_TRUE (bar->overviewIsAtRest());
+
+    // One loud tick starts the repaints, until the strip has scrolled to silence.
+    const auto loud = makeSine (1000.0, rate, 1470, 0.5f);
+    scope.push (loud.data(), (int) loud.size());
+    bar->tick();
+    EXPECT_FALSE (bar->overviewIsAtRest());
+    EXPECT_NEAR (parts().levels[(parts().levelWritePos + SourceBar::levelSlots - 1) % SourceBar::levelSlots], 0.5f, 1e-3f);
+
+    const std::vector<float> silence (4096, 0.0f);
+    scope.push (silence.data(), (int) silence.size());
     for (int tickNumber = 1; tickNumber <= 241; ++tickNumber)
     {
         bar->tick();
@@ -276,23 +289,43 @@ TEST_F (SourceBarTest, LiveSilenceStopsTheOverviewRepaintsAfter241QuietTicks)
     bar->tick();
     EXPECT_TRUE (bar->overviewIsAtRest());
 
-    // One loud tick starts the repaints again.
-    const auto loud = makeSine (1000.0, rate, 1470, 0.5f);
-    scope.push (loud.data(), (int) loud.size());
-    bar->tick();
-    EXPECT_FALSE (bar->overviewIsAtRest());
-    EXPECT_NEAR (parts().levels[(parts().levelWritePos + SourceBar::levelSlots - 1) % SourceBar::levelSlots], 0.5f, 1e-3f);
-
-    // A notice or the file input keep them going.
-    const std::vector<float> silence (4096, 0.0f);
-    scope.push (silence.data(), (int) silence.size());
-    tickTimes (300);
-    EXPECT_TRUE (bar->overviewIsAtRest());
+    // A new notice or the file input start them again.
     parts().message = "notice";
     EXPECT_FALSE (bar->overviewIsAtRest());
     parts().message.clear();
     bar->setInputSource (1);
     EXPECT_FALSE (bar->overviewIsAtRest());
+}
+
+TEST_F (SourceBarTest, ANoticeOverTheStripAtRestIsPaintedOnceAndWhenItChanges)
+{
+    // The first-start microphone hint stands for ten seconds over a silent strip: repainting
+    // it each tick changed no pixel.
+    bar->setInputSource (0);
+    bar->setVisible (true);
+    auto& spy = test::spyOnRepaints (*bar);
+    const auto overviewRepainted = [&]
+    {
+        spy.areas.clear();
+        bar->tick();
+        return spy.areas.containsRectangle (bar->getOverviewBounds());
+    };
+
+    parts().message = "first";
+    parts().messageTicks = 100;
+    EXPECT_TRUE (overviewRepainted()) << "the notice appears";
+    for (int tickNumber = 1; tickNumber <= 20; ++tickNumber)
+        ASSERT_FALSE (overviewRepainted()) << tickNumber;
+
+    parts().message = "second";
+    EXPECT_TRUE (overviewRepainted()) << "a new notice replaces it";
+    EXPECT_FALSE (overviewRepainted());
+
+    parts().messageTicks = 1;
+    EXPECT_TRUE (overviewRepainted()) << "the notice leaves";
+    EXPECT_TRUE (parts().message.isEmpty());
+    EXPECT_FALSE (overviewRepainted());
+    bar->setCachedComponentImage (nullptr);
 }
 
 TEST_F (SourceBarTest, TheTickThatEndsANoticePaintsItAway)
