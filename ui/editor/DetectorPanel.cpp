@@ -85,36 +85,37 @@ void DetectorPanel::findCurveAreas()
     // the plot only the rows from the highest point near it down hold any of it.
     constexpr float margin = 6.0f;
     const int stretches = getWidth() / curveStretch + 1;
-    const float h = (float) getHeight();
-    curveTops.assign ((size_t) stretches, getHeight());
+    const int h = getHeight();
+    curveTops.assign ((size_t) stretches, h);
     curveAreas.clear();
     if (points.empty())
         return;
 
-    auto& tops = stretchTops;   // kept, so that a tick allocates nothing
-    tops.assign ((size_t) stretches, h);
+    // A point below the panel reaches no stretch; otherwise a stretch's top row is that of its
+    // highest point.
+    const auto reach = [this, h] (int firstStretch, int lastStretch, float y)
+    {
+        if (! (y < (float) h))
+            return;
+        const int top = (int) std::floor (y - margin);
+        for (int i = firstStretch; i <= lastStretch; ++i)
+            curveTops[(size_t) i] = juce::jmin (curveTops[(size_t) i], top);
+    };
     const double px = ((double) getWidth() - plotLeft) / (double) HistoryWindow::shownFrames;
     const double shift = (double) history.totalFrames * px - ((double) getWidth() - plotLeft);
     for (const auto& point : points)
     {
         const double x = plotLeft + (double) point.frame * px - shift;
-        const int firstStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / curveStretch));
-        const int lastStretch = juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / curveStretch));
-        for (int i = firstStretch; i <= lastStretch; ++i)
-            tops[(size_t) i] = juce::jmin (tops[(size_t) i], point.y);
+        reach (juce::jlimit (0, stretches - 1, (int) std::floor ((x - (double) margin - 4.0 * px) / curveStretch)),
+               juce::jlimit (0, stretches - 1, (int) std::floor ((x + (double) margin + 4.0 * px) / curveStretch)), point.y);
     }
     // The line from the newest point to the right edge.
     const int newest = juce::jlimit (0, stretches - 1, (int) ((plotLeft + (double) points.back().frame * px - shift) / curveStretch));
-    for (int i = newest; i < stretches; ++i)
-        tops[(size_t) i] = juce::jmin (tops[(size_t) i], points.back().y);
+    reach (newest, stretches - 1, points.back().y);
 
     for (int i = 0; i < stretches; ++i)
-        if (tops[(size_t) i] < h)
-        {
-            const int top = (int) std::floor (tops[(size_t) i] - margin);
-            curveTops[(size_t) i] = top;
-            curveAreas.add (juce::Rectangle<int> (i * curveStretch, top, curveStretch, getHeight() - top));
-        }
+        if (curveTops[(size_t) i] < h)
+            curveAreas.add (juce::Rectangle<int> (i * curveStretch, curveTops[(size_t) i], curveStretch, h - curveTops[(size_t) i]));
 }
 
 void DetectorPanel::repaintMovedCurve()
@@ -393,8 +394,7 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! keepImages || ! (scale > 0.0f))
     {
-        if (paintsCanvasPicture)
-            drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this, *this);
         paintCurveInPlace (g, thrY);
         return;
     }
@@ -406,8 +406,7 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const auto imageArea = devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset);
     if (imageArea.isEmpty())
     {
-        if (paintsCanvasPicture)
-            drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this, *this);
         return;
     }
 
@@ -526,8 +525,7 @@ void DetectorPanel::paint (juce::Graphics& g)
     if (points.empty())
     {
         keptCurve.totalFrames = -1;
-        if (paintsCanvasPicture)
-            drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this, *this);
     }
     else
         paintCurve (g, thrY);

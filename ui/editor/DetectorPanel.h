@@ -117,7 +117,6 @@ private:
     // The stretches of the plot the kept curve reaches into, from the top row it reaches in
     // each (the panel's height where it reaches none), as of the points and at the last tick.
     static constexpr int curveStretch = 24;
-    std::vector<float> stretchTops;
     std::vector<int> curveTops, previousCurveTops;
     juce::RectangleList<int> curveAreas;
 

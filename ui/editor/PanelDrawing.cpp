@@ -108,7 +108,7 @@ bool copyPictureUnderClip (const Animated& animated, const WindowPlacement& foun
 
 void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated)
 {
-    if (animated.canvasPicture.isValid() && animated.canvasPictureScale > 0.0f)
+    if (animated.paintsCanvasPicture && animated.canvasPicture.isValid() && animated.canvasPictureScale > 0.0f)
         drawOnWholePixels (g, animated.canvasPicture, canvasPicturePlacement (component, animated));
 }
 
@@ -138,8 +138,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     }
 
     // Whatever follows draws over the picture, which must then be there.
-    if (animated.paintsCanvasPicture)
-        drawCanvasPicture (g, component, animated);
+    drawCanvasPicture (g, component, animated);
     if (! usable)
         return false;
 

@@ -39,8 +39,9 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
                                  const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
                                  const juce::RectangleList<int>* areas = nullptr);
 
-/** Draws the canvas's picture under the clip, as the canvas draws it: for a component that
-    paints the canvas's picture (paintsCanvasPicture) and draws no layer over it. */
+/** Draws the canvas's picture under the clip, as the canvas draws it, where the component
+    paints the canvas's picture (paintsCanvasPicture); else nothing. For a paint that draws no
+    layer over the picture. */
 void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated);
 
 /** A fully rounded pill with an optional 1 px outline (skipped when its alpha is zero) and

@@ -430,8 +430,7 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
 
     if (! (scale > 0.0f) || width <= 0 || height <= 0)
     {
-        if (paintsCanvasPicture)
-            drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this, *this);
         return;
     }
 
@@ -552,8 +551,7 @@ void RibbonPanel::paint (juce::Graphics& g)
     if (n == 0 || quiet)
     {
         strip.totalFrames = -1;
-        if (paintsCanvasPicture)
-            drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this, *this);
         drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
         return;
     }

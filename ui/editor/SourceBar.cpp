@@ -690,6 +690,7 @@ void SourceBar::repaintWhatMoved()
     now.hasFile = filePlayer->hasFile();
     now.narrow = processor.getInputSource() != liveInput && ! offlineRenderer.isThreadRunning() && message.isEmpty();
     now.recording = recorder != nullptr && recorder->isRecording();
+    now.message = message;
 
     double position = 0.0, length = 0.0;
     if (now.hasFile)
@@ -734,13 +735,12 @@ void SourceBar::repaintWhatMoved()
         repaint (recordingBadgeBounds());
 
     shown = now;
-    shownMessage = message;
 }
 
 bool SourceBar::overviewIsAtRest() const
 {
     return quietTicks > quietTicksBeforeRest && processor.getInputSource() == liveInput
-           && ! offlineRenderer.isThreadRunning() && message == shownMessage
+           && ! offlineRenderer.isThreadRunning() && message == shown.message
            && (recorder == nullptr || ! recorder->isRecording());
 }
 

@@ -189,11 +189,10 @@ private:
         float playheadX = 0.0f, playheadReach = 0.0f;
         bool timeMayRunAhead = false;
         juce::int64 positionSeconds = 0, lengthSeconds = 0;
+        // A notice standing over a strip at rest changes nothing on screen from tick to tick.
+        juce::String message;
     };
     ShownOverview shown;
-    // The notice the overview was last repainted with: a notice standing over a strip at rest
-    // changes nothing on screen from one tick to the next.
-    juce::String shownMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceBar)
 };
