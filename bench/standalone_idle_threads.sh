@@ -21,6 +21,8 @@ fi
 
 # shellcheck source=../tests/deliverables/desktop_session.sh
 . "$(dirname "$0")/../tests/deliverables/desktop_session.sh"
+# shellcheck source=thread_figures.sh
+. "$(dirname "$0")/thread_figures.sh"
 need_tools pulseaudio pactl xdotool xwininfo bc
 make_private_home
 output="$home"
@@ -42,26 +44,5 @@ xdotool mousemove 2990 1890
 # The level strip shows the last eight seconds; then two more for everything to settle.
 sleep 12
 
-# One line per thread: id, name, utime + stime in clock ticks, context switches.
-threads()
-{
-    for task in /proc/"$app_pid"/task/*; do
-        # The name may hold blanks: the fields after it are counted from its closing bracket.
-        echo "$(basename "$task") $(tr ' ' '_' < "$task/comm") $(sed 's/.*) //' "$task/stat" | awk '{ print $12 + $13 }')" \
-             "$(awk '/^voluntary_ctxt/ { v = $2 } /^nonvoluntary_ctxt/ { n = $2 } END { print v + n }' "$task/status")"
-    done | sort
-}
-process_ticks() { sed 's/.*) //' "/proc/$app_pid/stat" | awk '{ print $12 + $13 }'; }
-
-threads > "$home/before"
-before="$(process_ticks)"
-sleep "$seconds"
-threads > "$home/after"
-after="$(process_ticks)"
-
-ticks="$(getconf CLK_TCK)"
 read -r _ _ shown_w shown_h < <(geometry_of "$window")
-echo "window ${shown_w}x${shown_h}, idle for $seconds s: $(echo "scale=2; 100 * ($after - $before) / $ticks / $seconds" | bc -l) % of one core"
-join "$home/before" "$home/after" | awk -v s="$seconds" -v t="$ticks" '
-    { cpu = 100 * ($6 - $3) / t / s; wakeups = ($7 - $4) / s
-      if (cpu > 0 || wakeups > 0) printf "  %-20s %5.2f %% of one core %8.1f wake-ups/s\n", $2, cpu, wakeups }'
+measure_threads "$app_pid" "$seconds" "window ${shown_w}x${shown_h}, idle for $seconds s"
