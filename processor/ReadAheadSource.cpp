@@ -6,12 +6,19 @@ namespace temolan
 {
 namespace
 {
-// How often the reader thread looks again when the queue is full or the file is read out. A
-// chunk plays for 43 ms at 48 kHz and 11 ms at 192 kHz, and the queue holds some sixteen of
-// them, so a full queue can wait a while; every wake-up costs the thread a scheduling round
-// trip whether it reads or not. Seeks, looping and retiring move the source to the front
+// How long the reader thread sleeps when the queue is full or the file is read out: about the
+// time one chunk plays (43 ms at 48 kHz, 11 ms at 192 kHz), so that a playing file wakes the
+// thread about once for each chunk there is room for, not several times; every wake-up costs
+// a scheduling round trip whether it reads or not. Never under 20 ms, and never over 50 ms or
+// a quarter of what the queue holds. Seeks, looping and retiring move the source to the front
 // instead of waiting this out.
-constexpr int nothingToReadWaitMs = 20;
+int waitWhenNothingToReadMs (double fileRate, int queueChunks) noexcept
+{
+    if (! (fileRate > 0.0))
+        return 20;
+    const double chunkMs = 1000.0 * ReadAheadSource::chunkSamples / fileRate;
+    return (int) juce::jmax (20.0, juce::jmin (50.0, chunkMs, chunkMs * queueChunks / 4.0));
+}
 } // namespace
 
 ReadAheadSource::ReadAheadSource (std::unique_ptr<juce::AudioFormatReader> sourceReader, int channels,
@@ -23,7 +30,8 @@ ReadAheadSource::ReadAheadSource (std::unique_ptr<juce::AudioFormatReader> sourc
       // An AbstractFifo holds one slot less than its size.
       queue (juce::jmax (2, (readAheadSamples + chunkSamples - 1) / chunkSamples) + 1),
       chunks ((size_t) queue.getTotalSize()),
-      chunkAudio ((size_t) numChannels * (size_t) queue.getTotalSize() * (size_t) chunkSamples, 0.0f)
+      chunkAudio ((size_t) numChannels * (size_t) queue.getTotalSize() * (size_t) chunkSamples, 0.0f),
+      nothingToReadWaitMs (waitWhenNothingToReadMs (reader->sampleRate, queue.getTotalSize() - 1))
 {
     thread.addTimeSliceClient (this);
 }

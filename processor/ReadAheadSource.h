@@ -82,6 +82,7 @@ private:
     // chunk while the audio thread reads another, and a juce::AudioBuffer would share its
     // "is clear" flag between the two.
     std::vector<float> chunkAudio;
+    const int nothingToReadWaitMs;
 
     float* chunkChannel (int channel, int slot) noexcept;
 
