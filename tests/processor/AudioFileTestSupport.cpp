@@ -205,18 +205,4 @@ juce::File untrustedFixture (const juce::String& name)
 {
     return juce::File (TEMOLAN_UNTRUSTED_FIXTURES).getChildFile (name);
 }
-
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 } // namespace temolan::test

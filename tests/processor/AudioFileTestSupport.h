@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/AudioFileFormats.h"
+#include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,6 @@ void finishOrAbort (const juce::String& what, Action&& action)
     done.get();
 }
 
-/** Runs the message loop until the condition holds or the time is up. */
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 /** A temporary folder and a format manager holding the product's formats. */
 struct AudioFormatsFixture : ::testing::Test
 {

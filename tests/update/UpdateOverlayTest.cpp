@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestSigning.h"
 #include "support/EditorTestSupport.h"
+#include "support/MessagePump.h"
 #include "support/TempFolder.h"
 #include "ui/editor/UpdateOverlay.h"
 #include "ui/editor/UpdateOverlayTestAccess.h"
@@ -49,16 +50,9 @@ juce::String listText (const juce::String& version, const juce::MemoryBlock& ins
 }
 
 // Runs the message loop until the condition holds or ten seconds passed.
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+bool waitFor (const std::function<bool()>& condition)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return test::pumpMessagesUntil (condition);
 }
 
 bool near (juce::Colour a, juce::Colour b)

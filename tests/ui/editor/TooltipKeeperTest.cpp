@@ -1,9 +1,9 @@
+#include "support/MessagePump.h"
 #include "support/XErrors.h"
 #include "ui/editor/TooltipKeeper.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstdlib>
 #include <string>
 
@@ -11,19 +11,6 @@ namespace temolan
 {
 namespace
 {
-// Runs the message loop until the condition holds or the time is up; true if it held.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 // The display's pointer, moved by another client as a person moves it: the window gets the
 // X server's enter, motion and leave events. (Moved from this process, the leave was lost.)
 void movePointerTo (juce::Point<int> screenPosition)
@@ -57,7 +44,7 @@ TEST (TooltipKeeper, ATipWindowStandsOnlyWhileThePointerIsOverTheOwner)
     window.setVisible (true);
     // JUCE shows tips only for the process in front.
     window.toFront (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && juce::Process::isForegroundProcess(); }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return window.isShowing() && juce::Process::isForegroundProcess(); }));
 
     TooltipKeeper keeper (window, 100);
     EXPECT_TRUE (keeper.isShown());
@@ -65,9 +52,9 @@ TEST (TooltipKeeper, ATipWindowStandsOnlyWhileThePointerIsOverTheOwner)
 
     // Over the button: a tip window on the owner, and after its delay the button's tip.
     movePointerTo (window.button.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return keeper.getWindow() != nullptr; })) << "the pointer entered";
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return keeper.getWindow() != nullptr; })) << "the pointer entered";
     EXPECT_EQ (keeper.getWindow()->getParentComponent(), &window);
-    ASSERT_TRUE (pumpUntil ([&] { return keeper.getWindow() != nullptr && keeper.getWindow()->isVisible(); }))
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return keeper.getWindow() != nullptr && keeper.getWindow()->isVisible(); }))
         << "the tip shows";
 
     // From the button to the owner's own area and back: the window stays.
@@ -77,12 +64,12 @@ TEST (TooltipKeeper, ATipWindowStandsOnlyWhileThePointerIsOverTheOwner)
     EXPECT_EQ (keeper.getWindow(), tips) << "moving between the owner's children keeps it";
 
     movePointerTo (outside);
-    EXPECT_TRUE (pumpUntil ([&] { return keeper.getWindow() == nullptr; })) << "the pointer left";
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return keeper.getWindow() == nullptr; })) << "the pointer left";
 
     // Off: entering makes none; on again over the owner: one at once.
     keeper.setShown (false);
     movePointerTo (window.button.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return window.button.isMouseOver(); }));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return window.button.isMouseOver(); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (keeper.getWindow(), nullptr);
     keeper.setShown (true);
