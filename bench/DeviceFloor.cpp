@@ -51,7 +51,7 @@ int main (int argc, char** argv)
     if (mode == "file" && argc < 3)
         return usage();
 
-    juce::ScopedJuceInitialiser_GUI juce;
+    juce::ScopedJuceInitialiser_GUI gui;
     TemolanAudioProcessor processor (true);
     // Outside the standalone shell the processor makes no file player of its own.
     processor.createStandaloneSources();
