@@ -21,7 +21,6 @@
 #include "ui/editor/SourceBar.h"
 #include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumPanel.h"
-#include "ui/editor/TooltipKeeper.h"
 #include "ui/editor/UpdateOverlay.h"
 #include "ui/editor/WindowStateWatch.h"
 #include "ui/toolkit/CanvasBackground.h"
@@ -262,7 +261,7 @@ private:
     juce::SharedResourcePointer<UiSettings> settings;
     CustomLookAndFeel lookAndFeel;
     juce::SharedResourcePointer<DefaultLook> defaultLook;
-    TooltipKeeper tooltips { *this, tooltipDelayMs };
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     OfflineRenderer offlineRenderer;
     Canvas canvas;
     juce::Component* controlParent = &canvas;
