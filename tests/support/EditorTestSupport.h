@@ -41,7 +41,7 @@ struct EditorTestAccess
     static bool presetPanelVisible (Editor& e) { return e.presetPanelVisible; }
     static bool bypassShown (Editor& e) { return e.bypassShown; }
     static int scaleRecheckCountdown (Editor& e) { return e.scaleRecheckCountdown; }
-    static juce::TooltipWindow* tooltipWindow (Editor& e) { return e.tooltipWindow.get(); }
+    static TooltipKeeper& tooltips (Editor& e) { return e.tooltips; }
     static std::vector<Animated*>& displays (Editor& e) { return e.displays; }
     static std::vector<Animated*>& bars (Editor& e) { return e.bars; }
     static void endFocusFrames (Editor& e, const juce::MouseEvent& press) { e.mouseEndsFocusFrames.mouseDown (press); }

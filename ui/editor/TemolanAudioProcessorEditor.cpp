@@ -101,7 +101,6 @@ TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor&
       parameters (processorToEdit.getParameterTree())
 {
     setLookAndFeel (&lookAndFeel);
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
     lastPaletteVersion = paletteVersion;
     lastLanguageChangeCount = languageChangeCount;

@@ -21,6 +21,7 @@
 #include "ui/editor/SourceBar.h"
 #include "ui/editor/SpectrumAnalyser.h"
 #include "ui/editor/SpectrumPanel.h"
+#include "ui/editor/TooltipKeeper.h"
 #include "ui/editor/UpdateOverlay.h"
 #include "ui/editor/WindowStateWatch.h"
 #include "ui/toolkit/CanvasBackground.h"
@@ -261,7 +262,7 @@ private:
     juce::SharedResourcePointer<UiSettings> settings;
     CustomLookAndFeel lookAndFeel;
     juce::SharedResourcePointer<DefaultLook> defaultLook;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    TooltipKeeper tooltips { *this, tooltipDelayMs };
     OfflineRenderer offlineRenderer;
     Canvas canvas;
     juce::Component* controlParent = &canvas;

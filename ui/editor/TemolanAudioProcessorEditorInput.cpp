@@ -163,7 +163,7 @@ juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
     }
     menu.addSubMenu (tr ("Interface Size"), sizes);
 
-    menu.addItem (showTooltipsItem, tr ("Show Tooltips"), true, tooltipWindow != nullptr);
+    menu.addItem (showTooltipsItem, tr ("Show Tooltips"), true, tooltips.isShown());
     menu.addItem (resetLayoutItem, tr ("Reset Module Layout"));
 
     if (isStandalone())
@@ -222,10 +222,7 @@ void TemolanAudioProcessorEditor::handleSettingsMenuResult (int result)
     {
         case showTooltipsItem:
             // Not stored: every new editor starts with tooltips on.
-            if (tooltipWindow != nullptr)
-                tooltipWindow.reset();
-            else
-                tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+            tooltips.setShown (! tooltips.isShown());
             return;
 
         case openPresetFolderItem:

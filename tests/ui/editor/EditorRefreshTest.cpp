@@ -133,7 +133,7 @@ TEST (EditorRefresh, RebuildsOnceWhenPaletteAndLanguageBothChanged)
     EditorTestAccess::rack (editor).cards[1]->setCollapsed (true);
     EditorTestAccess::rack (editor).onLayoutChanged();
     editor.togglePresetPanel();
-    auto* tooltips = EditorTestAccess::tooltipWindow (editor);
+    EditorTestAccess::tooltips (editor).setShown (false);
 
     const auto mark = [&editor] { EditorTestAccess::headerBar (editor).getProperties().set ("seen", true); };
     const auto rebuilt = [&editor] { return ! EditorTestAccess::headerBar (editor).getProperties().contains ("seen"); };
@@ -153,7 +153,7 @@ TEST (EditorRefresh, RebuildsOnceWhenPaletteAndLanguageBothChanged)
     // What survives a rebuild.
     EXPECT_EQ (EditorTestAccess::rack (editor).getLayoutString(), "deess:1,advanced:0");
     EXPECT_FALSE (EditorTestAccess::presetPanelVisible (editor));
-    EXPECT_EQ (EditorTestAccess::tooltipWindow (editor), tooltips);
+    EXPECT_FALSE (EditorTestAccess::tooltips (editor).isShown());
     EXPECT_NE (editor.findControl ("threshold"), nullptr);
     EXPECT_EQ (EditorTestAccess::displays (editor).size(), 6u);
     EXPECT_EQ (EditorTestAccess::bars (editor).size(), 3u);

@@ -165,11 +165,12 @@ TEST (SettingsMenu, EveryResult)
     editor.setSize (1296, 810);
 
     // Tooltips off and on again; nothing stored.
+    EXPECT_TRUE (Access::tooltips (editor).isShown());
     Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
-    EXPECT_EQ (Access::tooltipWindow (editor), nullptr);
+    EXPECT_FALSE (Access::tooltips (editor).isShown());
+    EXPECT_EQ (Access::tooltips (editor).getWindow(), nullptr);
     Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
-    ASSERT_NE (Access::tooltipWindow (editor), nullptr);
-    EXPECT_EQ (Access::tooltipWindow (editor)->getParentComponent(), &editor);
+    EXPECT_TRUE (Access::tooltips (editor).isShown());
 
     Access::chooseSettingsItem (editor, Editor::aboutItem);
     EXPECT_TRUE (Access::aboutOverlay (editor).isVisible());
@@ -249,7 +250,7 @@ TEST (SettingsMenu, ZeroUnknownAndHiddenIdsDoNothing)
         EXPECT_EQ (editor.getWidth(), 1296);
         EXPECT_EQ (rig.settings->getRecordFormat(), 1);
         EXPECT_EQ (getCurrentLanguage(), "en");
-        EXPECT_NE (Access::tooltipWindow (editor), nullptr);
+        EXPECT_TRUE (Access::tooltips (editor).isShown());
         EXPECT_FALSE (Access::aboutOverlay (editor).isVisible());
         EXPECT_FALSE (UpdateOverlayTestAccess (updates).checkInFlight);
         EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
