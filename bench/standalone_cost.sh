@@ -19,6 +19,8 @@ sizes="${4:-1296 2880}"
 
 # shellcheck source=../tests/deliverables/desktop_session.sh
 . "$(dirname "$0")/../tests/deliverables/desktop_session.sh"
+# shellcheck source=thread_figures.sh
+. "$(dirname "$0")/thread_figures.sh"
 need_tools Xvfb pulseaudio pactl xdotool xwininfo bc
 make_private_home
 output="$home"
@@ -53,15 +55,13 @@ cat > "$XDG_CONFIG_HOME/BRINDLEMOSSCOVE/TEMOLAN/TEMOLAN.settings" << 'EOF'
 EOF
 
 ticks="$(getconf CLK_TCK)"
-# utime + stime of the process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 # The share of one core the process used over the given seconds.
 measure_cpu()
 {
     local before after
-    before="$(cpu_ticks)"
+    before="$(process_ticks "$app_pid")"
     sleep "$1"
-    after="$(cpu_ticks)"
+    after="$(process_ticks "$app_pid")"
     echo "scale=1; 100 * ($after - $before) / $ticks / $1" | bc -l
 }
 
