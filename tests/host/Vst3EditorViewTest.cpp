@@ -9,7 +9,9 @@
 #include "support/TempFolder.h"
 #include "support/XErrors.h"
 
-#include <cstdlib>
+#include <poll.h>
+
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -18,8 +20,11 @@ namespace
 using namespace Steinberg;
 
 // The host's side of the window: Ardour's answer to resizeView is the view's onSize with the
-// size asked for, at once.
-class RecordingFrame final : public IPlugFrame
+// size asked for, at once. Like every Linux host it is also the plug-in's run loop (IRunLoop),
+// which the test turns on its own thread: the plug-in then handles its window's events on the
+// thread that calls into it. Without one, the plug-in handles them on a thread of its own while
+// the host's calls use the same X connection, and libX11 can deadlock the two over an X error.
+class RecordingFrame final : public IPlugFrame, public Linux::IRunLoop
 {
 public:
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
@@ -33,11 +38,77 @@ public:
         return view->onSize (newSize);
     }
 
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (const auto& h) { return h.handler == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        timers.push_back ({ handler, juce::jmax<uint64> (1, milliseconds), juce::Time::getMillisecondCounter() });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (const auto& t) { return t.handler == handler; }),
+                      timers.end());
+        return kResultTrue;
+    }
+
+    /** Turns the run loop and this program's own messages for ms milliseconds. */
+    void pump (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        do
+        {
+            // Handlers may be added or removed by the calls they get.
+            const auto waiting = handlers;
+            std::vector<pollfd> fds;
+            for (const auto& h : waiting)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+            if (poll (fds.data(), (nfds_t) fds.size(), 5) > 0)
+                for (size_t i = 0; i < fds.size(); ++i)
+                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
+                        waiting[i].handler->onFDIsSet (waiting[i].fd);
+
+            const auto now = juce::Time::getMillisecondCounter();
+            const auto due = timers;
+            for (const auto& t : due)
+                if (now - t.last >= t.interval && isRegistered (t))
+                {
+                    for (auto& kept : timers)
+                        if (kept.handler == t.handler)
+                            kept.last = now;
+                    t.handler->onTimer();
+                }
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        } while ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0);
+    }
+
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
         if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
         {
-            *obj = this;
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (this);
             return kResultOk;
         }
         *obj = nullptr;
@@ -46,6 +117,8 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
+    size_t handlerCount() const { return handlers.size(); }
+
     std::vector<ViewRect> taken()
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -53,13 +126,43 @@ public:
     }
 
 private:
+    struct Handler
+    {
+        Linux::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        uint64 interval;
+        juce::uint32 last;
+    };
+
+    bool isRegistered (const Handler& h) const
+    {
+        return std::any_of (handlers.begin(), handlers.end(), [&h] (const auto& other) { return other.handler == h.handler && other.fd == h.fd; });
+    }
+    bool isRegistered (const Timer& t) const
+    {
+        return std::any_of (timers.begin(), timers.end(), [&t] (const auto& other) { return other.handler == t.handler; });
+    }
+
     std::mutex mutex;
     std::vector<ViewRect> requests;
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
 };
 
-int run (const juce::String& command)
+/** Runs a command while the host's run loop turns, as a host's window goes on while the user
+    works it; returns the command's exit code. */
+int runWhilePumping (const juce::String& command, RecordingFrame& frame)
 {
-    return std::system (command.toRawUTF8());
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return -1;
+    while (process.isRunning())
+        frame.pump (10);
+    return (int) process.getExitCode();
 }
 
 ViewRect sizeOf (IPlugView& view)
@@ -98,6 +201,7 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     RecordingFrame frame;
     ASSERT_EQ (view->setFrame (&frame), kResultOk);
     ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_GT (frame.handlerCount(), 0u) << "the plug-in did not join the host's run loop";
 
     // The view goes before the host's window and its frame, also when a check stops the test.
     struct Detach
@@ -113,7 +217,7 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
         IPlugView* view;
         juce::Component& window;
     } detach { view, hostWindow };
-    juce::Thread::sleep (300);
+    frame.pump (300);
     auto size = sizeOf (*view);
     EXPECT_EQ (size.getWidth(), 1296);
     EXPECT_EQ (size.getHeight(), 810);
@@ -132,7 +236,7 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
         }
         ViewRect fitted { 0, 0, 1100, 688 };
         ASSERT_EQ (view->onSize (&fitted), kResultTrue);
-        juce::Thread::sleep (200);
+        frame.pump (200);
         size = sizeOf (*view);
         EXPECT_EQ (size.getWidth(), 1100);
         EXPECT_EQ (size.getHeight(), 688);
@@ -147,10 +251,12 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     for (const auto& d : { Drag { -180, -120, true }, Drag { 260, 160, false } })
     {
         const auto x = width - 6, y = height - 6;
-        ASSERT_EQ (run ("xdotool mousemove " + juce::String (x) + " " + juce::String (y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove "
-                        + juce::String (x + d.dx / 2) + " " + juce::String (y + d.dy / 2) + " sleep 0.2 mousemove "
-                        + juce::String (x + d.dx) + " " + juce::String (y + d.dy) + " sleep 0.3 mouseup 1"), 0);
-        juce::Thread::sleep (500);
+        ASSERT_EQ (runWhilePumping ("xdotool mousemove " + juce::String (x) + " " + juce::String (y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove "
+                                        + juce::String (x + d.dx / 2) + " " + juce::String (y + d.dy / 2) + " sleep 0.2 mousemove "
+                                        + juce::String (x + d.dx) + " " + juce::String (y + d.dy) + " sleep 0.3 mouseup 1",
+                                    frame),
+                   0);
+        frame.pump (500);
 
         const auto requests = frame.taken();
         ASSERT_FALSE (requests.empty()) << "the corner did not ask the host to resize";
