@@ -52,23 +52,18 @@ bool TemolanAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 bool TemolanAudioProcessorEditor::keyStateChanged (bool isKeyDown)
 {
     wakeTicks();
-    if (! recordKeyHeld)
+    // Only a release can end the press. The last auto-repeat of a held R can wait in the queue
+    // until the key is already up in the server: its press still belongs to the hold, and
+    // ending the hold there let that repeat toggle recording once more.
+    if (! recordKeyHeld || isKeyDown)
         return false;
-
-    const auto rDown = keyForCharacterDown ('R');
 
     // Where no key of the layout types a Latin R (Russian alone), or the press typed another
     // letter, the held key cannot be asked for; its release is the next release of any key.
     // Asking anyway would find it up on every auto-repeat and toggle recording each time.
-    if (! rDown.has_value() || recordKeyTypedOtherLetter)
-    {
-        if (! isKeyDown)
-            recordKeyHeld = false;
-    }
-    else if (! *rDown)
-    {
+    const auto rDown = keyForCharacterDown ('R');
+    if (! rDown.has_value() || recordKeyTypedOtherLetter || ! *rDown)
         recordKeyHeld = false;
-    }
     return false;
 }
 

@@ -177,6 +177,39 @@ TEST (EditorKeys, RepeatReleasesOfAHeldRToggleNothing)
     EXPECT_FALSE (recorder.isRecording()) << "the next press stops it";
 }
 
+TEST (EditorKeys, ALateRepeatOfALetGoRTogglesNothing)
+{
+    // The last auto-repeat of a held R can wait in the queue until the key is already up in the
+    // server: its press belongs to the hold, and only the release that follows it ends the hold.
+    EditorRig rig ({ true });
+    auto& editor = *rig.editor;
+    auto& component = static_cast<juce::Component&> (editor);
+    auto& recorder = *rig.processor->getRecorder();
+    bool physicallyDown = true;
+    Access::setKeyQuery (editor, [&] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
+    const juce::KeyPress r ('r', {}, 'r');
+
+    EXPECT_TRUE (component.keyPressed (r));
+    for (int repeat = 0; repeat < 3; ++repeat)
+    {
+        editor.keyStateChanged (true);
+        EXPECT_TRUE (component.keyPressed (r));
+    }
+    ASSERT_TRUE (recorder.isRecording());
+
+    physicallyDown = false;
+    editor.keyStateChanged (true);
+    EXPECT_TRUE (component.keyPressed (r));
+    EXPECT_TRUE (recorder.isRecording()) << "the late repeat stopped the take";
+    editor.keyStateChanged (false);
+    EXPECT_FALSE (Access::recordKeyHeld (editor));
+
+    physicallyDown = true;
+    editor.keyStateChanged (true);
+    EXPECT_TRUE (component.keyPressed (r));
+    EXPECT_FALSE (recorder.isRecording()) << "the next press stops it";
+}
+
 TEST (EditorKeys, TheWindowKeysFollowTheTopLevelWindow)
 {
     ignoreXErrors();
