@@ -147,67 +147,70 @@ TEST (EditorKeys, OneRecordingTogglePerPhysicalPress)
     }
 }
 
+/** A standalone editor and an R key on a Latin layout, which the test holds down and lets go. */
+struct RKey
+{
+    RKey()
+    {
+        Access::setKeyQuery (*rig.editor, [this] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
+    }
+
+    bool press() { return static_cast<juce::Component&> (*rig.editor).keyPressed (juce::KeyPress ('r', {}, 'r')); }
+    void stateChanged (bool isKeyDown) { rig.editor->keyStateChanged (isKeyDown); }
+    bool recording() const { return rig.processor->getRecorder()->isRecording(); }
+    bool held() { return Access::recordKeyHeld (*rig.editor); }
+
+    EditorRig rig { { true } };
+    bool physicallyDown = true;
+};
+
 TEST (EditorKeys, RepeatReleasesOfAHeldRToggleNothing)
 {
     // X's auto-repeat without detectable repeat: before every repeated press comes a release,
     // while the key itself stays down. Only letting go of the key ends the press.
-    EditorRig rig ({ true });
-    auto& editor = *rig.editor;
-    auto& component = static_cast<juce::Component&> (editor);
-    auto& recorder = *rig.processor->getRecorder();
-    bool physicallyDown = true;
-    Access::setKeyQuery (editor, [&] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
-    const juce::KeyPress r ('r', {}, 'r');
-
-    EXPECT_TRUE (component.keyPressed (r));
-    EXPECT_TRUE (recorder.isRecording());
+    RKey key;
+    EXPECT_TRUE (key.press());
+    EXPECT_TRUE (key.recording());
     for (int repeat = 0; repeat < 75; ++repeat)   // three seconds at 25 repeats a second
     {
-        editor.keyStateChanged (false);
-        editor.keyStateChanged (true);
-        EXPECT_TRUE (component.keyPressed (r));
-        ASSERT_TRUE (recorder.isRecording()) << "repeat " << repeat;
+        key.stateChanged (false);
+        key.stateChanged (true);
+        EXPECT_TRUE (key.press());
+        ASSERT_TRUE (key.recording()) << "repeat " << repeat;
     }
 
-    physicallyDown = false;
-    editor.keyStateChanged (false);
-    EXPECT_FALSE (Access::recordKeyHeld (editor));
-    physicallyDown = true;
-    EXPECT_TRUE (component.keyPressed (r));
-    EXPECT_FALSE (recorder.isRecording()) << "the next press stops it";
+    key.physicallyDown = false;
+    key.stateChanged (false);
+    EXPECT_FALSE (key.held());
+    key.physicallyDown = true;
+    EXPECT_TRUE (key.press());
+    EXPECT_FALSE (key.recording()) << "the next press stops it";
 }
 
 TEST (EditorKeys, ALateRepeatOfALetGoRTogglesNothing)
 {
     // The last auto-repeat of a held R can wait in the queue until the key is already up in the
     // server: its press belongs to the hold, and only the release that follows it ends the hold.
-    EditorRig rig ({ true });
-    auto& editor = *rig.editor;
-    auto& component = static_cast<juce::Component&> (editor);
-    auto& recorder = *rig.processor->getRecorder();
-    bool physicallyDown = true;
-    Access::setKeyQuery (editor, [&] (juce::juce_wchar) { return std::optional<bool> (physicallyDown); });
-    const juce::KeyPress r ('r', {}, 'r');
-
-    EXPECT_TRUE (component.keyPressed (r));
+    RKey key;
+    EXPECT_TRUE (key.press());
     for (int repeat = 0; repeat < 3; ++repeat)
     {
-        editor.keyStateChanged (true);
-        EXPECT_TRUE (component.keyPressed (r));
+        key.stateChanged (true);
+        EXPECT_TRUE (key.press());
     }
-    ASSERT_TRUE (recorder.isRecording());
+    ASSERT_TRUE (key.recording());
 
-    physicallyDown = false;
-    editor.keyStateChanged (true);
-    EXPECT_TRUE (component.keyPressed (r));
-    EXPECT_TRUE (recorder.isRecording()) << "the late repeat stopped the take";
-    editor.keyStateChanged (false);
-    EXPECT_FALSE (Access::recordKeyHeld (editor));
+    key.physicallyDown = false;
+    key.stateChanged (true);
+    EXPECT_TRUE (key.press());
+    EXPECT_TRUE (key.recording()) << "the late repeat stopped the take";
+    key.stateChanged (false);
+    EXPECT_FALSE (key.held());
 
-    physicallyDown = true;
-    editor.keyStateChanged (true);
-    EXPECT_TRUE (component.keyPressed (r));
-    EXPECT_FALSE (recorder.isRecording()) << "the next press stops it";
+    key.physicallyDown = true;
+    key.stateChanged (true);
+    EXPECT_TRUE (key.press());
+    EXPECT_FALSE (key.recording()) << "the next press stops it";
 }
 
 TEST (EditorKeys, TheWindowKeysFollowTheTopLevelWindow)
