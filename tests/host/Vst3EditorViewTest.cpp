@@ -12,7 +12,7 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,10 +31,7 @@ public:
     {
         if (view == nullptr || newSize == nullptr)
             return kInvalidArgument;
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            requests.push_back (*newSize);
-        }
+        requests.push_back (*newSize);
         return view->onSize (newSize);
     }
 
@@ -53,22 +50,12 @@ public:
         return kResultTrue;
     }
 
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        if (handler == nullptr)
-            return kInvalidArgument;
-        timers.push_back ({ handler, juce::jmax<uint64> (1, milliseconds), juce::Time::getMillisecondCounter() });
-        return kResultTrue;
-    }
+    // JUCE's plug-in turns its timers through its message queue's file descriptor.
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kNotImplemented; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kNotImplemented; }
 
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (const auto& t) { return t.handler == handler; }),
-                      timers.end());
-        return kResultTrue;
-    }
-
-    /** Turns the run loop and this program's own messages for ms milliseconds. */
+    /** Turns the run loop and this program's own messages for ms milliseconds. Everything the
+        plug-in does for its window, resizeView too, then runs on the test's thread. */
     void pump (int ms)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -83,17 +70,6 @@ public:
                 for (size_t i = 0; i < fds.size(); ++i)
                     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
                         waiting[i].handler->onFDIsSet (waiting[i].fd);
-
-            const auto now = juce::Time::getMillisecondCounter();
-            const auto due = timers;
-            for (const auto& t : due)
-                if (now - t.last >= t.interval && isRegistered (t))
-                {
-                    for (auto& kept : timers)
-                        if (kept.handler == t.handler)
-                            kept.last = now;
-                    t.handler->onTimer();
-                }
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         } while ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0);
@@ -119,11 +95,7 @@ public:
 
     size_t handlerCount() const { return handlers.size(); }
 
-    std::vector<ViewRect> taken()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (requests, {});
-    }
+    std::vector<ViewRect> taken() { return std::exchange (requests, {}); }
 
 private:
     struct Handler
@@ -131,26 +103,14 @@ private:
         Linux::IEventHandler* handler;
         int fd;
     };
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        uint64 interval;
-        juce::uint32 last;
-    };
 
     bool isRegistered (const Handler& h) const
     {
         return std::any_of (handlers.begin(), handlers.end(), [&h] (const auto& other) { return other.handler == h.handler && other.fd == h.fd; });
     }
-    bool isRegistered (const Timer& t) const
-    {
-        return std::any_of (timers.begin(), timers.end(), [&t] (const auto& other) { return other.handler == t.handler; });
-    }
 
-    std::mutex mutex;
     std::vector<ViewRect> requests;
     std::vector<Handler> handlers;
-    std::vector<Timer> timers;
 };
 
 /** Runs a command while the host's run loop turns, as a host's window goes on while the user

@@ -61,8 +61,7 @@ bool TemolanAudioProcessorEditor::keyStateChanged (bool isKeyDown)
     // Where no key of the layout types a Latin R (Russian alone), or the press typed another
     // letter, the held key cannot be asked for; its release is the next release of any key.
     // Asking anyway would find it up on every auto-repeat and toggle recording each time.
-    const auto rDown = keyForCharacterDown ('R');
-    if (! rDown.has_value() || recordKeyTypedOtherLetter || ! *rDown)
+    if (recordKeyTypedOtherLetter || ! keyForCharacterDown ('R').value_or (false))
         recordKeyHeld = false;
     return false;
 }
