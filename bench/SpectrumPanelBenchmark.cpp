@@ -1,9 +1,13 @@
-// The spectrum panel's work per new analysis (both curves rebuilt) and one paint of the
-// panel with a voice on it, at the widest well (plug-in, preset column hidden).
+// The spectrum panel's work per new analysis (both curves rebuilt), the analyser's work for
+// one tick of sound, and one paint of the panel with a voice on it, at the widest well
+// (plug-in, preset column hidden).
 
 #include "support/EditorTestSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,30 @@ void SpectrumCurveRebuild (benchmark::State& state)
     }
 }
 BENCHMARK (SpectrumCurveRebuild)->Unit (benchmark::kMicrosecond);
+
+void SpectrumAnalysis (benchmark::State& state)
+{
+    // One tick's worth of noise at 48 kHz on both sides (1600 pairs): three analyses.
+    auto input = std::make_unique<temolan::SpectrumAnalyser::SampleFifo>();
+    auto output = std::make_unique<temolan::SpectrumAnalyser::SampleFifo>();
+    auto analyser = std::make_unique<temolan::SpectrumAnalyser>();
+    juce::Random random (7);
+    std::vector<float> in (1600), out (1600);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        in[i] = random.nextFloat() - 0.5f;
+        out[i] = 0.5f * in[i];
+    }
+
+    for (auto _ : state)
+    {
+        input->push (in.data(), (int) in.size());
+        output->push (out.data(), (int) out.size());
+        benchmark::DoNotOptimize (analyser->pull (*input, *output, 48000.0));
+    }
+    state.counters["analyses"] = benchmark::Counter ((double) analyser->frameCount, benchmark::Counter::kIsRate);
+}
+BENCHMARK (SpectrumAnalysis)->Unit (benchmark::kMicrosecond);
 
 void SpectrumPanelPaint (benchmark::State& state)
 {

@@ -14,6 +14,8 @@ constexpr float silentSample = 1.0e-7f;
 
 SpectrumAnalyser::SpectrumAnalyser()
 {
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window, (size_t) fftSize,
+                                                              juce::dsp::WindowingFunction<float>::hann, false);
     std::fill (&spectraDb[0][0], &spectraDb[0][0] + 2 * numBins, floorDb);
 }
 
@@ -75,32 +77,69 @@ int SpectrumAnalyser::quietTail (const float* samples, int n) noexcept
     return tail;
 }
 
+bool SpectrumAnalyser::takeLevel (float& shownDb, float power, float maxFall) const noexcept
+{
+    // The Hann window sums to 1024, so a full-scale sine at a bin centre has a magnitude of
+    // 512 and reads 0 dB. 10 log10 (p) as 10 log10 (2) log2 (p): glibc's log2f is the
+    // faster of the two.
+    constexpr float fullScalePower = 512.0f * 512.0f;
+    constexpr float decibelsPerOctaveOfPower = 3.0102999566f;
+    const float p = power * (1.0f / fullScalePower);
+    float level = p > 0.0f ? std::max (decibelsPerOctaveOfPower * std::log2 (p), floorDb) : floorDb;
+    if (! (level >= shownDb))
+        level = std::max (level, shownDb - maxFall);
+    shownDb = level;
+    return level == floorDb;
+}
+
 void SpectrumAnalyser::analyse()
 {
     ++frameCount;
     const float maxFall = fallPerAnalysisAtRate / (float) sampleRate;
+
+    bool finite = true;
+    for (int k = 0; k < fftSize; ++k)
+    {
+        const int i = (ringPos + k) & (fftSize - 1);
+        const float a = rings[0][i], b = rings[1][i];
+        finite = finite && std::isfinite (a) && std::isfinite (b);
+        packed[k] = { a * window[k], b * window[k] };
+    }
+    if (! finite)
+    {
+        analyseSidesApart (maxFall);
+        return;
+    }
+
+    // Two real signals in one complex transform Z: the input's spectrum is
+    // (Z[k] + conj Z[N - k]) / 2, the output's (Z[k] - conj Z[N - k]) / 2i. Half the work
+    // of a transform for each side, which is what JUCE's real transform costs.
+    fft.perform (packed, spectrum, false);
+
+    bool onFloor = true;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto z = spectrum[k];
+        const auto mirror = std::conj (spectrum[(fftSize - k) & (fftSize - 1)]);
+        onFloor = takeLevel (spectraDb[0][k], std::norm (z + mirror) * 0.25f, maxFall) && onFloor;
+        onFloor = takeLevel (spectraDb[1][k], std::norm (z - mirror) * 0.25f, maxFall) && onFloor;
+    }
+    spectraOnFloor = onFloor;
+}
+
+void SpectrumAnalyser::analyseSidesApart (float maxFall)
+{
     bool onFloor = true;
 
     for (int c = 0; c < 2; ++c)
     {
         for (int k = 0; k < fftSize; ++k)
-            fftBuffer[k] = rings[c][(ringPos + k) & (fftSize - 1)];
+            fftBuffer[k] = rings[c][(ringPos + k) & (fftSize - 1)] * window[k];
         std::fill (fftBuffer + fftSize, fftBuffer + 2 * fftSize, 0.0f);
-
-        window.multiplyWithWindowingTable (fftBuffer, (size_t) fftSize);
         fft.performFrequencyOnlyForwardTransform (fftBuffer, true);
 
         for (int k = 0; k < numBins; ++k)
-        {
-            // The Hann window sums to 1024, so a full-scale sine at a bin centre reads 0 dB.
-            const float a = fftBuffer[k] * (1.0f / 512.0f);
-            float level = a > 0.0f ? std::max (20.0f * std::log10 (a), floorDb) : floorDb;
-            const float old = spectraDb[c][k];
-            if (! (level >= old))
-                level = std::max (level, old - maxFall);
-            spectraDb[c][k] = level;
-            onFloor = onFloor && level == floorDb;
-        }
+            onFloor = takeLevel (spectraDb[c][k], fftBuffer[k] * fftBuffer[k], maxFall) && onFloor;
     }
     spectraOnFloor = onFloor;
 }

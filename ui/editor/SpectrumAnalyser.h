@@ -37,11 +37,13 @@ public:
 
 private:
     juce::dsp::FFT fft { fftOrder };
-    juce::dsp::WindowingFunction<float> window { (size_t) fftSize,
-                                                 juce::dsp::WindowingFunction<float>::hann,
-                                                 false };
+    float window[fftSize];
     float rings[2][fftSize] {};
     float fftBuffer[2 * fftSize] {};
+    // Both sides in one complex transform: the input as the real part, the output as the
+    // imaginary part.
+    juce::dsp::Complex<float> packed[fftSize] {};
+    juce::dsp::Complex<float> spectrum[fftSize] {};
 
 public:
     // In dB per bin; index 0 the input, 1 the output. Bin k stands for k * sampleRate / 2048.
@@ -60,6 +62,12 @@ private:
     static int quietTail (const float* samples, int n) noexcept;
 
     void analyse();
+    /** Each side through a transform of its own: a sample that is not finite spoils only
+        its own side's spectrum. */
+    void analyseSidesApart (float maxFall);
+    /** Lets the new level of one bin fall at most maxFall below the old one, from its
+        power (|bin|^2, window sum 1024); true when it rests on the floor. */
+    bool takeLevel (float& shownDb, float power, float maxFall) const noexcept;
 
 public:
     int frameCount = 0;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -150,6 +153,48 @@ TEST (SpectrumAnalyser, FullScaleSineAtABinCentreReadsZeroDecibels)
             EXPECT_LT (rig.analyser->spectraDb[c][bin + 1], rig.analyser->spectraDb[c][bin] - 5.0f);
             EXPECT_LT (rig.analyser->spectraDb[c][bin - 1], rig.analyser->spectraDb[c][bin] - 5.0f);
         }
+    }
+}
+
+/** Each side's spectrum after feeding the given sides, beside that of the same side fed
+    with the other side silent: the largest difference over the bins above -100 dB. */
+float largestDifferenceFromAlone (int side, const std::vector<float>& input, const std::vector<float>& output)
+{
+    AnalyserRig both, alone;
+    const std::vector<float> silence (input.size(), 0.0f);
+    both.feed (input, output);
+    alone.feed (side == 0 ? input : silence, side == 1 ? output : silence);
+
+    float largest = 0.0f;
+    for (int k = 0; k < SpectrumAnalyser::numBins; ++k)
+        if (alone.analyser->spectraDb[side][k] > -100.0f)
+            largest = std::max (largest, std::abs (both.analyser->spectraDb[side][k] - alone.analyser->spectraDb[side][k]));
+    return largest;
+}
+
+TEST (SpectrumAnalyser, EachSideShowsOnlyItsOwnSound)
+{
+    // The two sides share one transform: what sounds on one side must not move the other.
+    const double rate = 48000.0;
+    const auto loud = test::makeSine (100 * rate / SpectrumAnalyser::fftSize, rate, 4096, 1.0f);
+    const auto quiet = test::makeSine (301.5 * rate / SpectrumAnalyser::fftSize, rate, 4096, 0.25f);
+
+    EXPECT_LT (largestDifferenceFromAlone (0, loud, quiet), 0.01f);
+    EXPECT_LT (largestDifferenceFromAlone (1, loud, quiet), 0.01f);
+    EXPECT_LT (largestDifferenceFromAlone (0, quiet, loud), 0.01f);
+    EXPECT_LT (largestDifferenceFromAlone (1, quiet, loud), 0.01f);
+}
+
+TEST (SpectrumAnalyser, ASampleThatIsNotFiniteSpoilsOnlyItsOwnSide)
+{
+    const double rate = 48000.0;
+    const auto sine = test::makeSine (200 * rate / SpectrumAnalyser::fftSize, rate, 4096, 1.0f);
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        auto spoilt = test::makeSine (50 * rate / SpectrumAnalyser::fftSize, rate, 4096, 0.5f);
+        spoilt[3000] = bad;
+        EXPECT_LT (largestDifferenceFromAlone (1, spoilt, sine), 0.01f) << bad;
+        EXPECT_LT (largestDifferenceFromAlone (0, sine, spoilt), 0.01f) << bad;
     }
 }
 
