@@ -5,8 +5,9 @@
 #   while regions wait to be painted or vblank listeners exist, once more to let go of the paint
 #   image after 3 s unused, and starts again with the next repaint request or VBlankAttachment
 #   (JUCE's only vblank listener; one added straight to the peer is called from the next
-#   repaint on). A window painted at once (performAnyPendingRepaintsNow) stops the ticks its
-#   repaint requests started;
+#   repaint on). A repaint request starts them once the message that made it is handled, if
+#   regions still wait: a window painted at once within it (performAnyPendingRepaintsNow)
+#   starts no ticks and leaves its release tick as it was;
 # - a paint waited in Xlib's buffer for the next request that flushed it, and the peer ticked
 #   once more after every paint to see its completion. A paint is now sent at once, only its
 #   last region's put asks for a completion event, and no tick waits for that event: it reaches
@@ -42,7 +43,7 @@ function(temolan_use_patched_linux_window_peer)
         if (repainter != nullptr)
         {
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
-            startVBlankTicks();
+            startVBlankTicksUnlessPaintedFirst();
         }
     }
 
@@ -52,6 +53,28 @@ function(temolan_use_patched_linux_window_peer)
     {
         if (vBlankManager.getTimerInterval() != 1000 / vBlankFrequencyHz)
             vBlankManager.startTimerHz (vBlankFrequencyHz);
+    }
+
+    // Most repaint requests come from a frame that paints them at once before it returns
+    // (performAnyPendingRepaintsNow). Starting the ticks for those and stopping them right
+    // after woke JUCE's timer thread twice a frame. The ticks start instead once the message
+    // that asked has been handled, if regions still wait then.
+    void startVBlankTicksUnlessPaintedFirst()
+    {
+        if (vBlankStartAsked || vBlankManager.getTimerInterval() == 1000 / vBlankFrequencyHz)
+            return;
+
+        vBlankStartAsked = true;
+        MessageManager::callAsync ([this]
+        {
+            // The peer may be gone by now; a new one at the same address only checks its work.
+            if (! ComponentPeer::isValidPeer (this))
+                return;
+
+            vBlankStartAsked = false;
+            if (repainter != nullptr && repainter->hasWorkForNextVBlank())
+                startVBlankTicks();
+        });
     }
 ]=]
         # What the next tick has to do for the repaint manager.
@@ -156,14 +179,20 @@ static bool shmPutAsksForCompletion = true;
         stopVBlankTicksWithoutWork();
     }
 
-    void stopVBlankTicksWithoutWork()
+    // After a tick the release tick is set for the image's last use; after a paint at once a
+    // release tick already waiting is left to come, finds the image used since, and is set
+    // again then. Set afresh after every frame, it woke the timer thread once a frame.
+    void stopVBlankTicksWithoutWork (bool afterTick = true)
     {
         if (vBlankListeners.isEmpty() && (repainter == nullptr || ! repainter->hasWorkForNextVBlank()))
         {
-            if (const auto untilRelease = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0; untilRelease > 0)
-                vBlankManager.startTimer (untilRelease);
-            else
+            const auto untilRelease = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0;
+            const auto waitsForRelease = vBlankManager.isTimerRunning() && vBlankManager.getTimerInterval() != 1000 / vBlankFrequencyHz;
+
+            if (untilRelease <= 0)
                 vBlankManager.stopTimer();
+            else if (afterTick || ! waitsForRelease)
+                vBlankManager.startTimer (untilRelease);
         }
     }
 ]=]
@@ -182,7 +211,7 @@ static bool shmPutAsksForCompletion = true;
         {
             // As a tick would: a paint whose completion waits in Xlib's queue is done first.
             repainter->dispatchDeferredRepaints();
-            stopVBlankTicksWithoutWork();
+            stopVBlankTicksWithoutWork (false);
         }
     }
 ]=]
@@ -200,6 +229,7 @@ static bool shmPutAsksForCompletion = true;
         [=[
     LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
     int vBlankFrequencyHz = 100;
+    bool vBlankStartAsked = false;
 ]=]
         # A vblank listener starts the ticks again.
         [=[

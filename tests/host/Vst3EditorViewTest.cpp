@@ -10,8 +10,10 @@
 #include "support/XErrors.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,7 +71,10 @@ public:
             if (poll (fds.data(), (nfds_t) fds.size(), 5) > 0)
                 for (size_t i = 0; i < fds.size(); ++i)
                     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
+                    {
+                        timerCalls += isTimerDescriptor (waiting[i].fd) ? 1 : 0;
                         waiting[i].handler->onFDIsSet (waiting[i].fd);
+                    }
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         } while ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0);
@@ -95,6 +100,9 @@ public:
 
     size_t handlerCount() const { return handlers.size(); }
 
+    /** Calls the loop made for the plug-in's timer descriptors (its editor's tick). */
+    int timerCalls = 0;
+
     std::vector<ViewRect> taken() { return std::exchange (requests, {}); }
 
 private:
@@ -103,6 +111,13 @@ private:
         Linux::IEventHandler* handler;
         int fd;
     };
+
+    static bool isTimerDescriptor (int fd)
+    {
+        char target[64] {};
+        const auto path = "/proc/self/fd/" + std::to_string (fd);
+        return readlink (path.c_str(), target, sizeof (target) - 1) > 0 && std::string (target).find ("timerfd") != std::string::npos;
+    }
 
     bool isRegistered (const Handler& h) const
     {
@@ -178,6 +193,8 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
         juce::Component& window;
     } detach { view, hostWindow };
     frame.pump (300);
+    // The editor ticks from a timer descriptor, which only the host's loop turns here.
+    EXPECT_GE (frame.timerCalls, 4) << "the editor did not tick in the host's run loop";
     auto size = sizeOf (*view);
     EXPECT_EQ (size.getWidth(), 1296);
     EXPECT_EQ (size.getHeight(), 810);

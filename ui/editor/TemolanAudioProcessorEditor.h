@@ -26,6 +26,7 @@
 #include "ui/editor/WindowStateWatch.h"
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
+#include "ui/toolkit/LoopTimer.h"
 #include "ui/toolkit/RotaryControl.h"
 #include "ui/toolkit/SectionHost.h"
 #include "ui/toolkit/UiSettings.h"
@@ -46,7 +47,7 @@ namespace temolan
     and the one 33 ms timer that drives them. Message thread only. */
 class TemolanAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::FileDragAndDropTarget,
-                                    private juce::Timer
+                                    private LoopTimer
 {
 public:
     explicit TemolanAudioProcessorEditor (TemolanAudioProcessor& processorToEdit);

@@ -3,11 +3,13 @@
 // tick, a repaint request or a vblank listener starts it again, the clear before painting is
 // skipped only where the component paints every pixel itself, and an opaque window's pixels
 // without alpha show what an offscreen paint gives.
+#include "support/ThreadWakeUps.h"
 #include "support/XErrors.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/toolkit/LoopTimer.h"
 #include "ui/toolkit/OpaqueImage.h"
 
 #include <dlfcn.h>
@@ -76,22 +78,7 @@ juce::Colour colourOnScreen (juce::Component& component, juce::Point<int> at)
     return colours.empty() ? juce::Colour() : colours.front();
 }
 
-/** The wake-ups (context switches) of the program's threads with the given name so far. */
-long wakeUpsOfThreads (const juce::String& name)
-{
-    long total = 0;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getChildFile ("comm").loadFileAsString().trim() != name)
-            continue;
-        juce::StringArray lines;
-        lines.addLines (task.getChildFile ("status").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith ("voluntary_ctxt_switches") || line.startsWith ("nonvoluntary_ctxt_switches"))
-                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
-    return total;
-}
+using test::wakeUpsOfThreads;
 
 /** Fills itself with one colour, or only its left half. */
 struct Picture : juce::Component
@@ -224,11 +211,11 @@ TEST (WindowPeer, AFrameCostsTheTimerAtMostOneTick)
     ASSERT_TRUE (showOnDesktop (window));
     pumpFor (300);
 
-    // The timer thread's wake-ups in a second of frames at 30 Hz, as the editor's tick makes
-    // them, with and without a repaint in each. A repaint costs the tick that paints it; a
-    // second tick, only to wait for the paint's completion on the X server, cost 30 more
-    // timer calls a second.
-    struct Frames : juce::Timer
+    // The timer thread's wake-ups in a second of frames at 30 Hz, made as the editor's tick
+    // makes them (on the message loop's own timer), with and without a repaint in each. A
+    // repaint costs the tick that paints it; a second tick, only to wait for the paint's
+    // completion on the X server, cost 30 more timer calls a second.
+    struct Frames : LoopTimer
     {
         explicit Frames (Picture& w) : window (w) {}
         void timerCallback() override
@@ -249,7 +236,7 @@ TEST (WindowPeer, AFrameCostsTheTimerAtMostOneTick)
         bool repaints = false, paintsAtOnce = false;
         int paintedAtOnce = 0;
     } frames (window);
-    frames.startTimerHz (30);
+    frames.startTimer (33);
 
     const auto wakeUpsInASecond = [&] (bool repaints)
     {
@@ -263,16 +250,17 @@ TEST (WindowPeer, AFrameCostsTheTimerAtMostOneTick)
     const auto paintsBefore = window.paints;
     const auto painting = wakeUpsInASecond (true);
     ASSERT_GE (window.paints - paintsBefore, 25);
-    // About 90 more with repaints here; 290 with the second tick.
+    // About 80 more with repaints here; 290 with the second tick.
     EXPECT_LT (painting - quiet, 190) << quiet << " wake-ups a second without repaints, " << painting << " with";
 
-    // Painted at once in the timer's call, a frame costs no tick: about as many wake-ups as
-    // without repaints. Each paint is sent to the X server at once, so the last one is done
-    // by the next frame and does not hold it back.
+    // Painted at once in the timer's call, a frame costs no tick, and its repaint requests
+    // start none: as many wake-ups as without repaints (ticks started and stopped again in
+    // each frame cost about 120 more). Each paint is sent to the X server at once, so the last
+    // one is done by the next frame and does not hold it back.
     frames.paintsAtOnce = true;
     const auto paintingAtOnce = wakeUpsInASecond (true);
     EXPECT_GE (frames.paintedAtOnce, 25);
-    EXPECT_LT (paintingAtOnce - quiet, 45) << quiet << " wake-ups a second without repaints, " << paintingAtOnce << " painting at once";
+    EXPECT_LT (paintingAtOnce - quiet, 10) << quiet << " wake-ups a second without repaints, " << paintingAtOnce << " painting at once";
 }
 
 TEST (WindowPeer, AVBlankAttachmentOnAQuietWindowIsCalled)
