@@ -16,7 +16,11 @@ struct LoopTimer::Fallback final : juce::Timer
 
 LoopTimer::LoopTimer()
 {
-    fd = timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    // Without a message manager there is no loop to take the descriptor, and it would never
+    // be read.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        fd = timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+
     if (fd >= 0)
         juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { expired(); });
     else
