@@ -75,12 +75,15 @@ TEST (LoopTimer, TicksAtItsIntervalUntilStopped)
 TEST (LoopTimer, ABusyLoopGetsOneCallNotTheMissedOnes)
 {
     CountingTimer timer;
-    timer.startTimer (10);
-    pumpFor (30);
+    timer.startTimer (50);
+    pumpFor (60);
 
-    // The message thread is busy for 200 ms: twenty periods pass, one call follows.
-    juce::Thread::sleep (200);
-    EXPECT_LE (callsWhilePumping (timer, 15), 2);
+    // The message thread is busy for 500 ms: ten periods pass, one call follows (and at
+    // most one more, when the next period ends within the 30 ms of pumping).
+    juce::Thread::sleep (500);
+    const int calls = callsWhilePumping (timer, 30);
+    EXPECT_GE (calls, 1);
+    EXPECT_LE (calls, 2);
 }
 
 TEST (LoopTimer, TicksWithoutWakingJuceTimerThread)
