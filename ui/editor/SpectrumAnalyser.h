@@ -40,8 +40,8 @@ private:
     float window[fftSize];
     float rings[2][fftSize] {};
     float fftBuffer[2 * fftSize] {};
-    // Both sides in one complex transform: the input as the real part, the output as the
-    // imaginary part.
+    // Both sides in one complex transform: the input as the real component, the output as
+    // the imaginary one.
     juce::dsp::Complex<float> packed[fftSize] {};
     juce::dsp::Complex<float> spectrum[fftSize] {};
 
