@@ -289,11 +289,7 @@ void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
     // the window's image, where an image with alpha, or of three bytes a pixel, would be
     // blended or converted pixel by pixel.
     if (background.scale == pixelScale)
-    {
-        withStaticLayers = makeOpaqueImage (background.image.getWidth(), background.image.getHeight());
-        juce::Graphics copied (withStaticLayers);
-        copied.drawImageAt (background.image, 0, 0);
-    }
+        withStaticLayers = makeOpaqueCopy (background.image);
     else
     {
         withStaticLayers = makeOpaqueImage (juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintingPrimitives.h"
+#include "ui/toolkit/RowBands.h"
 
 #include "ImageData.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 namespace temolan
 {
@@ -178,107 +178,66 @@ namespace
 
     constexpr size_t keptBackgrounds = 2;
 
-    /** An image's rows split into bands that are drawn at the same time, one thread each.
-        Each band is drawn into an image of its own (a JUCE image must not be written from
-        two threads at once) and copied into the whole image afterwards. Every band sees the
-        whole drawing in the whole image's pixels, clipped to its rows, so the picture is
-        the one a single pass draws. */
+    /** An image's rows split into bands that are drawn at the same time, one thread each,
+        each through a view of its own rows of the image. Every band sees the whole drawing in
+        the whole image's pixels, clipped to its rows, so the picture is the one a single pass
+        draws. */
     class Bands
     {
     public:
-        Bands (int width, int height)
+        /** Clears the image, band by band: a new image's memory is not cleared, and where the
+            backdrop's fill covers an edge pixel only in part, it would show through. */
+        explicit Bands (const juce::Image& image)
+            : rows (splitIntoRowBands (image.getHeight()))
         {
-            constexpr int mostBands = 4, fewestRowsABand = 96;
-            const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
-            const int count = juce::jlimit (1, mostBands, std::min (cores, height / fewestRowsABand));
-            // Bands start on rows divisible by 4, so each row of the quarter-size copy is
-            // made from the rows of one band.
-            auto topOf = [&] (int i) { return i >= count ? height : height * i / count / 4 * 4; };
-            for (int i = 0; i < count; ++i)
+            for (auto band : rows)
+                views.push_back (viewOfRows (image, band));
+            forEachInParallel (views.size(), [this] (size_t i)
             {
-                areas.push_back ({ 0, topOf (i), width, topOf (i + 1) - topOf (i) });
-                images.emplace_back (juce::Image::ARGB, width, areas.back().getHeight(), true, juce::SoftwareImageType());
-            }
+                juce::Image::BitmapData pixels (views[i], juce::Image::BitmapData::writeOnly);
+                for (int y = 0; y < pixels.height; ++y)
+                    std::memset (pixels.getLinePointer (y), 0, (size_t) pixels.width * (size_t) pixels.pixelStride);
+            });
         }
 
         /** The quarter-size copy of the whole image as makeBlurredQuarter makes it, before
-            its blur: each band scales its own rows down. */
-        juce::Image quarter (int width, int height)
+            its blur: each band scales its own rows down into the quarter's. */
+        juce::Image quarter() const
         {
-            juce::Image result (juce::Image::ARGB, std::max (width / 4, 1), std::max (height / 4, 1), true, juce::SoftwareImageType());
-            std::vector<juce::Image> parts (images.size());
-            forEachBand ([&] (size_t i)
+            const auto& whole = views.front();
+            juce::Image result (juce::Image::ARGB, std::max (whole.getWidth() / 4, 1),
+                                std::max (totalRows() / 4, 1), true, juce::SoftwareImageType());
+            std::vector<juce::Image> parts;
+            for (auto band : rows)
+                parts.push_back (viewOfRows (result, { band.getStart() / 4, std::min (band.getEnd() / 4, result.getHeight()) }));
+
+            forEachInParallel (views.size(), [&] (size_t i)
             {
-                const int top = areas[i].getY() / 4, bottom = std::min (areas[i].getBottom() / 4, result.getHeight());
-                if (bottom <= top)
+                if (! parts[i].isValid())
                     return;
-                parts[i] = juce::Image (juce::Image::ARGB, result.getWidth(), bottom - top, true, juce::SoftwareImageType());
                 juce::Graphics g (parts[i]);
                 g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-                g.drawImageTransformed (images[i], juce::AffineTransform::scale (0.25f));
+                g.drawImageTransformed (views[i], juce::AffineTransform::scale (0.25f));
             });
-            copyRows (parts, [&] (size_t i) { return areas[i].getY() / 4; }, result);
             return result;
         }
 
-        /** Calls draw for every band, on a thread of its own but the first, and returns when
-            all are done. */
-        void draw (const std::function<void (juce::Graphics&)>& drawing)
+        /** Calls drawing for every band, at once, and returns when all are done. */
+        void draw (const std::function<void (juce::Graphics&)>& drawing) const
         {
-            forEachBand ([this, &drawing] (size_t i)
+            forEachInParallel (views.size(), [this, &drawing] (size_t i)
             {
-                juce::Graphics g (images[i]);
-                g.setOrigin ({ 0, -areas[i].getY() });
+                juce::Graphics g (views[i]);
+                g.setOrigin ({ 0, -rows[i].getStart() });
                 drawing (g);
             });
         }
 
-        void copyInto (juce::Image& image) const
-        {
-            copyRows (images, [this] (size_t i) { return areas[i].getY(); }, image);
-        }
-
     private:
-        template <typename Work>
-        void forEachBand (Work&& work)
-        {
-            std::vector<std::thread> helpers;
-            std::vector<size_t> leftOver;
-            for (size_t i = 1; i < images.size(); ++i)
-            {
-                try
-                {
-                    helpers.emplace_back ([&work, i] { work (i); });
-                }
-                catch (const std::system_error&)
-                {
-                    leftOver.push_back (i);   // no thread to be had: done here
-                }
-            }
-            work (0);
-            for (auto i : leftOver)
-                work (i);
-            for (auto& helper : helpers)
-                helper.join();
-        }
+        int totalRows() const { return rows.back().getEnd(); }
 
-        template <typename TopOf>
-        static void copyRows (const std::vector<juce::Image>& parts, TopOf&& topOf, juce::Image& image)
-        {
-            juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
-            for (size_t i = 0; i < parts.size(); ++i)
-            {
-                if (! parts[i].isValid())
-                    continue;
-                const juce::Image::BitmapData part (parts[i], juce::Image::BitmapData::readOnly);
-                for (int y = 0; y < part.height; ++y)
-                    std::memcpy (target.getLinePointer (topOf (i) + y), part.getLinePointer (y),
-                                 (size_t) part.width * (size_t) part.pixelStride);
-            }
-        }
-
-        std::vector<juce::Rectangle<int>> areas;
-        std::vector<juce::Image> images;
+        std::vector<juce::Range<int>> rows;
+        std::vector<juce::Image> views;
     };
 
     juce::Image imageForScale (float scale)
@@ -288,8 +247,6 @@ namespace
                             std::max (1, juce::roundToInt (canvasHeight * scale)),
                             false, juce::SoftwareImageType());
     }
-
-    void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture);
 
     CanvasBackground drawCanvasBackground (float scale,
                                            const std::vector<BackgroundCard>& cards,
@@ -390,14 +347,10 @@ juce::Image renderBackdrop (float scale)
 juce::Image renderBackdrop (float scale, const juce::Image& picture)
 {
     auto image = imageForScale (scale);
-    Bands bands (image.getWidth(), image.getHeight());
-    bands.draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
-    bands.copyInto (image);
+    Bands (image).draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
     return image;
 }
 
-namespace
-{
 void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture)
 {
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -418,7 +371,6 @@ void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture)
     fillEllipticGlow (g, canvas, juce::Colour (0x21eea24au),
                       { 0.72f * canvasWidth, 0.18f * canvasHeight }, 900.0f, 520.0f);
 }
-} // namespace
 
 void boxBlur (juce::Image& image)
 {
@@ -536,14 +488,13 @@ CanvasBackground drawCanvasBackground (float scale,
 
     // The backdrop, then the glass source taken from it (as makeBlurredQuarter takes it),
     // then the cards and wells over it: each band keeps its rows between the two drawings.
-    Bands bands (result.image.getWidth(), result.image.getHeight());
+    const Bands bands (result.image);
     const auto picture = loadBackdropPicture();
     bands.draw ([&] (juce::Graphics& g) { drawBackdrop (g, scale, picture); });
-    result.blurred = bands.quarter (result.image.getWidth(), result.image.getHeight());
+    result.blurred = bands.quarter();
     boxBlur (result.blurred);
 
     bands.draw ([&] (juce::Graphics& g) { drawCardsAndWells (g, scale, cards, wells, result.blurred); });
-    bands.copyInto (result.image);
     return result;
 }
 

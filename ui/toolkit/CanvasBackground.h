@@ -33,6 +33,9 @@ juce::Image renderBackdrop (float scale);
 /** The same with a given picture; an invalid picture gives the flat fill with the glows. */
 juce::Image renderBackdrop (float scale, const juce::Image& picture);
 
+/** Draws that backdrop into g, whose origin is the canvas's top-left pixel. */
+void drawBackdrop (juce::Graphics& g, float scale, const juce::Image& picture);
+
 /** Three passes of a 9-tap running-sum box filter over rows then columns, in place.
     Integer arithmetic: each tap sum is divided by 9 and truncated. */
 void boxBlur (juce::Image& image);

@@ -1,5 +1,6 @@
 #include "OpaqueImage.h"
 
+#include "ui/toolkit/RowBands.h"
 #include "ui/toolkit/WindowRenderer.h"
 
 #include <cstring>
@@ -65,6 +66,42 @@ private:
 juce::Image makeOpaqueImage (int width, int height)
 {
     return juce::Image (juce::ImagePixelData::Ptr (new OpaquePixelData (width, height)));
+}
+
+juce::Image makeOpaqueCopy (const juce::Image& image)
+{
+    auto copy = makeOpaqueImage (image.getWidth(), image.getHeight());
+    if (! image.isValid())
+        return copy;
+
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    if (image.getFormat() != juce::Image::ARGB || from.pixelStride != 4)
+    {
+        juce::Graphics g (copy);
+        g.drawImageAt (image, 0, 0);
+        return copy;
+    }
+
+    // Over black, a premultiplied colour blended at full opacity is the colour itself, and
+    // the fourth byte of the opaque layout is never drawn.
+    juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+    const auto bands = splitIntoRowBands (image.getHeight());
+    forEachInParallel (bands.size(), [&] (size_t i)
+    {
+        for (int y = bands[i].getStart(); y < bands[i].getEnd(); ++y)
+        {
+            const auto* in = from.getLinePointer (y);
+            auto* out = to.getLinePointer (y);
+            for (int x = 0; x < from.width; ++x)
+            {
+                juce::uint32 pixel;
+                std::memcpy (&pixel, in + 4 * x, 4);
+                pixel &= 0x00ffffffu;   // blue, green, red kept, the alpha byte cleared (little-endian)
+                std::memcpy (out + 4 * x, &pixel, 4);
+            }
+        }
+    });
+    return copy;
 }
 
 namespace

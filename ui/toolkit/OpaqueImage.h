@@ -11,6 +11,12 @@ namespace temolan
     window costs a plain copy on every repaint. It starts black. */
 juce::Image makeOpaqueImage (int width, int height);
 
+/** An image of makeOpaqueImage holding what JUCE's renderer leaves when it draws the given
+    image (premultiplied) over a new one at full opacity. For an ARGB image of four bytes a
+    pixel that is its colour bytes as they are, copied in bands of rows at once: a large new
+    image costs most in the first write to each of its pages. */
+juce::Image makeOpaqueCopy (const juce::Image& image);
+
 /** Blends a layer (an ARGB image, premultiplied) over an opaque picture into target, in the
     given area of the layer's pixels: the picture's pixel at (x, y) + pictureOffset lies under
     the layer's pixel (x, y), and the result goes to target's (x, y). Every result is the one

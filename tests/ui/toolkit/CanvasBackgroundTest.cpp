@@ -113,6 +113,24 @@ TEST_F (CanvasBackgroundRendering, AGlowIsTheSameAsTheGradientFilledOverTheWhole
     }
 }
 
+TEST_F (CanvasBackgroundRendering, TheBackdropDrawnInBandsIsTheOneDrawnInOnePass)
+{
+    // Each band draws the glows' gradients from its own origin, which rounds a few pixels one
+    // level differently; a band out of place or a row left out differs far more.
+    const auto picture = loadBackdropPicture();
+    for (const float scale : { 0.9f, 2.0f })
+    {
+        const auto banded = renderBackdrop (scale, picture);
+        juce::Image whole (juce::Image::ARGB, banded.getWidth(), banded.getHeight(), false, juce::SoftwareImageType());
+        {
+            juce::Graphics g (whole);
+            drawBackdrop (g, scale, picture);
+        }
+        EXPECT_LE (test::largestDifference (banded, whole), 1) << "scale " << scale;
+        EXPECT_LT (test::differingPixels (banded, whole), whole.getWidth()) << "scale " << scale;
+    }
+}
+
 TEST_F (CanvasBackgroundRendering, EmptyListsGiveThePlainBackdrop)
 {
     const auto background = renderCanvasBackground (1.0f, {}, {});

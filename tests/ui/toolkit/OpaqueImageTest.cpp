@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -212,4 +213,35 @@ TEST (OpaqueImage, CopyingAPictureIntoAnImageMovesItsPixels)
     EXPECT_EQ (window.getPixelAt (10, 7), base);
     EXPECT_FALSE (copyPicture (picture, { 30, 25 }, { 35, 26, 6, 2 }, window));
     EXPECT_EQ (window.getPixelAt (36, 26), base);
+}
+
+TEST (OpaqueImage, AnOpaqueCopyHoldsWhatJucesDrawingOverBlackLeaves)
+{
+    // Several bands tall, with translucent and opaque pixels, and an image without alpha that
+    // takes JUCE's own drawing.
+    juce::Image argb (juce::Image::ARGB, 301, 733, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (argb);
+        g.setGradientFill ({ juce::Colour (0xff2080ff), 0.0f, 0.0f, juce::Colour (0x30ff8020), 301.0f, 733.0f, false });
+        g.fillRect (0, 0, 301, 600);
+        g.setColour (juce::Colour (0x7fc0ff40));
+        g.fillEllipse (20.5f, 500.25f, 250.0f, 200.0f);
+    }
+    juce::Image rgb (juce::Image::RGB, 67, 45, true, juce::SoftwareImageType());
+    juce::Graphics (rgb).fillAll (juce::Colour (0xff406080));
+
+    for (const auto& image : { argb, rgb })
+    {
+        auto drawn = makeOpaqueImage (image.getWidth(), image.getHeight());
+        juce::Graphics (drawn).drawImageAt (image, 0, 0);
+        const auto copy = makeOpaqueCopy (image);
+
+        const juce::Image::BitmapData a (drawn, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (copy, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (copy.getBounds(), image.getBounds());
+        ASSERT_EQ (b.pixelStride, 4);
+        for (int y = 0; y < a.height; ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.width * 4), 0)
+                << "row " << y << " of " << image.getWidth() << " x " << image.getHeight();
+    }
 }
