@@ -33,12 +33,7 @@ public:
     void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
                                juce::Image::BitmapData::ReadWriteMode mode) override
     {
-        const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
-        bitmap.data = pixels + offset;
-        bitmap.size = (size_t) height * (size_t) lineStride - offset;
-        bitmap.pixelFormat = pixelFormat;
-        bitmap.lineStride = lineStride;
-        bitmap.pixelStride = pixelStride;
+        pointBitmapAtRows (bitmap, pixels, x, y, height, lineStride, pixelStride, pixelFormat);
 
         if (mode != juce::Image::BitmapData::readOnly)
             sendDataChangeMessage();

@@ -48,6 +48,17 @@ void forEachInParallel (size_t count, const std::function<void (size_t)>& work)
         helper.join();
 }
 
+void pointBitmapAtRows (juce::Image::BitmapData& bitmap, juce::uint8* firstRow, int x, int y, int rows,
+                        int lineStride, int pixelStride, juce::Image::PixelFormat format)
+{
+    const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
+    bitmap.data = firstRow + offset;
+    bitmap.size = (size_t) rows * (size_t) lineStride - offset;
+    bitmap.pixelFormat = format;
+    bitmap.lineStride = lineStride;
+    bitmap.pixelStride = pixelStride;
+}
+
 namespace
 {
 class RowsPixelData : public juce::ImagePixelData
@@ -70,12 +81,7 @@ public:
     void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
                                juce::Image::BitmapData::ReadWriteMode) override
     {
-        const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
-        bitmap.data = firstRow + offset;
-        bitmap.size = (size_t) height * (size_t) lineStride - offset;
-        bitmap.pixelFormat = pixelFormat;
-        bitmap.lineStride = lineStride;
-        bitmap.pixelStride = pixelStride;
+        pointBitmapAtRows (bitmap, firstRow, x, y, height, lineStride, pixelStride, pixelFormat);
     }
 
     juce::ImagePixelData::Ptr clone() override

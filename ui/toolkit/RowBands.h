@@ -26,4 +26,9 @@ void forEachInParallel (size_t count, const std::function<void (size_t)>& work);
     may be drawn into from several threads at once, where one JUCE image must not be. The view
     keeps the other image's pixels alive; rows outside it give an invalid image. */
 juce::Image viewOfRows (const juce::Image& image, juce::Range<int> rows);
+
+/** Points a bitmap at pixel (x, y) of `rows` rows laid out from firstRow on, for an image data
+    of our own that hands JUCE its pixels in place. */
+void pointBitmapAtRows (juce::Image::BitmapData& bitmap, juce::uint8* firstRow, int x, int y, int rows,
+                        int lineStride, int pixelStride, juce::Image::PixelFormat format);
 } // namespace temolan
