@@ -1,5 +1,7 @@
 #include "ui/toolkit/Fonts.h"
 
+#include "ui/toolkit/EmbeddedTypeface.h"
+
 #include "BinaryData.h"
 
 #include <array>
@@ -95,10 +97,12 @@ enum class Weight { light, regular, semibold };
 
 juce::Typeface::Ptr embeddedTypeface (Weight weight)
 {
+    // Not JUCE's typeface from memory: on Linux the first one makes JUCE open every font file
+    // of the system, in every host process, though no font of the system ever draws here.
     static const std::array<juce::Typeface::Ptr, 3> faces {
-        juce::Typeface::createSystemTypefaceFor (BinaryData::OpenSansLight_ttf, (size_t) BinaryData::OpenSansLight_ttfSize),
-        juce::Typeface::createSystemTypefaceFor (BinaryData::OpenSansRegular_ttf, (size_t) BinaryData::OpenSansRegular_ttfSize),
-        juce::Typeface::createSystemTypefaceFor (BinaryData::OpenSansSemibold_ttf, (size_t) BinaryData::OpenSansSemibold_ttfSize),
+        makeEmbeddedTypeface (BinaryData::OpenSansLight_ttf, (size_t) BinaryData::OpenSansLight_ttfSize),
+        makeEmbeddedTypeface (BinaryData::OpenSansRegular_ttf, (size_t) BinaryData::OpenSansRegular_ttfSize),
+        makeEmbeddedTypeface (BinaryData::OpenSansSemibold_ttf, (size_t) BinaryData::OpenSansSemibold_ttfSize),
     };
 
     return faces[(size_t) weight];
