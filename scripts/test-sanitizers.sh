@@ -65,8 +65,11 @@ else
     # player's reader thread against its audio thread, the recorder and the export threads.
     # Vst3HostTests: a host's program changes from its own threads, through the built VST3.
     # ToolkitWidgetTests: the canvas background drawn in bands on several threads.
-    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests Vst3HostTests ToolkitWidgetTests)
-    declare -A filters=([Vst3HostTests]='PluginHost.*' [ToolkitWidgetTests]='CanvasBackgroundRendering.*')
+    # ToolkitTests: views of an image's rows drawn from several threads, the opaque copy made in
+    # bands, and the embedded typefaces loading glyphs from several threads.
+    targets=(AnalysisFeedTests PresetTests ClapWrapperTests UpdateTests FileIoTests Vst3HostTests ToolkitWidgetTests ToolkitTests)
+    declare -A filters=([Vst3HostTests]='PluginHost.*' [ToolkitWidgetTests]='CanvasBackgroundRendering.*'
+                        [ToolkitTests]='RowBands.*:OpaqueImage.AnOpaqueCopy*:*EmbeddedTypefaceAgainstJuce.Threads*')
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do
         program="$(find "$dir/tests" -type f -name "$t" -perm -u+x | head -n 1)"
