@@ -1,7 +1,9 @@
 #include "ModuleCardTestAccess.h"
 #include "UpdateOverlayTestAccess.h"
 #include "support/EditorTestSupport.h"
+#include "support/MessagePump.h"
 #include "support/RepaintSpy.h"
+#include "support/XPaints.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
@@ -370,8 +372,11 @@ TEST (EditorRefresh, ATickPaintsWhatItChangedBeforeItReturns)
 
     for (int frameIndex = 0; frameIndex < 3; ++frameIndex)
     {
-        // The last picture's completion comes back from the X server in the meantime.
+        // The last picture's completion comes back from the X server in the meantime: on a
+        // display busy with other programs' windows that can take longer than a frame.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::paintsAwaitingCompletion (frame) == 0; }, 2000))
+            << "frame " << frameIndex << ": the X server never took the last picture";
         rig.feedVoice (0.033);
         const int before = frame.paints;
         rig.tick();

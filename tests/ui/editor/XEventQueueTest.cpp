@@ -65,13 +65,30 @@ TEST (EditorXEvents, AnEventLeftInXlibsQueueIsHandledAfterTheNextTick)
         juce::XWindowSystemUtilities::ScopedXLock lock;
         putBack (display, &motion);
     }
-    dlclose (xlib);
     ASSERT_TRUE (bmc::platform::windowEventsAreQueued());
 
     pumpFor (60);   // the loop alone waits on the socket and does not see it
     rig.tick();
     pumpFor (60);
-    EXPECT_FALSE (bmc::platform::windowEventsAreQueued()) << "the event still waits in Xlib's queue";
+    // Only this event counts: on a busy display another may have come into the queue since,
+    // read by some call that waited for its reply, and waits for the next tick in turn.
+    using Predicate = int (*) (::Display*, XEvent*, XPointer);
+    using CheckIf = int (*) (::Display*, XEvent*, Predicate, XPointer);
+    auto checkIf = reinterpret_cast<CheckIf> (dlsym (xlib, "XCheckIfEvent"));
+    ASSERT_NE (checkIf, nullptr);
+    const Predicate isTheMotion = [] (::Display*, XEvent* e, XPointer arg)
+    {
+        const auto& m = reinterpret_cast<XEvent*> (arg)->xmotion;
+        return (int) (e->type == MotionNotify && e->xmotion.window == m.window && e->xmotion.x == m.x && e->xmotion.y == m.y);
+    };
+    XEvent left {};
+    bool stillQueued = false;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        stillQueued = checkIf (display, &left, isTheMotion, reinterpret_cast<XPointer> (&motion)) != 0;
+    }
+    dlclose (xlib);
+    EXPECT_FALSE (stillQueued) << "the event still waits in Xlib's queue";
     EXPECT_TRUE (std::find (moves.zones.begin(), moves.zones.end(), (int) frequencyZone) != moves.zones.end())
         << "the hover did not reach the band";
     panel.removeMouseListener (&moves);
