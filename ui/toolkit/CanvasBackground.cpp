@@ -187,8 +187,8 @@ namespace
     public:
         /** Clears the image, band by band: a new image's memory is not cleared, and where the
             backdrop's fill covers an edge pixel only in part, it would show through. */
-        explicit Bands (const juce::Image& image)
-            : rows (splitIntoRowBands (image.getHeight()))
+        explicit Bands (const juce::Image& imageToDraw)
+            : image (imageToDraw), rows (splitIntoRowBands (image.getHeight()))
         {
             for (auto band : rows)
                 views.push_back (viewOfRows (image, band));
@@ -204,9 +204,8 @@ namespace
             its blur: each band scales its own rows down into the quarter's. */
         juce::Image quarter() const
         {
-            const auto& whole = views.front();
-            juce::Image result (juce::Image::ARGB, std::max (whole.getWidth() / 4, 1),
-                                std::max (totalRows() / 4, 1), true, juce::SoftwareImageType());
+            juce::Image result (juce::Image::ARGB, std::max (image.getWidth() / 4, 1),
+                                std::max (image.getHeight() / 4, 1), true, juce::SoftwareImageType());
             std::vector<juce::Image> parts;
             for (auto band : rows)
                 parts.push_back (viewOfRows (result, { band.getStart() / 4, std::min (band.getEnd() / 4, result.getHeight()) }));
@@ -234,8 +233,7 @@ namespace
         }
 
     private:
-        int totalRows() const { return rows.back().getEnd(); }
-
+        const juce::Image image;
         std::vector<juce::Range<int>> rows;
         std::vector<juce::Image> views;
     };

@@ -55,30 +55,26 @@ juce::StringArray comparedTexts()
              "" };
 }
 
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
 bool sameBits (float a, float b)
 {
-    std::uint32_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
+    return bitsOf (a) == bitsOf (b);
 }
 
 // A path as its element types and every coordinate, bit for bit.
 std::vector<std::uint32_t> pathBits (const juce::Path& path)
 {
     std::vector<std::uint32_t> bits;
-    const auto add = [&bits] (float value)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &value, sizeof b);
-        bits.push_back (b);
-    };
 
     for (juce::Path::Iterator i (path); i.next();)
-    {
-        bits.push_back ((std::uint32_t) i.elementType);
-        add (i.x1); add (i.y1); add (i.x2); add (i.y2); add (i.x3); add (i.y3);
-    }
+        bits.insert (bits.end(), { (std::uint32_t) i.elementType, bitsOf (i.x1), bitsOf (i.y1), bitsOf (i.x2),
+                                   bitsOf (i.y2), bitsOf (i.x3), bitsOf (i.y3) });
 
     return bits;
 }
