@@ -23,8 +23,7 @@ esac
 scripts/install-deps.sh
 jobs="${TEMOLAN_JOBS:-$(nproc)}"
 dir="build-$kind"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+. scripts/ccache-env.sh
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" "${launcher[@]}" "${options[@]}"
 
