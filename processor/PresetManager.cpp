@@ -46,6 +46,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::Un
         numFactoryPresets = (int) presets.size();
     }
 
+    settleInterruptedSaves();
     rescanUserPresets();
     currentIndex.exchange (0);
 }

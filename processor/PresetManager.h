@@ -87,6 +87,10 @@ public:
     static bool readPresetFile (const juce::File& file, PresetEntry& entry);
     /** Reads the preset folder again into the user part of the list. */
     void rescanUserPresets();
+    /** Tidies what saves that a kill interrupted left in the preset folder: a copy of the
+        preset it was to replace, or an empty file, goes; any other is set aside under the
+        preset's file name plus ".interrupted", which no scan lists. Returns how many files. */
+    static int settleInterruptedSaves();
 
     static const juce::String userPresetExtension;
 

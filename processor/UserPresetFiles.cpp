@@ -3,11 +3,13 @@
 #include "processor/PresetManager.h"
 
 #include "platform/ProductDataFolder.h"
+#include "platform/ReplacedFiles.h"
 
 #include "processor/PresetXml.h"
 #include "platform/UntrustedXml.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace temolan
 {
@@ -24,7 +26,33 @@ juce::String presetFileNameFor (const juce::String& name)
 
     return legal + PresetManager::userPresetExtension;
 }
+
+/** The preset that a file of the temporary names that JUCE's TemporaryFile gave a save
+    ("Keep_temp1a2b3c.tmpreset") was to replace, or no file: a user's own preset may have such a
+    name too, and it is told apart by its content, which names the file itself. */
+juce::File oldTemporaryTarget (const juce::File& file)
+{
+    static const std::regex pattern (R"((.+)_temp[0-9a-f]{1,8}\.tmpreset)");
+    std::smatch match;
+    const auto name = file.getFileName().toStdString();
+
+    if (! std::regex_match (name, match, pattern))
+        return {};
+
+    const auto targetName = juce::String::fromUTF8 (match[1].str().c_str()) + PresetManager::userPresetExtension;
+    PresetEntry entry;
+
+    if (PresetManager::readPresetFile (file, entry) && presetFileNameFor (entry.name) != targetName)
+        return {};
+
+    return file.getSiblingFile (targetName);
+}
 } // namespace
+
+int PresetManager::settleInterruptedSaves()
+{
+    return bmc::platform::replacedFiles::settleLeftovers (getPresetsFolder(), userPresetExtension, oldTemporaryTarget);
+}
 
 juce::File PresetManager::getPresetsFolder()
 {
@@ -75,6 +103,10 @@ void PresetManager::rescanUserPresets()
 
         for (const auto& file : files)
         {
+            // What an interrupted save left and could not be tidied is not a preset of its own.
+            if (oldTemporaryTarget (file) != juce::File())
+                continue;
+
             PresetEntry entry;
             entry.category = "User";
 
@@ -153,8 +185,10 @@ bool PresetManager::saveUserPreset (const juce::String& requestedName)
     }
 
     const auto file = folder.getChildFile (fileName);
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
 
-    if (! xml->writeTo (file))
+    if (! bmc::platform::replacedFiles::replaceWithData (file, text.getData(), text.getDataSize()))
         return false;
 
     rescanUserPresets();

@@ -1,5 +1,6 @@
 #include "ui/toolkit/SettingsFile.h"
 
+#include "platform/ReplacedFiles.h"
 #include "platform/UntrustedXml.h"
 
 namespace temolan
@@ -42,6 +43,9 @@ juce::String SettingsFile::toValueText (const juce::XmlElement& element)
 
 void SettingsFile::load()
 {
+    // What a save that a kill interrupted left beside the file.
+    bmc::platform::replacedFiles::settleLeftoversOf (file);
+
     if (! file.exists())
         return;
 
@@ -131,7 +135,10 @@ bool SettingsFile::save()
         e->setAttribute (valueAttribute, values.getAllValues()[i]);
     }
 
-    if (! doc.writeTo (file, {}))
+    juce::MemoryOutputStream text;
+    doc.writeTo (text, {});
+
+    if (! bmc::platform::replacedFiles::replaceWithData (file, text.getData(), text.getDataSize()))
         return false;
 
     needsWriting = false;
