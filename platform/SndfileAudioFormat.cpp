@@ -50,19 +50,22 @@ sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
     if (! budget.takeCall())
         return -1;
 
-    juce::int64 target = offset;
+    juce::int64 base = 0;
 
     if (whence == SEEK_CUR)
-        target += budget.position;
+        base = budget.position;
     else if (whence == SEEK_END)
     {
-        const auto total = stream.getTotalLength();
-        if (total < 0)
+        base = stream.getTotalLength();
+        if (base < 0)
             return -1;
-        target += total;
     }
 
-    if (target < 0 || ! stream.setPosition (target))
+    // The offset comes from the file's own header (an RF64 size near 2^63): a sum past the
+    // 64-bit range is a position no file has.
+    juce::int64 target = 0;
+
+    if (__builtin_add_overflow (base, (juce::int64) offset, &target) || target < 0 || ! stream.setPosition (target))
         return -1;
 
     budget.position = stream.getPosition();
@@ -203,8 +206,68 @@ juce::StringArray extensionsOf (SndfileAudioFormat::Kind kind)
     return {};
 }
 
-// Decoded frames per call of libsndfile, whatever the caller asks for.
-constexpr int scratchFrames = 4096;
+// The frames the header of a WAV, RF64 or AIFF file says its sound holds, or -1 when it does
+// not say (no such chunk, or the sizes that writers which cannot seek back leave: all ones).
+// libsndfile counts such a file by what it holds, so only this tells a file cut short.
+juce::int64 statedFrames (juce::InputStream& stream, int bytesPerFrame)
+{
+    if (bytesPerFrame <= 0 || ! stream.setPosition (0))
+        return -1;
+
+    char header[12] = {};
+
+    if (stream.read (header, 12) != 12)
+        return -1;
+
+    const auto container = juce::String (header, 4);
+    const bool bigEndian = container == "FORM";
+
+    if (! bigEndian && container != "RIFF" && container != "RF64")
+        return -1;
+
+    const auto total = stream.getTotalLength();
+    juce::int64 rf64DataBytes = -1;
+
+    // A few chunks come before the sound in any file a program writes.
+    for (int chunk = 0; chunk < 64; ++chunk)
+    {
+        char type[4];
+
+        if (stream.read (type, 4) != 4)
+            return -1;
+
+        const auto size = (juce::int64) (juce::uint32) (bigEndian ? stream.readIntBigEndian() : stream.readInt());
+        const auto body = stream.getPosition();
+        const auto chunkType = juce::String (type, 4);
+
+        if (chunkType == "ds64" && size >= 16)
+        {
+            stream.readInt64(); // the container's size
+            rf64DataBytes = stream.readInt64();
+        }
+        else if (chunkType == "data")
+        {
+            const auto bytes = container == "RF64" && size == 0xffffffff ? rf64DataBytes : size;
+            const bool unknown = bytes < 0 || (container == "RIFF" && size == 0xffffffff);
+            return unknown ? -1 : bytes / bytesPerFrame;
+        }
+        else if (chunkType == "SSND")
+        {
+            return size == 0xffffffff || size < 8 ? -1 : (size - 8) / bytesPerFrame;
+        }
+
+        if (body + size + (size & 1) >= total || ! stream.setPosition (body + size + (size & 1)))
+            return -1;
+    }
+
+    return -1;
+}
+
+// Decoded frames per call of libsndfile, whatever the caller asks for. Always the same count:
+// libsndfile hands out nothing of a call in which a damaged MP3 fails (it asks for 512 frames
+// and gets none where 256 come), so what a file yields would otherwise depend on who reads it
+// in what blocks (the player in chunks, the export in blocks, the overview in its own).
+constexpr int scratchFrames = 1024;
 
 // A FLAC stream written without a known length (the encoder could not seek back, or it holds
 // nothing) states 0 samples, which libsndfile reports as unknown: count them once, then go
@@ -401,6 +464,14 @@ std::unique_ptr<SndfileReader> SndfileReader::open (juce::InputStream* stream)
     reader->bitsPerSample = found.bitsPerSample;
     reader->usesFloatingPointData = true;
     reader->uncompressed = found.uncompressed;
+    reader->statedLength = reader->lengthInSamples;
+
+    if (found.uncompressed && reader->links.size() == 1)
+    {
+        const auto stated = statedFrames (*stream, (int) (found.bitsPerSample / 8) * first.channels);
+        reader->statedLength = juce::jmax (reader->lengthInSamples, stated);
+    }
+
     return reader;
 }
 
@@ -450,11 +521,18 @@ int SndfileReader::decode (float* destination, int frames)
     }
 }
 
+bool SndfileReader::restart()
+{
+    current = 0;
+    return reopen (*links[0]);
+}
+
 bool SndfileReader::reopen (Handle& link)
 {
     const auto format = link.info.format;
     const auto channels = link.info.channels;
     decoderPosition = -1;
+    buffered = 0;
 
     // The file changed under the reader (replaced or rewritten): it no longer reads on.
     if (! link.open (link.region != nullptr ? *link.region : *input) || link.info.format != format
@@ -470,8 +548,10 @@ bool SndfileReader::reopen (Handle& link)
 // where it stands or from the start: slower, but bounded by the file's own length.
 bool SndfileReader::moveTo (juce::int64 position)
 {
-    if (decoderPosition == position)
+    if (decoderPosition == position || holds (position))
         return true;
+
+    buffered = 0;
 
     size_t target = 0;
     while (target + 1 < links.size() && links[target + 1]->firstFrame <= position)
@@ -505,18 +585,32 @@ bool SndfileReader::moveTo (juce::int64 position)
 
     while (decoderPosition < position)
     {
-        const int got = decode (interleaved.get(), (int) std::min<juce::int64> (position - decoderPosition, interleavedFrames));
-
-        if (got == 0)
+        if (! decodeNext())
         {
             noteShortfall (decoderPosition);
             decoderPosition = -1;
             return false;
         }
-
-        decoderPosition += got;
     }
 
+    return true;
+}
+
+bool SndfileReader::holds (juce::int64 position) const noexcept
+{
+    return buffered > 0 && position >= bufferedStart && position < bufferedStart + buffered;
+}
+
+bool SndfileReader::decodeNext()
+{
+    const int got = decode (interleaved.get(), scratchFrames);
+    buffered = juce::jmax (0, got);
+    bufferedStart = decoderPosition;
+
+    if (got <= 0)
+        return false;
+
+    decoderPosition += got;
     return true;
 }
 
@@ -540,10 +634,7 @@ bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, i
     }
 
     if (wanted > 0 && interleaved == nullptr)
-    {
         interleaved.malloc ((size_t) scratchFrames * (size_t) fileChannels);
-        interleavedFrames = scratchFrames;
-    }
 
     const bool reachedStart = wanted <= 0 || moveTo (startSampleInFile);
 
@@ -551,11 +642,18 @@ bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, i
     {
         while (done < wanted)
         {
-            const int ask = std::min (wanted - done, interleavedFrames);
-            const int got = decode (interleaved.get(), ask);
+            const auto position = startSampleInFile + done;
 
-            if (got <= 0)
-                break;
+            if (! holds (position))
+            {
+                if (decoderPosition != position || ! decodeNext())
+                    break;
+
+                continue;
+            }
+
+            const int offset = (int) (position - bufferedStart);
+            const int take = std::min (wanted - done, buffered - offset);
 
             for (int c = 0; c < numDestChannels; ++c)
             {
@@ -565,14 +663,13 @@ bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, i
                 auto* dest = reinterpret_cast<float*> (destSamples[c]) + startOffsetInDestBuffer + done;
 
                 if (c < fileChannels)
-                    for (int i = 0; i < got; ++i)
-                        dest[i] = interleaved[(size_t) i * (size_t) fileChannels + (size_t) c];
+                    for (int i = 0; i < take; ++i)
+                        dest[i] = interleaved[(size_t) (offset + i) * (size_t) fileChannels + (size_t) c];
                 else
-                    std::fill (dest, dest + got, 0.0f);
+                    std::fill (dest, dest + take, 0.0f);
             }
 
-            done += got;
-            decoderPosition += got;
+            done += take;
         }
 
         if (done < wanted)
@@ -580,6 +677,7 @@ bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, i
             // The decoder ended (or failed) before the stated length: a cut or damaged file.
             noteShortfall (startSampleInFile + done);
             decoderPosition = -1;
+            buffered = 0;
             complete = false;
         }
     }

@@ -57,8 +57,16 @@ public:
     /** The first sample the file did not deliver although its header counted it, or -1. */
     juce::int64 getShortfallPosition() const noexcept { return shortfall.load(); }
 
+    /** The length the file's header states where it holds less (a WAV, RF64 or AIFF file cut
+        short, which libsndfile counts by what it holds); otherwise the length. */
+    juce::int64 getStatedLength() const noexcept { return statedLength; }
+
     /** Whether the file's uncompressed samples are stored one fixed-size frame per sample. */
     bool isUncompressed() const noexcept { return uncompressed; }
+
+    /** Opens the file again at its start, as a new reader would stand (a seek back is not
+        always possible in a damaged file); false when it no longer opens as it did. */
+    bool restart();
 
     /** Opens the stream, or nothing (the stream is then left to the caller). */
     static std::unique_ptr<SndfileReader> open (juce::InputStream* stream);
@@ -69,6 +77,8 @@ private:
 
     void noteShortfall (juce::int64 position) noexcept;
     bool moveTo (juce::int64 position);
+    bool holds (juce::int64 position) const noexcept;
+    bool decodeNext();
     bool reopen (Handle& link);
     int decode (float* destination, int frames);
 
@@ -77,8 +87,12 @@ private:
     juce::int64 decoderPosition = 0;            // -1 when unknown (after a failed seek or read)
     std::atomic<juce::int64> shortfall { -1 };
     bool uncompressed = false;
+    juce::int64 statedLength = 0;
+    // The frames of the last decode, which the next reads take from first: the decoder stands
+    // after them.
     juce::HeapBlock<float> interleaved;
-    int interleavedFrames = 0;
+    juce::int64 bufferedStart = 0;
+    int buffered = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SndfileReader)
 };

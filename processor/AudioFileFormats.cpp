@@ -16,6 +16,12 @@ constexpr double highestSampleRate = 768000.0;
 // A length beyond this is a header lying about its file.
 constexpr juce::int64 mostSamplesPerCompressedByte = 8192;
 
+// What the reader's stream reads from the file at a time.
+constexpr int streamBufferBytes = 32768;
+
+// What is decoded when a file is opened, to see that its sound begins.
+constexpr int probeSamples = 256;
+
 struct FormatLimits
 {
     int mostChannels;
@@ -106,6 +112,27 @@ bool isPlayable (juce::AudioFormatReader& reader, const juce::File& file)
     // libsndfile counts an uncompressed file cut short by what it still holds.
     return limits.uncompressed || reader.lengthInSamples <= file.getSize() * mostSamplesPerCompressedByte;
 }
+// Whether the first samples the header promises can be decoded. A file whose sound cannot even
+// begin (frames that do not match the header, a stream that fails at once) is one decision for
+// the player, the overview and the export alike: refused when it is opened. Otherwise the
+// player would show it as an empty file that plays while the export, which reads it through,
+// says it cannot be read.
+bool soundBegins (juce::AudioFormatReader& reader)
+{
+    if (reader.lengthInSamples <= 0)
+        return true;
+
+    float samples[probeSamples];
+    float* destinations[1] = { samples };
+    const int count = (int) juce::jmin ((juce::int64) probeSamples, reader.lengthInSamples);
+
+    if (! reader.read (destinations, 1, 0, count) && findEarlyEnd (reader, 0) <= 0)
+        return false;
+
+    // The reader goes back to where a new one stands: a damaged file may not seek back.
+    auto* sndfile = dynamic_cast<SndfileReader*> (&reader);
+    return sndfile == nullptr || sndfile->restart();
+}
 } // namespace
 
 void registerAudioFileFormats (juce::AudioFormatManager& manager)
@@ -125,9 +152,17 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
     if (file.hasFileExtension ("wav;bwf;aiff;aif") && ! chunkHeadersFitTheFile (file))
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    // libsndfile reads a header a few bytes at a time: one system call each without a buffer.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto* format = manager.findFormatForFileExtension (file.getFileExtension()))
+        if (auto in = file.createInputStream())
+            reader.reset (format->createReaderFor (new juce::BufferedInputStream (in.release(), streamBufferBytes, true), true));
 
     if (reader == nullptr || ! isPlayable (*reader, file))
+        return {};
+
+    if (! soundBegins (*reader))
         return {};
 
     return reader;
@@ -144,5 +179,13 @@ juce::int64 findEarlyEnd (const juce::AudioFormatReader& reader, juce::int64 unk
     }
 
     return unknown;
+}
+
+juce::int64 statedLengthOf (const juce::AudioFormatReader& reader)
+{
+    if (auto* sndfile = dynamic_cast<const SndfileReader*> (&reader))
+        return juce::jmax (reader.lengthInSamples, sndfile->getStatedLength());
+
+    return reader.lengthInSamples;
 }
 } // namespace temolan

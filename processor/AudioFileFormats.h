@@ -24,4 +24,8 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
     damaged while it was read), as far as the reader tells after a failed read; otherwise
     `unknown`. */
 juce::int64 findEarlyEnd (const juce::AudioFormatReader& reader, juce::int64 unknown);
+
+/** The length the file's header states: more than lengthInSamples for an uncompressed file
+    cut short, whose reader counts only what the file holds. */
+juce::int64 statedLengthOf (const juce::AudioFormatReader& reader);
 } // namespace temolan

@@ -231,7 +231,7 @@ namespace temolan::test
 // 0.6 s of a mono tone whose FLAC header states 8 channels: JUCE's FLAC reader read channel
 // pointers the decoder never gave it and crashed (SIGSEGV) at the first seek, which the
 // overview's thread made the moment the file was opened. libsndfile decodes none of its frames.
-TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsSilenceThatEndsAtOnce)
+TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsRefusedByEveryReader)
 {
     const auto source = untrustedFixture ("flac-header-8-channels-frames-1.flac");
     ASSERT_TRUE (source.existsAsFile());
@@ -256,36 +256,18 @@ TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsSilenceThatE
             }
         });
 
-    finishOrAbort ("the overview", [&]
-    {
-        auto reader = createAudioFileReader (formats, source);
-        ASSERT_NE (reader, nullptr);
-        juce::AudioThumbnailCache cache (1);
-        juce::AudioThumbnail thumbnail (64, formats, cache);
-        thumbnail.setReader (reader.release(), 1);
-        for (int wait = 0; wait < 500 && ! thumbnail.isFullyLoaded(); ++wait)
-            juce::Thread::sleep (10);
-        EXPECT_TRUE (thumbnail.isFullyLoaded());
-        EXPECT_TRUE (std::isfinite (thumbnail.getApproximatePeak()));
-    });
+    // The player, the overview and the export make one decision on it: none of its sound
+    // can be decoded, so it is refused when it is opened.
+    finishOrAbort ("the overview", [&] { EXPECT_EQ (createAudioFileReader (formats, source), nullptr); });
 
     finishOrAbort ("the player", [&]
     {
         FilePlayer player;
         player.prepareToPlay (512, 48000.0);
-        ASSERT_TRUE (player.loadFile (source, nullptr));
-        player.setLooping (true);
-        player.play();
-        player.setPosition (0.3);
-        juce::AudioBuffer<float> block (2, 512);
-        for (int i = 0; i < 100; ++i)
-        {
-            player.renderNextBlock (block, 2, 512);
-            EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
-            juce::Thread::sleep (1);
-        }
-        // It learnt that the file holds nothing.
-        EXPECT_EQ (player.getLengthInSeconds(), 0.0);
+        juce::String error;
+        EXPECT_FALSE (player.loadFile (source, &error));
+        EXPECT_TRUE (error.startsWith ("\"flac-header-8-channels-frames-1.flac\" is not a supported audio file.")) << error;
+        EXPECT_FALSE (player.hasFile());
     });
 
     finishOrAbort ("the export", [&]
