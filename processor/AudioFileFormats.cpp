@@ -16,9 +16,6 @@ constexpr double highestSampleRate = 768000.0;
 // A length beyond this is a header lying about its file.
 constexpr juce::int64 mostSamplesPerCompressedByte = 8192;
 
-// What the reader's stream reads from the file at a time.
-constexpr int streamBufferBytes = 32768;
-
 // What is decoded when a file is opened, to see that its sound begins.
 constexpr int probeSamples = 256;
 
@@ -152,12 +149,7 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
     if (file.hasFileExtension ("wav;bwf;aiff;aif") && ! chunkHeadersFitTheFile (file))
         return {};
 
-    // libsndfile reads a header a few bytes at a time: one system call each without a buffer.
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    if (auto* format = manager.findFormatForFileExtension (file.getFileExtension()))
-        if (auto in = file.createInputStream())
-            reader.reset (format->createReaderFor (new juce::BufferedInputStream (in.release(), streamBufferBytes, true), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
 
     if (reader == nullptr || ! isPlayable (*reader, file))
         return {};
