@@ -7,7 +7,8 @@
 
 namespace temolan
 {
-FilePlayer::FilePlayer()
+FilePlayer::FilePlayer (int readAheadSamplesToKeep)
+    : readAhead (juce::jmax (1, readAheadSamplesToKeep))
 {
     temolan::registerAudioFileFormats (formatManager);
     readerThread.startThread (juce::Thread::Priority::normal);
@@ -52,7 +53,7 @@ bool FilePlayer::loadFile (const juce::File& file, juce::String* error)
 
     const bool hasSamples = reader->lengthInSamples > 0;
     auto newSource = std::make_unique<ReadAheadSource> (std::move (reader), juce::jmin (channels, 2),
-                                                        readAheadSamples, readerThread);
+                                                        readAhead, readerThread);
     // An empty file that loops would never end and never sound.
     newSource->setLooping (looping.load() && hasSamples);
 

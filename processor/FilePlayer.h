@@ -23,7 +23,9 @@ class FilePlayer
 public:
     static constexpr int readAheadSamples = 32768;
 
-    FilePlayer();
+    /** readAhead: how many samples the reader thread keeps decoded ahead of playback (tests
+        that open many files use less). */
+    explicit FilePlayer (int readAhead = readAheadSamples);
     ~FilePlayer();
 
     /** Loads a file, stopped at its start. On failure nothing changes (a playing file keeps
@@ -58,6 +60,7 @@ private:
     juce::File currentFile;
     std::atomic<int> fileChannels { 0 };
     std::atomic<bool> looping { true };
+    const int readAhead;
     bool prepared = false;
 
     // Replaced sources wait here until the reader thread has let go of them.

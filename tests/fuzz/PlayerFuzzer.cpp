@@ -1,9 +1,15 @@
 // Drives the file player and the export as a user does: the input is an audio file (the first
-// byte picks its extension, the last eight bytes where to seek, how long to play and the block
-// sizes), which is opened, played from four places while an audio thread pulls blocks, and
-// exported. Every call must come back, the player's figures must stay finite (its blocks may
-// carry the non-finite samples of a float file: the processor's input stage sets them to 0),
-// and one input takes at most about two seconds.
+// byte picks its extension, the last eight bytes where to seek, how long to play, where to
+// pause and the block sizes), which is opened, played from four places while an audio thread
+// pulls blocks, and exported. Every call must come back, the player's figures must stay
+// finite (its blocks may carry the non-finite samples of a float file: the processor's input
+// stage sets them to 0), and the export must say what it did.
+//
+// One input costs a few milliseconds: it waits for the audio thread's blocks (not for the
+// clock), pauses at most once (a pause waits for the audio thread to take note), the player
+// reads ahead two chunks (not the 16 a user's player keeps), and one input in four is
+// exported, for a fixed number of blocks (past them the export says "Export cancelled", as a
+// cancel by the user does).
 
 #include "FuzzHome.h"
 
@@ -21,7 +27,7 @@ using namespace temolan;
 
 namespace
 {
-constexpr double exportSecondsAtMost = 1.5;
+constexpr int exportBlocksAtMost = 8;
 constexpr int scriptBytes = 8;
 const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".opus", ".mp3" };
 
@@ -38,14 +44,17 @@ juce::File folder()
     return made;
 }
 
-// The player, and an audio thread that pulls its blocks as a device would (pausing and loading
-// wait for the audio thread to take note).
+// The player, and an audio thread that pulls its blocks as a device would: one block a
+// millisecond, or at once while an input waits for blocks.
 struct Fixture : juce::Thread
 {
-    FilePlayer player;
+    // A read-ahead of two chunks: every input loads a file, and the full one is zeroed and
+    // filled for each.
+    FilePlayer player { 2 * ReadAheadSource::chunkSamples };
     juce::AudioFormatManager formats;
     TemolanAudioProcessor exporter { false };
     std::atomic<int> blockSize { 512 };
+    juce::WaitableEvent wanted, rendered;
 
     Fixture() : juce::Thread ("fuzz audio")
     {
@@ -63,7 +72,19 @@ struct Fixture : juce::Thread
             const int n = blockSize.load();
             player.renderNextBlock (block, 2, n);
             (void) block.getMagnitude (0, n); // every sample written is read
-            juce::Thread::sleep (1);
+            rendered.signal();
+            wanted.wait (1);
+        }
+    }
+
+    // Returns once the audio thread has rendered the number of blocks after this call.
+    void awaitBlocks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            rendered.reset();
+            wanted.signal();
+            rendered.wait (1000);
         }
     }
 };
@@ -100,32 +121,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const double length = f.player.getLengthInSeconds();
         temolan::fuzz::require (std::isfinite (length) && length >= 0.0);
         f.player.setLooping ((script[0] & 1) != 0);
+        // Bits 1-3: pause after one of the four places (4 to 7: never).
+        const int pauseAfter = (script[0] >> 1) & 7;
 
         for (int place = 0; place < 4; ++place)
         {
             f.blockSize.store (1 + (script[5 + place % 3] * 2) % 512);
             f.player.setPosition (length * script[1 + place] / 255.0);
             f.player.play();
-            juce::Thread::sleep (1 + script[7] % 4);
+            f.awaitBlocks (1 + script[7] % 4);
 
             const auto position = f.player.getPositionInSeconds();
             temolan::fuzz::require (std::isfinite (position) && position >= 0.0);
             temolan::fuzz::require (std::isfinite (f.player.getLengthInSeconds()));
 
-            if ((script[0] >> (place + 1)) & 1)
+            if (place == pauseAfter)
                 f.player.pause();
         }
     }
 
-    // The export, bounded in time: past the bound it is cancelled and must say so.
+    // One input in four is exported too (the export prepares a whole processor, which costs
+    // as much as the rest of the input), bounded in blocks: past the bound it is cancelled and
+    // must say so.
+    if ((script[0] & 0x30) != 0)
+        return 0;
+
     const auto target = folder().getChildFile ("input (TEMOLAN).wav");
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + exportSecondsAtMost * 1000.0;
+    int blocks = 0;
     juce::String message;
     const bool exported = OfflineRenderer::render ({ source, target, {} }, f.exporter, f.formats, nullptr,
-                                                   [deadline] { return juce::Time::getMillisecondCounterHiRes() > deadline; },
+                                                   [&blocks] { return ++blocks > exportBlocksAtMost; },
                                                    message);
     temolan::fuzz::require (exported == message.startsWith ("Exported "));
     temolan::fuzz::require (exported || ! target.exists() || message == "Export cancelled");
+    // The player and the export make one decision on whether the file can be read.
+    temolan::fuzz::require (loaded || ! exported);
+    temolan::fuzz::require (! loaded || ! message.startsWith ("Could not read"));
     target.deleteFile();
 
     return 0;
