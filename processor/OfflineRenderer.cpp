@@ -5,8 +5,10 @@
 #include "processor/ExportTemporaries.h"
 #include "processor/TemolanAudioProcessor.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,58 @@ juce::File followLinks (const juce::File& file)
     return current;
 }
 
+// The longest file name the target's folder takes, in bytes.
+size_t longestNameIn (const juce::File& folder)
+{
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 ? (size_t) limit : (size_t) 255;
+}
+
+// The target's name without its extension, cut (at a character) so that the temporary's name
+// ("<stem>.part-<8 hex digits>.wav") fits in the folder whatever the target's length.
+juce::String temporaryStemFor (const juce::File& target)
+{
+    const auto room = longestNameIn (target.getParentDirectory()) - std::strlen (".part-00000000.wav");
+    auto stem = target.getFileNameWithoutExtension();
+
+    while (stem.getNumBytesAsUTF8() > room)
+        stem = stem.dropLastCharacters (1);
+
+    return stem.isEmpty() ? juce::String ("export") : stem;
+}
+
+// Why the target (after its links) cannot be written by the export, or nothing: only a
+// regular file is replaced, as a pipe or a device would be swapped for a file that stands in
+// its place. A link to a file that does not exist yet is written through, as a link to a file
+// is (the link is where the user keeps that file), as long as the folder it names exists; a
+// link into a missing folder, or a loop of links, leads nowhere.
+juce::String whyNotReplaceable (const juce::File& target, const juce::File& destination)
+{
+    struct stat info {};
+
+    if (::lstat (destination.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        if (errno == ENOENT && target.isSymbolicLink() && ! destination.getParentDirectory().isDirectory())
+            return "it is a link into a folder that does not exist";
+
+        return {};
+    }
+
+    if (S_ISREG (info.st_mode))
+        return {};
+    if (S_ISDIR (info.st_mode))
+        return "it is a folder";
+    if (S_ISFIFO (info.st_mode))
+        return "it is a named pipe";
+    if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        return "it is a device";
+    if (S_ISSOCK (info.st_mode))
+        return "it is a socket";
+    if (S_ISLNK (info.st_mode))
+        return "it is a link that leads nowhere";
+    return "it is not a regular file";
+}
+
 // Creates the temporary file beside the target under a name nobody else uses: a random part,
 // and a file that must not exist yet. Nothing that stood there before is ever touched.
 std::unique_ptr<CheckedFileOutputStream> createTemporaryFile (const juce::File& target,
@@ -57,11 +111,12 @@ std::unique_ptr<CheckedFileOutputStream> createTemporaryFile (const juce::File& 
                                                                juce::File& temporary)
 {
     std::random_device randomSource;
+    const auto stem = temporaryStemFor (target);
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto randomPart = juce::String::toHexString ((juce::int64) randomSource()).paddedLeft ('0', 8);
-        temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + ".part-" + randomPart + ".wav");
+        temporary = target.getSiblingFile (stem + ".part-" + randomPart + ".wav");
         auto stream = std::make_unique<CheckedFileOutputStream> (temporary, (size_t) streamBufferBytes, status);
 
         if (stream->openedOk())
@@ -94,6 +149,11 @@ struct LockHolder
     }
 };
 } // namespace
+
+bool OfflineRenderer::isNameTooLong (const juce::File& target)
+{
+    return (size_t) target.getFileName().getNumBytesAsUTF8() > longestNameIn (target.getParentDirectory());
+}
 
 OfflineRenderer::OfflineRenderer()
     : juce::Thread ("TEMOLAN export")
@@ -168,6 +228,18 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
     if (isSameFile (destination, job.source))
     {
         message = "Could not replace " + job.target.getFullPathName();
+        return false;
+    }
+
+    if (const auto why = whyNotReplaceable (job.target, destination); why.isNotEmpty())
+    {
+        message = "Could not replace " + job.target.getFullPathName() + ": " + why;
+        return false;
+    }
+
+    if (isNameTooLong (destination))
+    {
+        message = "Could not write " + destination.getFullPathName() + ": the file name is too long";
         return false;
     }
 
@@ -312,9 +384,12 @@ bool OfflineRenderer::render (const ExportJob& job, TemolanAudioProcessor& proce
         return false;
     }
 
-    if (soundLength < sourceLength)
+    // An uncompressed file cut short reads as what it holds; its header tells what it lacks.
+    const auto statedLength = temolan::statedLengthOf (*reader);
+
+    if (soundLength < sourceLength || statedLength > sourceLength)
         message = "Exported " + secondsText (soundLength, sampleRate, true) + " of "
-                + secondsText (sourceLength, sampleRate, false) + " s: the source ended early";
+                + secondsText (juce::jmax (statedLength, sourceLength), sampleRate, false) + " s: the source ended early";
     else
         message = "Exported " + job.target.getFileName();
 

@@ -43,6 +43,9 @@ public:
                         juce::AudioFormatManager& formatManager, std::atomic<float>* progress,
                         const CancelTest& shouldCancel, juce::String& message);
 
+    /** Whether the target's name is longer than its folder's file system takes. */
+    static bool isNameTooLong (const juce::File& target);
+
     /** How far the export is, 0 to 1; any thread. */
     float getProgress() const noexcept { return progress.load(); }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <regex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -344,8 +345,12 @@ TEST_F (OfflineRendererTest, CutSourcesGiveAnHonestResult)
         const auto statedLength = [&]
         {
             auto reader = createAudioFileReader (formats, source);
-            return reader != nullptr ? reader->lengthInSamples : (juce::int64) -1;
+            return reader != nullptr ? statedLengthOf (*reader) : (juce::int64) -1;
         }();
+
+        // An uncompressed file is read as what it holds; its header still states the whole.
+        if (juce::String (name).endsWith (".wav") || juce::String (name).endsWith (".aiff"))
+            EXPECT_EQ (statedLength, 48000) << name;
 
         if (held < statedLength)
             EXPECT_EQ (message, "Exported " + juce::String (std::floor (held / 4800.0) / 10.0, 1) + " of "
@@ -527,7 +532,7 @@ TEST_F (OfflineRendererTest, ATargetThatCannotBeReplacedIsNamedAndKept)
 
     juce::String message;
     EXPECT_FALSE (render ({ source, target, {} }, message));
-    EXPECT_EQ (message, "Could not replace " + target.getFullPathName());
+    EXPECT_EQ (message, "Could not replace " + target.getFullPathName() + ": it is a folder");
     EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "still here");
     // The full-size rendered file does not stay behind.
     EXPECT_EQ (partFilesIn (temp.getFolder()), 0);
@@ -684,6 +689,46 @@ OfflineRenderer::CancelTest changeSourceMidway (const juce::File& source, Change
     };
 }
 } // namespace
+
+TEST_F (OfflineRendererTest, AnRf64FileCutShortSaysSo)
+{
+    // 16-bit stereo at 48 kHz whose ds64 chunk states 1 s, holding 0.5 s of a tone.
+    constexpr int stated = 48000, held = 24000;
+    juce::MemoryOutputStream bytes;
+    bytes.write ("RF64", 4);
+    bytes.writeInt (-1);
+    bytes.write ("WAVEds64", 8);
+    bytes.writeInt (28);
+    bytes.writeInt64 (4 + 36 + 8 + 16 + 8 + stated * 4);
+    bytes.writeInt64 (stated * 4);
+    bytes.writeInt64 (stated);
+    bytes.writeInt (0);
+    bytes.write ("fmt ", 4);
+    bytes.writeInt (16);
+    bytes.writeShort (1);
+    bytes.writeShort (2);
+    bytes.writeInt (48000);
+    bytes.writeInt (48000 * 4);
+    bytes.writeShort (4);
+    bytes.writeShort (16);
+    bytes.write ("data", 4);
+    bytes.writeInt (-1);
+    for (int i = 0; i < held; ++i)
+        for (int c = 0; c < 2; ++c)
+            bytes.writeShort ((short) (8000.0 * std::sin (i * 0.05)));
+
+    const auto source = file ("cut rf64.wav");
+    ASSERT_TRUE (source.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    auto reader = createAudioFileReader (formats, source);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, held);
+    EXPECT_EQ (statedLengthOf (*reader), stated);
+
+    juce::String message;
+    ASSERT_TRUE (render ({ source, file ("rf64 out.wav"), {} }, message)) << message;
+    EXPECT_EQ (message, "Exported 0.5 of 1.0 s: the source ended early");
+    EXPECT_EQ (readAudioFile (file ("rf64 out.wav")).samples.getNumSamples(), held);
+}
 
 TEST_F (OfflineRendererTest, ASourceChangedDuringTheExportGivesAnHonestResult)
 {
@@ -844,5 +889,95 @@ TEST_F (OfflineRendererTest, AnOggFileCutInsideItsFirstAudioPageIsNotExported)
         EXPECT_FALSE (target.exists()) << name;
         EXPECT_EQ (partFilesIn (temp.getFolder()), 0) << name;
     }
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+namespace
+{
+// Every entry of a folder with what it is and holds, links as links: what an export may not
+// have changed.
+std::map<juce::String, juce::String> entriesOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto f = entry.getFile();
+        const auto path = f.getRelativePathFrom (folder);
+        struct stat info {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &info);
+        if (S_ISLNK (info.st_mode))
+            entries[path] = "link to " + f.getNativeLinkedTarget();
+        else if (S_ISREG (info.st_mode))
+            entries[path] = "file " + f.loadFileAsString().substring (0, 64);
+        else
+            entries[path] = "mode " + juce::String ((int) (info.st_mode & S_IFMT));
+    }
+    return entries;
+}
+} // namespace
+
+// Export targets of every kind: each is written, or refused with the message that names why,
+// and nothing else in the folder (or behind a link) changes.
+TEST_F (OfflineRendererTest, EveryKindOfTargetIsWrittenOrRefusedWithItsCause)
+{
+    const auto source = makeSourceFile ("s.wav", 48000.0, 4800, 2);
+    ASSERT_TRUE (file ("exports").createDirectory());
+    ASSERT_TRUE (file ("exports/kept.wav").replaceWithText ("kept"));
+    ASSERT_TRUE (file ("folder.wav").createDirectory());
+    ASSERT_TRUE (file ("folder.wav/inside").replaceWithText ("still here"));
+    ASSERT_EQ (::mkfifo (file ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    // A character device without the right to make one: a link to the null device.
+    ASSERT_EQ (::symlink ("/dev/null", file ("device.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("exports/new.wav", file ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("missing/new.wav", file ("dangling into nothing.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop b.wav", file ("loop a.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop a.wav", file ("loop b.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto longName = juce::String::repeatedString ("v", 246) + ".wav";  // 250 bytes
+    const auto tooLong = juce::String::repeatedString ("v", 252) + ".wav";   // 256 bytes
+    const auto path = [this] (const juce::String& name) { return file (name).getFullPathName(); };
+
+    struct Case
+    {
+        juce::String name;
+        bool written;
+        juce::String message;
+        juce::String writtenFile; // what holds the export when it is written
+    };
+    const Case cases[] = {
+        { longName, true, "Exported " + longName, longName },
+        { tooLong, false, "Could not write " + path (tooLong) + ": the file name is too long", {} },
+        { "pipe.wav", false, "Could not replace " + path ("pipe.wav") + ": it is a named pipe", {} },
+        { "device.wav", false, "Could not replace " + path ("device.wav") + ": it is a device", {} },
+        { "folder.wav", false, "Could not replace " + path ("folder.wav") + ": it is a folder", {} },
+        { "dangling.wav", true, "Exported dangling.wav", "exports/new.wav" },
+        { "dangling into nothing.wav", false,
+          "Could not replace " + path ("dangling into nothing.wav") + ": it is a link into a folder that does not exist", {} },
+        { "loop a.wav", false, "Could not replace " + path ("loop a.wav") + ": it is a link that leads nowhere", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto before = entriesOf (temp.getFolder());
+        juce::String message;
+        EXPECT_EQ (render ({ source, file (c.name), {} }, message), c.written) << c.name.substring (0, 40);
+        EXPECT_EQ (message, c.message);
+        EXPECT_EQ (partFilesIn (temp.getFolder()) + partFilesIn (file ("exports")), 0) << c.name.substring (0, 40);
+
+        auto after = entriesOf (temp.getFolder());
+        if (c.written)
+        {
+            EXPECT_EQ (readAudioFile (file (c.writtenFile)).samples.getNumSamples(), 4800) << c.name.substring (0, 40);
+            // Only the written file changed (a link stays the link it was).
+            before.erase (c.writtenFile);
+            after.erase (c.writtenFile);
+        }
+        EXPECT_EQ (after, before) << c.name.substring (0, 40);
+    }
+
+    EXPECT_EQ (file ("folder.wav/inside").loadFileAsString(), "still here");
+    EXPECT_EQ (file ("exports/kept.wav").loadFileAsString(), "kept");
 }
 } // namespace temolan::test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include <juce_audio_utils/juce_audio_utils.h>
 
 
@@ -22,6 +23,7 @@ struct Expected
     const char* name;
     bool playable;
     juce::int64 length; // samples the player and the export see
+    const char* exported = "Exported out.wav";
 };
 
 const Expected fixtures[] = {
@@ -29,7 +31,7 @@ const Expected fixtures[] = {
     { "aiff-4160-bits.aiff", false, 0 },
     { "aiff-rate-1GHz.aiff", false, 0 },
     // 100 bytes of an 8-bit tone under a header claiming 4 GB: the tone is what plays.
-    { "wav-claims-4GB.wav", true, 100 },
+    { "wav-claims-4GB.wav", true, 100, "Exported 0.0 of 97391.5 s: the source ended early" },
     // Found by fuzzing: an 80-byte WAV whose "cue " chunk states 3 GB, which JUCE's reader allocated.
     { "wav-cue-chunk-3GB.wav", false, 0 },
     // Found by fuzzing: a 918-byte AIFF stating 65281 comments kept JUCE's reader busy for seconds.
@@ -39,6 +41,15 @@ const Expected fixtures[] = {
     // Found by fuzzing JUCE's FLAC reader: SIGSEGV in its sample copy under a seek (8 channels
     // stated, frames of fewer). Its header states 14.6 G samples in 7840 bytes.
     { "flac-fuzzed-juce-crash.flac", false, 0 },
+    // 100 bytes of sound in an RF64 whose ds64 chunk states 2^63 - 16 bytes: libsndfile's
+    // seek past it overflowed the position (UBSan) before it failed.
+    { "rf64-huge-length.wav", true, 100, "Exported 0.0 of 209146758205323.7 s: the source ended early" },
+    // Two FLAC streams one after the other, whose seek spun; the player once showed it as an
+    // empty file that plays while the export could not read it.
+    { "flac-seek-spin-min.flac", false, 0 },
+    // Found by the player fuzzer: libsndfile gives 256 of its frames for a read of 256 and
+    // none for a read of 512, so the player and the export saw different files.
+    { "mp3-read-size-decides.mp3", false, 0 },
 };
 } // namespace
 
@@ -103,7 +114,7 @@ TEST (UntrustedAudioFiles, TheExportRefusesOrRendersWhatTheFileHolds)
                 return;
             }
 
-            EXPECT_EQ (message, "Exported out.wav");
+            EXPECT_EQ (message, f.exported);
             EXPECT_EQ (readAudioFile (target).samples.getNumSamples(), f.length) << f.name;
         });
 
@@ -279,5 +290,35 @@ TEST (UntrustedAudioFiles, AFlacFileWithFewerChannelsThanItsHeaderIsRefusedByEve
         EXPECT_EQ (message, "Could not read flac-header-8-channels-frames-1.flac");
         EXPECT_FALSE (target.exists());
     });
+}
+} // namespace temolan::test
+
+namespace temolan::test
+{
+// The sound a file yields does not depend on the blocks it is read in: the player reads in
+// chunks, the export in blocks, the overview in its own. libsndfile gives nothing of a call in
+// which a damaged MP3 fails, so reads of 256 frames got some of this one and reads of 512 none.
+TEST (UntrustedAudioFiles, EveryReadSizeSeesTheSameSound)
+{
+    for (auto name : { "mp3-read-size-decides.mp3", "flac-seek-table-offsets-mid-frame.flac", "wav-claims-4GB.wav" })
+        finishOrAbort (name, [&]
+        {
+            std::vector<juce::int64> lengths;
+            for (int blockSize : { 100, 256, 512, 2048, 5000 })
+            {
+                SndfileAudioFormat format (SndfileAudioFormat::Kind::wav);
+                std::unique_ptr<juce::AudioFormatReader> reader (
+                    format.createReaderFor (untrustedFixture (name).createInputStream().release(), true));
+                ASSERT_NE (reader, nullptr) << name;
+                juce::AudioBuffer<float> block ((int) reader->numChannels, blockSize);
+                juce::int64 position = 0;
+                while (position < reader->lengthInSamples
+                       && reader->read (&block, 0, blockSize, position, true, true))
+                    position += blockSize;
+                lengths.push_back (juce::jmin (reader->lengthInSamples, findEarlyEnd (*reader, position)));
+            }
+            for (auto length : lengths)
+                EXPECT_EQ (length, lengths.front()) << name;
+        });
 }
 } // namespace temolan::test

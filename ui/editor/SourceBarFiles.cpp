@@ -2,6 +2,7 @@
 #include "ui/editor/SourceBar.h"
 
 #include "processor/AudioFileFormats.h"
+#include "processor/OfflineRenderer.h"
 #include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/Translation.h"
 
@@ -157,6 +158,15 @@ void SourceBar::exportChosenFile (const juce::File& chosen, const juce::File& so
     if (refersToSameFile (target, source))
     {
         showMessage (tr ("Export"), tr ("The export cannot replace the file it is made from. Choose another name."));
+        return;
+    }
+
+    // A long source name gives a default name ("... (TEMOLAN).wav") that the file system
+    // cannot hold; the folder itself is fine.
+    if (OfflineRenderer::isNameTooLong (target))
+    {
+        showMessage (tr ("Export"), tr ("The file name is too long: {file}. Choose a shorter name.",
+                                        { { "file", target.getFileName() } }));
         return;
     }
 

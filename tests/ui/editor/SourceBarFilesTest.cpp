@@ -352,6 +352,32 @@ TEST_F (SourceBarExportTest, TheSourceIsNeverTheTarget)
     EXPECT_EQ (source.loadFileAsString(), before);
 }
 
+TEST_F (SourceBarExportTest, ALongSourceNameExportsAndANameTooLongIsRefusedWithItsCause)
+{
+    // A 235-byte source name gives a 245-byte default target: legal, and exported.
+    const auto stem = juce::String::repeatedString ("s", 231);
+    const auto source = makeAudioFile (stem + ".wav", 0.5);
+    ASSERT_TRUE (bar->openFile (source));
+    bar->exportFile();
+    ASSERT_EQ (requests.size(), 1u);
+    requests[0].answer (requests[0].request.initialFile);
+    ASSERT_TRUE (waitForExport());
+    EXPECT_EQ (parts().message, "Exported " + stem + " (TEMOLAN).wav");
+    EXPECT_TRUE (boxes.empty());
+    EXPECT_EQ (readAudioFile (folder().getChildFile (stem + " (TEMOLAN).wav")).samples.getNumSamples(), 24000);
+
+    // A name the file system cannot hold: the box says so, and nothing starts.
+    const auto tooLong = juce::String::repeatedString ("t", 252) + ".wav";
+    requests.clear();
+    bar->exportFile();
+    ASSERT_EQ (requests.size(), 1u);
+    requests[0].answer (folder().getChildFile (tooLong));
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].options.getTitle(), "Export");
+    EXPECT_EQ (boxes[0].options.getMessage(), "The file name is too long: " + tooLong + ". Choose a shorter name.");
+    EXPECT_FALSE (renderer.isThreadRunning());
+}
+
 TEST_F (SourceBarExportTest, ASecondClickCancelsAndLeavesNoFile)
 {
     ASSERT_TRUE (bar->openFile (makeAudioFile ("long.wav", 120.0)));
