@@ -13,6 +13,10 @@ namespace bmc::platform
 // when that source cannot be read.
 std::optional<juce::uint64> secureRandom64();
 
+// Writes all the bytes to the open file, through interrupted and partial writes; false on an
+// error.
+bool writeWhole (int descriptor, const void* data, size_t size);
+
 // Makes sure folder is a real folder (not a link) that only this user owns and can change,
 // creating it with owner-only rights when it is missing. Its parent must exist.
 bool ensurePrivateFolder (const juce::File& folder);

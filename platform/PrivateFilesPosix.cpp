@@ -61,18 +61,9 @@ public:
 
     bool write (const void* data, size_t numBytes) override
     {
-        auto* bytes = static_cast<const char*> (data);
-        while (numBytes > 0)
-        {
-            const auto n = ::write (fd, bytes, numBytes);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes += n;
-            numBytes -= (size_t) n;
-            position += n;
-        }
+        if (! writeWhole (fd, data, numBytes))
+            return false;
+        position += (juce::int64) numBytes;
         return true;
     }
 
@@ -88,6 +79,26 @@ std::optional<juce::uint64> secureRandom64()
     if (! readRandomBytes (&value, sizeof (value)))
         return std::nullopt;
     return value;
+}
+
+bool writeWhole (int descriptor, const void* data, size_t size)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto n = ::write (descriptor, bytes, size);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+
+        bytes += n;
+        size -= (size_t) n;
+    }
+
+    return true;
 }
 
 bool ensurePrivateFolder (const juce::File& folder)

@@ -40,26 +40,6 @@ juce::String shortenedToFit (const juce::String& name, size_t room)
     return shortened;
 }
 
-bool writeAll (int descriptor, const void* data, size_t size)
-{
-    auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto n = ::write (descriptor, bytes, size);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-
-        bytes += n;
-        size -= (size_t) n;
-    }
-
-    return true;
-}
-
 bool readAll (int descriptor, juce::MemoryBlock& into, juce::int64 size)
 {
     into.setSize ((size_t) size);
@@ -153,7 +133,7 @@ bool replaceWithData (const juce::File& target, const void* data, size_t size)
 
         // Locked before anything is written, and until the rename: tidying in another process
         // (the plug-in and the standalone program share the folder) leaves a save in progress.
-        const bool written = ::flock (descriptor, LOCK_EX) == 0 && writeAll (descriptor, data, size)
+        const bool written = ::flock (descriptor, LOCK_EX) == 0 && writeWhole (descriptor, data, size)
                           && ::fsync (descriptor) == 0;
         const bool renamed = written && std::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 
