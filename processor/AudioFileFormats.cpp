@@ -146,7 +146,8 @@ std::unique_ptr<juce::AudioFormatReader> createAudioFileReader (juce::AudioForma
     if (! file.existsAsFile())
         return {};
 
-    if (file.hasFileExtension ("wav;bwf;aiff;aif") && ! chunkHeadersFitTheFile (file))
+    // libsndfile reads a file by its content whatever its name: so are its chunks checked.
+    if (! chunkHeadersFitTheFile (file))
         return {};
 
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
