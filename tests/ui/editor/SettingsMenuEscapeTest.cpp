@@ -3,13 +3,12 @@
 // the menu's window, and the editor's window gets it back when the menu closes.
 #include "HeaderBarTestAccess.h"
 #include "support/EditorTestSupport.h"
-#include "support/XErrors.h"
+#include "support/MessagePump.h"
 #include "platform/DesktopCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <functional>
 
 #include "support/XlibLast.h"
 
@@ -90,18 +89,6 @@ private:
     Sync sync = nullptr;
 };
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 juce::Component* openMenuWindow()
 {
     auto* modal = juce::ModalComponentManager::getInstance();
@@ -116,25 +103,12 @@ juce::Component* menuRow (juce::Component& menu, const juce::String& text)
             return child;
     return nullptr;
 }
-
-struct ShownEditor
-{
-    ShownEditor()
-    {
-        ignoreXErrors();
-        rig.editor->setSize (canvasWidth, canvasHeight);
-        rig.editor->addToDesktop (0);
-        rig.editor->setVisible (true);
-        rig.editor->toFront (true);
-    }
-
-    EditorRig rig;
-};
 } // namespace
 
 TEST (SettingsMenuWindow, PanelsPickedWithAClickCloseOnEscape)
 {
     ShownEditor shown;
+    shown.rig.editor->toFront (true);
     // After the window: JUCE loads the X library when it first needs it.
     FakeInput input;
     ASSERT_TRUE (input.works()) << "XTest is missing";
@@ -155,16 +129,16 @@ TEST (SettingsMenuWindow, PanelsPickedWithAClickCloseOnEscape)
         SCOPED_TRACE (c.item);
 
         // A control of the window has the keyboard, as after working the window.
-        ASSERT_TRUE (pumpUntil ([&] { settingsButton.grabKeyboardFocus(); return settingsButton.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { settingsButton.grabKeyboardFocus(); return settingsButton.hasKeyboardFocus (false); }));
 
         Access::showSettingsMenu (editor, &settingsButton);
-        ASSERT_TRUE (pumpUntil ([] { return openMenuWindow() != nullptr && openMenuWindow()->isShowing(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([] { return openMenuWindow() != nullptr && openMenuWindow()->isShowing(); }));
         auto* row = menuRow (*openMenuWindow(), c.item);
         ASSERT_NE (row, nullptr);
         const auto at = row->getScreenBounds().getCentre();
 
         // The menu takes no click in its first quarter second: click until it closes.
-        ASSERT_TRUE (pumpUntil ([&]
+        ASSERT_TRUE (pumpMessagesUntil ([&]
         {
             if (openMenuWindow() == nullptr)
                 return true;
@@ -172,22 +146,22 @@ TEST (SettingsMenuWindow, PanelsPickedWithAClickCloseOnEscape)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
             return openMenuWindow() == nullptr;
         }));
-        ASSERT_TRUE (pumpUntil ([&] { return c.panel->isVisible(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return c.panel->isVisible(); }));
 
         // The window has its focus back, and has heard so: the FocusIn that comes with it hands
         // the focus to the control that had it before the menu.
-        ASSERT_TRUE (pumpUntil ([&] { return editor.getPeer()->isFocused(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.getPeer()->isFocused(); }));
         input.handleWhatTheServerSent();
-        EXPECT_TRUE (pumpUntil ([&] { return c.panel->hasKeyboardFocus (true); }, 2000))
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return c.panel->hasKeyboardFocus (true); }, 2000))
             << "the focus stayed with the control behind the panel";
 
         input.pressEscape();
-        EXPECT_TRUE (pumpUntil ([&] { return ! c.panel->isVisible(); }, 3000)) << "Escape left the panel open";
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! c.panel->isVisible(); }, 3000)) << "Escape left the panel open";
 
         if (c.panel->isVisible())
         {
             input.pressEscape();
-            pumpUntil ([&] { return ! c.panel->isVisible(); }, 1000);
+            pumpMessagesUntil ([&] { return ! c.panel->isVisible(); }, 1000);
             c.panel->setVisible (false);
         }
     }
