@@ -23,7 +23,8 @@ public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
     /** output is the processed voice; listening says that it is not (a listen mode replaced it
-        and the voice could not be recovered), so that no frame reads a cut from it. */
+        and the voice could not be recovered, or nothing was processed), so that no frame reads
+        a cut from it. */
     void process (const float* dry, const float* output, int numSamples, float frequency,
                   float gainReductionDb, float detectorDb, bool active, bool listening = false) noexcept;
 

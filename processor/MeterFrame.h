@@ -13,7 +13,8 @@ struct MeterFrame
     float gainReductionDb = 0.0f;    // lowest engine gain reduction of the frame, at most 0
     float detectorDb = -120.0f;      // highest engine detector level of the frame
     bool active = false;             // the engine treated sibilance during the frame
-    bool listening = false;          // a listen mode hid the processed voice for part of the frame:
-                                     // the output band is not the voice's, bandReductionDb is 0
+    bool listening = false;          // for part of the frame what went out was not the processed
+                                     // voice (a listen mode, bypass, a rate the engine refused):
+                                     // bandReductionDb is 0 and the frame says nothing of the voice
 };
 } // namespace temolan

@@ -1,6 +1,7 @@
 #include "processor/TemolanAudioProcessor.h"
 
 #include "engine/DspMath.h"
+#include "engine/LevelDb.h"
 #include "engine/ScopedFlushDenormals.h"
 #include "processor/BlockStages.h"
 #include "processor/ParameterLayout.h"
@@ -253,6 +254,8 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! engineEnabled.load (std::memory_order_relaxed) || ! engine.isPrepared() || alignedDryBuffer.getNumSamples() == 0)
     {
         levels.setOutputPeaks (inPeak0, inPeak1);
+        publishNothingRemoved();
+        feedUnprocessedFrames (io, n, N);
 
         // The user hears the unchanged sound, so that is what a recording must hold.
         if (recorder != nullptr)
@@ -267,10 +270,19 @@ void TemolanAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (result.clipped)
         levels.markClipped();
 
-    // Single values that the interface reads one by one, with no order between them.
-    measuredReductionDb.publish (engine.getMeasuredReading());
-    gainReductionDb.store (engine.getGainReductionDb(), std::memory_order_relaxed);
-    sibilanceActive.store (engine.isSibilanceActive(), std::memory_order_relaxed);
+    // Single values that the interface reads one by one, with no order between them. While
+    // bypassed the engine keeps running (so that turning bypass off is seamless), but what it
+    // takes away reaches nobody.
+    if (isBypassed())
+    {
+        publishNothingRemoved();
+    }
+    else
+    {
+        measuredReductionDb.publish (engine.getMeasuredReading());
+        gainReductionDb.store (engine.getGainReductionDb(), std::memory_order_relaxed);
+        sibilanceActive.store (engine.isSibilanceActive(), std::memory_order_relaxed);
+    }
 
     levels.setOutputPeaks (result.peak[0], result.peak[n > 1 ? 1 : 0]);
 
@@ -352,10 +364,47 @@ TemolanAudioProcessor::ListenedSignal TemolanAudioProcessor::listenedSignal (con
     return allOff ? ListenedSignal::voice : (allRemoved ? ListenedSignal::removed : ListenedSignal::other);
 }
 
+void TemolanAudioProcessor::publishNothingRemoved() noexcept
+{
+    measuredReductionDb.publish ({});
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
+    sibilanceActive.store (false, std::memory_order_relaxed);
+}
+
+void TemolanAudioProcessor::feedUnprocessedFrames (const float* const* io, int n, int N) noexcept
+{
+    // No prepareToPlay yet: nothing is sized to take the means in.
+    const int C = analysisBuffer.getNumSamples();
+    if (C == 0 || analysisBuffer.getNumChannels() < 1)
+        return;
+
+    // The history panels go on showing the voice as it passes, with nothing taken from it.
+    const float frequency = rawParameterValues[pFrequency]->load (std::memory_order_relaxed);
+    float* mean = analysisBuffer.getWritePointer (0);
+    for (int offset = 0; offset < N; offset += C)
+    {
+        const int len = juce::jmin (N - offset, C);
+        for (int i = 0; i < len; ++i)
+            mean[i] = n > 1 ? 0.5f * (io[0][offset + i] + io[1][offset + i]) : io[0][offset + i];
+        bandMeter.process (mean, mean, len, frequency, 0.0f, silenceDb, false, true);
+    }
+}
+
 void TemolanAudioProcessor::feedAnalysis (int len, ListenedSignal listened) noexcept
 {
     const float* dryMean = analysisBuffer.getReadPointer (0);
     const float* outMean = analysisBuffer.getReadPointer (1);
+
+    if (isBypassed())
+    {
+        // What is heard is the input: the spectrum shows nothing taken away, and the frames
+        // read no cut, no sibilant treated and nothing about the processed voice.
+        inputFifo.push (dryMean, len);
+        outputFifo.push (dryMean, len);
+        bandMeter.process (dryMean, dryMean, len, snapshotValues[pFrequency], 0.0f, silenceDb, false, true);
+        return;
+    }
+
     inputFifo.push (dryMean, len);
     outputFifo.push (outMean, len);
 

@@ -161,6 +161,12 @@ private:
     enum class ListenedSignal { voice, removed, other };
     static ListenedSignal listenedSignal (const RoutingFade& fade) noexcept;
     void feedAnalysis (int length, ListenedSignal listened) noexcept;
+    /** Bypass is on (its fade may still run): nothing the engine takes away is heard. */
+    bool isBypassed() const noexcept { return bypassMix.getTargetValue() >= 1.0f; }
+    /** The read-outs of a block from which nothing was taken away. */
+    void publishNothingRemoved() noexcept;
+    /** The band meter's frames of a block that passed unprocessed (a rate the engine refused). */
+    void feedUnprocessedFrames (const float* const* io, int numChannels, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemolanAudioProcessor)
 };

@@ -19,7 +19,8 @@ namespace
     as a visible file name: "???" would otherwise be written as the hidden ".tmpreset". */
 juce::String presetFileNameFor (const juce::String& name)
 {
-    const auto legal = juce::File::createLegalFileName (name);
+    // Trimmed again: removing a character may leave a space at an end ("Take :").
+    const auto legal = juce::File::createLegalFileName (name).trim();
 
     if (legal.isEmpty() || legal.containsOnly ("."))
         return {};
@@ -150,15 +151,20 @@ void PresetManager::rescanUserPresets()
 
 bool PresetManager::saveUserPreset (const juce::String& requestedName)
 {
-    const auto name = requestedName.trim().substring (0, maximumNameLength);
+    const auto typed = requestedName.trim().substring (0, maximumNameLength);
 
-    if (name.isEmpty())
+    if (typed.isEmpty())
         return false;
 
-    const auto fileName = presetFileNameFor (name);
+    const auto fileName = presetFileNameFor (typed);
 
     if (fileName.isEmpty())
         return false;
+
+    // The preset is stored under its file's name: what the list shows is what the folder holds,
+    // and two names that lose different characters ("a/b", "ab") cannot pass for two presets
+    // while one file holds both in turn.
+    const auto name = fileName.dropLastCharacters (userPresetExtension.length());
 
     const auto folder = getPresetsFolder();
 

@@ -177,5 +177,5 @@ uint64_t digestOfEverything()
 
 TEST (ProcessorDigest, EverySettingAndSignal)
 {
-    expectDigestOnEveryPath (digestOfEverything, 0x067589c9be7bd44full, 0xf8722bcadc070b27ull);
+    expectDigestOnEveryPath (digestOfEverything, 0x82873a8f6292d0bdull, 0x962a2ccbeaaeb107ull);
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 using namespace temolan;
 using namespace temolan::test;
@@ -575,6 +577,104 @@ TEST (ProcessorBandMeterWhileListening, BandAloneOrAFadePausesTheVoiceReading)
         EXPECT_NEAR (switched[i].bandReductionDb, off[i].bandReductionDb, 0.01f) << i;
     }
     EXPECT_NEAR (vowelsTouchedDb (switched), vowelsTouchedDb (off, firstVoice), 0.01);
+}
+
+// Bypass on, or a device moved to a rate the engine refuses, half way through a voice: from then on
+// nothing is taken away, so no read-out, frame or statistic may say something is.
+TEST (ProcessorNothingRemoved, BypassAndARefusedRateReadNoCut)
+{
+    struct Case
+    {
+        const char* name;
+        bool bypass;
+    };
+    for (const auto c : { Case { "bypass", true }, Case { "refused rate", false } })
+    {
+        SCOPED_TRACE (c.name);
+        TemolanAudioProcessor p { false };
+        p.prepareToPlay (48000.0, 480);
+        auto voice = voiceWithBursts (48000.0);
+        juce::MidiBuffer midi;
+        std::vector<MeterFrame> frames;
+        std::vector<float> in, out;
+        const auto drain = [&]
+        {
+            frames.clear();
+            in.clear();
+            out.clear();
+            for (MeterFrame frame; p.getBandMeter().frames.pop (&frame, 1) == 1;)
+                frames.push_back (frame);
+            for (float x; p.getInputFifo().pop (&x, 1) == 1;)
+                in.push_back (x);
+            for (float x; p.getOutputFifo().pop (&x, 1) == 1;)
+                out.push_back (x);
+        };
+
+        const int half = voice.getNumSamples() / 2;
+        bool sawActive = false;
+        float deepest = 0.0f;
+        for (int start = 0; start < half; start += 480)
+        {
+            juce::AudioBuffer<float> block (voice.getArrayOfWritePointers(), 2, start, 480);
+            p.processBlock (block, midi);
+            sawActive = sawActive || p.isSibilanceActive();
+            deepest = juce::jmin (deepest, p.getGainReductionDb());
+        }
+        ASSERT_TRUE (sawActive);
+        ASSERT_LT (deepest, -3.0f);
+        ASSERT_GT (p.getBandMeter().eventCount.load(), 0);
+        drain();
+
+        if (c.bypass)
+        {
+            setParameter (p, "bypass", 1.0f);
+        }
+        else
+        {
+            p.setPlayConfigDetails (2, 2, 32000.0, 480);
+            p.prepareToPlay (32000.0, 480);
+        }
+
+        const auto readStatistics = [&p]
+        {
+            return std::make_tuple (p.getBandMeter().eventCount.load(), p.getBandMeter().averageCutDb.load(),
+                                    p.getBandMeter().deepestCutDb.load());
+        };
+        auto statistics = readStatistics();
+        size_t frameCount = 0;
+        for (int start = half; start < voice.getNumSamples(); start += 480)
+        {
+            juce::AudioBuffer<float> block (voice.getArrayOfWritePointers(), 2, start, 480);
+            p.processBlock (block, midi);
+            // A sibilant under way at the switch was cut, and is counted as it ends.
+            if (start == half)
+                statistics = readStatistics();
+            EXPECT_EQ (p.getGainReductionDb(), 0.0f) << start;
+            EXPECT_EQ (p.getMeasuredReductionDb(), 0.0f) << start;
+            EXPECT_FALSE (p.isSibilanceActive()) << start;
+
+            drain();
+            // The frame under way at the switch holds what was cut before it.
+            for (size_t i = start == half ? 1 : 0; i < frames.size(); ++i)
+            {
+                EXPECT_TRUE (frames[i].listening) << start;
+                EXPECT_FALSE (frames[i].active) << start;
+                EXPECT_EQ (frames[i].gainReductionDb, 0.0f) << start;
+                EXPECT_EQ (frames[i].bandReductionDb, 0.0f) << start;
+                EXPECT_EQ (frames[i].detectorDb, -120.0f) << start;
+            }
+            frameCount += frames.size();
+
+            if (c.bypass)
+                EXPECT_EQ (out, in) << "the spectrum of what is heard is the input's";
+            else
+                EXPECT_TRUE (in.empty() && out.empty());
+        }
+
+        // The voice goes on in the history: a frame every 5 ms of the second second.
+        EXPECT_GE (frameCount, c.bypass ? 199u : 132u);
+        EXPECT_EQ (readStatistics(), statistics);
+    }
 }
 
 // The linear-phase split rings ahead of the delayed input band: right after prepare the output

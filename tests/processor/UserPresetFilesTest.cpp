@@ -82,14 +82,16 @@ TEST (UserPresetFiles, SaveWritesTheTrimmedNameAndMakesItCurrent)
     EXPECT_EQ (realValue (processor, "bypass"), 0.0f);
 }
 
-TEST (UserPresetFiles, NamesAreCutAndFileNamesMadeLegal)
+TEST (UserPresetFiles, NamesAreCutAndStoredUnderTheirLegalFileName)
 {
     struct Case { juce::String requested; juce::String stored; juce::String fileName; };
     const auto hundred = juce::String::repeatedString ("abcdefghij", 10);
 
     for (const auto& c : { Case { hundred, hundred.substring (0, 64), hundred.substring (0, 64) + ".tmpreset" },
-                           Case { "Lead/Vox: take 2", "Lead/Vox: take 2", "LeadVox take 2.tmpreset" },
-                           Case { "Ess?", "Ess?", "Ess.tmpreset" },
+                           Case { "Lead/Vox: take 2", "LeadVox take 2", "LeadVox take 2.tmpreset" },
+                           Case { "My Test/Preset: v1", "My TestPreset v1", "My TestPreset v1.tmpreset" },
+                           Case { "Take :", "Take", "Take.tmpreset" },
+                           Case { "Ess?", "Ess", "Ess.tmpreset" },
                            Case { juce::String::fromUTF8 ("Голос"), juce::String::fromUTF8 ("Голос"),
                                   juce::String::fromUTF8 ("Голос.tmpreset") } })
     {
@@ -100,6 +102,11 @@ TEST (UserPresetFiles, NamesAreCutAndFileNamesMadeLegal)
         EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("preset"), c.stored);
         EXPECT_EQ (fixture.presets().getCurrentPresetName(), c.stored);
         EXPECT_EQ (fixture.presets().getPresetName (fixture.presets().getCurrentIndex()), c.stored);
+        EXPECT_EQ (userNames (fixture.presets()), juce::StringArray { c.stored }) << "the list shows what was stored";
+
+        // What the folder gives back at the next start is what was shown.
+        fixture.presets().rescanUserPresets();
+        EXPECT_EQ (userNames (fixture.presets()), juce::StringArray { c.stored });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/EditorTestSupport.h"
 
+#include "support/XErrors.h"
 #include "ui/editor/TickClock.h"
 #include "ui/toolkit/Translation.h"
 
@@ -102,6 +103,19 @@ juce::Image EditorRig::canvasSnapshot()
 {
     editor->setSize (canvasWidth, canvasHeight);
     return snapshot();
+}
+
+ShownEditor::ShownEditor()
+{
+    ignoreXErrors();
+    rig.editor->setSize (canvasWidth, canvasHeight);
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+}
+
+bool ShownEditor::key (const juce::KeyPress& key)
+{
+    return rig.editor->getPeer()->handleKeyPress (key);
 }
 
 juce::Colour probeCanvas (const juce::Image& image, float canvasX, float canvasY)

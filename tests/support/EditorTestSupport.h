@@ -125,6 +125,18 @@ private:
     juce::Random noise { 99 };
 };
 
+/** An editor on the desktop (an X window, with Xlib's errors ignored) at the canvas size, so
+    that it and its overlays can take the keyboard focus. */
+struct ShownEditor
+{
+    ShownEditor();
+
+    /** A key as the window's peer hands it on; whether something used it. */
+    bool key (const juce::KeyPress& key);
+
+    EditorRig rig;
+};
+
 /** The pixel under a canvas point of an image of the whole editor. */
 juce::Colour probeCanvas (const juce::Image& image, float canvasX, float canvasY);
 

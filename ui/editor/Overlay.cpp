@@ -15,6 +15,27 @@ Overlay::Overlay()
 {
     setWantsKeyboardFocus (true);
     setVisible (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+Overlay::~Overlay()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void Overlay::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent == nullptr || ! isShowing() || focusedComponent->getTopLevelComponent() != getTopLevelComponent())
+        return;
+
+    for (auto* c = focusedComponent; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<Overlay*> (c) != nullptr)
+            return;
+
+    // A window that gets the focus back (a menu closed, the user came back from another
+    // program) hands it to the control that had it before the panel opened: under the panel,
+    // Escape would never reach the panel and Space would press a control nobody sees.
+    grabKeyboardFocus();
 }
 
 void Overlay::closeOverlay()

@@ -5,11 +5,14 @@
 namespace temolan
 {
 /** A panel over the dimmed canvas that closes on a press outside the panel and on a plain
-    Escape. It starts hidden and takes the keyboard focus it is offered. Message thread only. */
-class Overlay : public juce::Component
+    Escape. It starts hidden and takes the keyboard focus it is offered; while it shows, the
+    keyboard focus of its window stays in it (or in another overlay). Message thread only. */
+class Overlay : public juce::Component,
+                private juce::FocusChangeListener
 {
 public:
     Overlay();
+    ~Overlay() override;
 
     /** The panel in the overlay's coordinates; presses outside it close the overlay. */
     virtual juce::Rectangle<int> panelBounds() const = 0;
@@ -29,6 +32,8 @@ protected:
     void paintBackdrop (juce::Graphics& g) const;
 
 private:
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Overlay)
 };
 

@@ -602,6 +602,25 @@ juce::Rectangle<int> SourceBar::recordingBadgeBounds() const noexcept
     return { overviewBounds.getRight() - 87, overviewBounds.getCentreY() - 12, 86, 24 };
 }
 
+juce::String SourceBar::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String SourceBar::tooltipAt (juce::Point<int> position) const
+{
+    if (filePlayer == nullptr || ! statusBounds.contains (position))
+        return {};
+
+    // Measured as paint draws it: at the window's pixel density a small window draws the
+    // status larger than the design font.
+    float pixelScale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (auto* peer = getPeer())
+        pixelScale *= (float) peer->getPlatformScaleFactor();
+    const auto font = legibleFont (getFont (10.0f, 400, 0.0f), pixelScale);
+    return measureTextWidth (font, deviceStatus) > (float) statusBounds.getWidth() ? deviceStatus : juce::String();
+}
+
 void SourceBar::pollDevice()
 {
     statusShowsOpening = standalone::isDeviceOpening();

@@ -21,6 +21,7 @@ namespace temolan
     The editor builds it in every deliverable; without a file player (the plug-ins) it adds
     no children, ignores the mouse, paints nothing and stays hidden. Message thread only. */
 class SourceBar : public juce::Component,
+                  public juce::TooltipClient,
                   public Animated
 {
 public:
@@ -53,6 +54,10 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void tick() override;
+
+    /** The whole device status over its column when the column cuts it, else nothing. */
+    juce::String getTooltip() override;
+    juce::String tooltipAt (juce::Point<int> position) const;
 
     /** Whether this tick may leave the overview alone: the live strip has scrolled to
         silence and nothing else moves over it. */

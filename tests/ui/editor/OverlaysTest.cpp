@@ -1,6 +1,5 @@
 #include "support/EditorTestSupport.h"
 #include "support/KeyboardFocus.h"
-#include "support/XErrors.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
 
@@ -18,22 +17,6 @@ juce::MouseEvent pressAt (juce::Component& target, juce::Point<float> at)
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, at, now, 1, false);
 }
-
-/** An editor on the desktop at the canvas size, so overlays can take the keyboard focus. */
-struct ShownEditor
-{
-    ShownEditor()
-    {
-        ignoreXErrors();
-        rig.editor->setSize (canvasWidth, canvasHeight);
-        rig.editor->addToDesktop (0);
-        rig.editor->setVisible (true);
-    }
-
-    bool key (const juce::KeyPress& key) { return rig.editor->getPeer()->handleKeyPress (key); }
-
-    EditorRig rig;
-};
 
 const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier), ctrl (juce::ModifierKeys::ctrlModifier),
     alt (juce::ModifierKeys::altModifier);

@@ -182,8 +182,9 @@ TEST_F (SaveDialogTest, AwkwardNamesStayInsideThePresetFolder)
     struct Case { const char* what; juce::String typed; bool saved; juce::String listedAs; };
     const juce::String longName = juce::String::repeatedString ("x", 300);
     const Case cases[] = {
-        { "slashes", "Left/Right\\Mid", true, "Left/Right\\Mid" },
-        { "parent folder steps", "../../outside", true, "../../outside" },
+        // Listed under the name its file has.
+        { "slashes", "Left/Right\\Mid", true, "LeftRightMid" },
+        { "parent folder steps", "../../outside", true, "....outside" },
         { "dots only", "...", false, {} },
         { "empty", "", false, {} },
         { "blanks", "   ", false, {} },

@@ -392,6 +392,29 @@ TEST_F (SourceBarTest, WhileTheDeviceOpensTheBarSaysSoAndShowsTheResultAtOnce)
     EXPECT_EQ (parts().statusCountdown, 15);
 }
 
+TEST_F (SourceBarTest, ADeviceStatusCutInItsColumnIsWholeInTheTooltip)
+{
+    const auto column = parts().statusBounds;
+    ASSERT_GT (column.getWidth(), 100);
+    const juce::String longLine ("Built-in Audio Analog Stereo (PulseAudio sound server)  -  48.0 kHz  -  512 samples");
+
+    struct Case
+    {
+        juce::String status;
+        bool cut;
+    };
+    for (const auto& c : { Case { longLine, true }, Case { "Speakers  -  48.0 kHz  -  480 samples", false }, Case { {}, false } })
+    {
+        parts().deviceStatus = c.status;
+        for (auto at : { column.getCentre(), column.getTopLeft(), column.getBottomRight() - juce::Point<int> (1, 1) })
+            EXPECT_EQ (bar->tooltipAt (at), c.cut ? c.status : juce::String()) << c.status << " at " << at.toString();
+
+        // Only over the column.
+        for (auto at : { column.getTopLeft() - juce::Point<int> (1, 0), column.getTopRight(), juce::Point<int> (5, 5) })
+            EXPECT_TRUE (bar->tooltipAt (at).isEmpty()) << at.toString();
+    }
+}
+
 TEST_F (SourceBarTest, TheMicrophoneStateOfTheShellIsMirroredIntoTheSetting)
 {
     // Off in the setting; the shell (here: none, which reports the microphone on) decides.

@@ -12,7 +12,7 @@ struct SourceBarTestAccess
           openButton (b.openButton), micButton (b.micButton), recordButton (b.recordButton),
           thumbnail (b.thumbnail), message (b.message), levels (b.levels), levelWritePos (b.levelWritePos),
           messageTicks (b.messageTicks), statusCountdown (b.statusCountdown), micOn (b.micOn),
-          hasInputs (b.hasInputs), deviceStatus (b.deviceStatus)
+          hasInputs (b.hasInputs), deviceStatus (b.deviceStatus), statusBounds (b.statusBounds)
     {
     }
 
@@ -28,5 +28,6 @@ struct SourceBarTestAccess
     bool& micOn;
     bool& hasInputs;
     juce::String& deviceStatus;
+    const juce::Rectangle<int>& statusBounds;
 };
 } // namespace temolan
