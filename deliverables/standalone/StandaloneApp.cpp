@@ -4,6 +4,7 @@
 // The audio device opens after the window shows (DeviceOpening).
 
 #include "DeviceOpening.h"
+#include "ShellMuteStrip.h"
 
 #include "ui/toolkit/ShellSettings.h"
 
@@ -26,6 +27,7 @@ public:
         deviceOpening = std::make_unique<temolan::DeviceOpening> (*settings);
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+        muteStrip = std::make_unique<temolan::ShellMuteStrip> (*window);
         window->setVisible (true);
         deviceOpening->begin (*window);
     }
@@ -35,6 +37,7 @@ public:
         if (deviceOpening != nullptr)
             deviceOpening->windowClosing();
 
+        muteStrip = nullptr;
         window = nullptr;
 
         if (deviceOpening != nullptr)
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<temolan::SettingsFile> settings;
     std::unique_ptr<temolan::DeviceOpening> deviceOpening;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<temolan::ShellMuteStrip> muteStrip;
 };
 } // namespace
 
