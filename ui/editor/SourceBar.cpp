@@ -296,6 +296,13 @@ void SourceBar::showMessage (const juce::String& title, const juce::String& text
              nullptr);
 }
 
+void SourceBar::postNotice (const juce::String& text)
+{
+    message = text;
+    messageTicks = postedNoticeTicks;
+    repaint (overviewBounds);
+}
+
 void SourceBar::mouseDown (const juce::MouseEvent& e)
 {
     if (filePlayer == nullptr || ! overviewBounds.contains (e.getPosition())
