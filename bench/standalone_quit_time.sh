@@ -2,7 +2,7 @@
 # How long the standalone program takes to end after its window's close button is clicked:
 # from the click to the end of the process, with the audio device open (a PulseAudio null
 # sink behind ALSA's "pulse" device), once on live input and once while recording. Runs under
-# its own Xvfb with a private HOME and XDG_RUNTIME_DIR. Not a test: it prints figures, one a
+# its own X display with a private HOME and XDG_RUNTIME_DIR. Not a test: it prints figures, one a
 # run, then the median of each case.
 #
 # usage: standalone_quit_time.sh STANDALONE_BINARY [RUNS]
@@ -14,30 +14,25 @@ set -euo pipefail
 binary="$(realpath "$1")"
 runs="${2:-5}"
 
+if [ -z "${TEMOLAN_OWN_DISPLAY:-}" ]; then
+    TEMOLAN_OWN_DISPLAY=1 exec "$(dirname "$0")/../tests/support/on_own_display.sh" "$0" "$@"
+fi
 # shellcheck source=../tests/deliverables/desktop_session.sh
 . "$(dirname "$0")/../tests/deliverables/desktop_session.sh"
-need_tools Xvfb pulseaudio pactl xdotool xwininfo
+need_tools pulseaudio pactl xdotool xwininfo soxi
 make_private_home
 output="$home"
 
-xvfb_pid=""
+# The window manager, when there is one, ends with the display.
 pulse_pid=""
 app_pid=""
-cleanup()
+end_programs()
 {
     [ -n "$app_pid" ] && kill -KILL "$app_pid" 2> /dev/null || true
-    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2> /dev/null && wait "$pulse_pid" 2> /dev/null || true
     rm -rf "$home"
 }
-trap cleanup EXIT
-
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp -noreset > "$home/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display_number <&"$display_fd" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+trap end_programs EXIT
 
 # With WINDOW_MANAGER set, under openbox as on a desktop.
 if [ -n "${WINDOW_MANAGER:-}" ]; then

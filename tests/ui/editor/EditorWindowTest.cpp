@@ -81,16 +81,25 @@ TEST (EditorWindow, SizesFitTheDisplaysUserArea)
     }
 }
 
+namespace
+{
+// Puts the editor on the test's screen as a window of its own; the user area of that screen.
+juce::Rectangle<int> showOnScreen (TemolanAudioProcessorEditor& editor)
+{
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+}
+} // namespace
+
 // A screen that holds none of the fixed sizes exactly keeps its largest size as an item of its
 // own: ticked while in force, and the way back after a smaller size was chosen.
 TEST (EditorWindow, OnScreenTheSizeMenuTicksTheSizeInForceAndLeadsBackToTheLargest)
 {
     test::EditorRig rig;
     auto& editor = *rig.editor;
-    test::ignoreXErrors();
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+    const auto area = showOnScreen (editor);
     const float largest = TemolanAudioProcessorEditor::largestFittingScale (area, {});
     for (float fixed : TemolanAudioProcessorEditor::interfaceScales)
         if (std::abs (fixed - largest) < 0.01f)
@@ -129,10 +138,7 @@ TEST (EditorWindow, OnScreenTheSizeMenuOffersOnlyWhatFitsAndTheWindowNeverOutgro
 {
     test::EditorRig rig;
     auto& editor = *rig.editor;
-    test::ignoreXErrors();
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+    const auto area = showOnScreen (editor);
 
     juce::StringArray offered;
     const float largest = TemolanAudioProcessorEditor::largestFittingScale (area, {});
