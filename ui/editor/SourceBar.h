@@ -104,6 +104,7 @@ private:
 
     juce::Rectangle<int> overviewBounds, statusBounds;
     juce::String message;
+    juce::String postedNotice;
     juce::String deviceStatus;
     float levels[levelSlots] {};
     int levelWritePos = 0;
