@@ -2,14 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 // The desktop's side of the editor: the system file browser and the keyboard layout.
 namespace bmc::platform
 {
-// Shows a folder in the system file browser. The path reaches the browser as one argument,
-// never through a shell. False for an empty path or when no browser could be started.
-bool openFolderInFileBrowser (const juce::File& folder);
+// Shows a folder in the system file browser, and then tells `shown` on the message thread
+// whether it was shown: false for an empty path, when no browser opener (xdg-open) could be
+// started, or when the opener ended with a failure (a desktop without a file manager). An
+// opener still running after `openerAnswerMs` counts as showing it (some desktops run the
+// file manager in its place); the time is long because xdg-open is a long shell script, slow
+// to fail on a loaded machine, and a shown folder needs no answer. The path reaches the
+// opener as one argument, never through a shell, and the opener is waited for, so it never
+// stays behind as a defunct process.
+void openFolderInFileBrowser (const juce::File& folder, std::function<void (bool shown)> shown);
+constexpr int openerAnswerMs = 15000;
 
 // Whether the key that types `character` on the current keyboard layout is held; nothing
 // when the layout has no key for it.

@@ -1,13 +1,14 @@
 #include "platform/DesktopCalls.h"
 
-#include "platform/SystemCalls.h"
-
 // JUCE's X window system object is declared only with the X headers.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <chrono>
 #include <dlfcn.h>
+#include <thread>
+#include <unistd.h>
 
 namespace bmc::platform
 {
@@ -33,15 +34,56 @@ juce::File findOnPath (const juce::String& name)
 }
 } // namespace
 
-bool openFolderInFileBrowser (const juce::File& folder)
+void openFolderInFileBrowser (const juce::File& folder, std::function<void (bool shown)> shown)
 {
-    if (folder == juce::File())
-        return false;
+    auto report = [shown = std::move (shown)] (bool wasShown)
+    {
+        juce::MessageManager::callAsync ([shown, wasShown]
+        {
+            if (shown != nullptr)
+                shown (wasShown);
+        });
+    };
 
     // JUCE's revealToUser hands the path to /bin/sh inside the command text, where a "$",
     // backtick or quote in a folder name would be run.
     const auto opener = findOnPath ("xdg-open");
-    return opener != juce::File() && startProgram (opener, { folder.getFullPathName() });
+    if (folder == juce::File() || opener == juce::File()
+        || ::access (opener.getFullPathName().toRawUTF8(), X_OK) != 0)
+    {
+        report (false);
+        return;
+    }
+
+    // The opener's answer can take a moment (it looks for the desktop's file manager); the
+    // message thread does not wait for it.
+    std::thread ([arguments = juce::StringArray { opener.getFullPathName(), folder.getFullPathName() }, report]
+    {
+        juce::ChildProcess process;
+        if (! process.start (arguments, 0))
+        {
+            report (false);
+            return;
+        }
+        // Asked once more after the end, JUCE's child forgets the exit status it collected.
+        const auto answerBy = juce::Time::getMillisecondCounter() + (juce::uint32) openerAnswerMs;
+        bool running = process.isRunning();
+        while (running && juce::Time::getMillisecondCounter() < answerBy)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            running = process.isRunning();
+        }
+        if (! running)
+        {
+            report (process.getExitCode() == 0);
+            return;
+        }
+        // A file manager some desktops run in the opener's place: it shows the folder for
+        // as long as it runs, and is collected when it ends.
+        report (true);
+        while (process.isRunning())
+            std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    }).detach();
 }
 
 std::optional<bool> isKeyForCharacterDown (juce::juce_wchar character)

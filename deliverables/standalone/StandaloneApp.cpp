@@ -4,6 +4,7 @@
 // The audio device opens after the window shows (DeviceOpening).
 
 #include "DeviceOpening.h"
+#include "ShellMuteStrip.h"
 
 #include "ui/toolkit/ShellSettings.h"
 
@@ -12,6 +13,22 @@
 
 namespace
 {
+// The shell's window, gone from the screen as soon as its close button is pressed: the
+// program still finishes a take and saves its settings on the way out, but the message
+// thread paints no further frames of an interface that is about to go (on a loaded machine
+// each one delays the quit by tens of milliseconds).
+class StandaloneWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        setVisible (false);
+        juce::StandaloneFilterWindow::closeButtonPressed();
+    }
+};
+
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -25,7 +42,8 @@ public:
         settings = temolan::shellsettings::open();
         deviceOpening = std::make_unique<temolan::DeviceOpening> (*settings);
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+        window = std::make_unique<StandaloneWindow> (getApplicationName(), background, settings.get(), false);
+        muteStrip = std::make_unique<temolan::ShellMuteStrip> (*window);
         window->setVisible (true);
         deviceOpening->begin (*window);
     }
@@ -35,6 +53,7 @@ public:
         if (deviceOpening != nullptr)
             deviceOpening->windowClosing();
 
+        muteStrip = nullptr;
         window = nullptr;
 
         if (deviceOpening != nullptr)
@@ -70,7 +89,8 @@ public:
 private:
     std::unique_ptr<temolan::SettingsFile> settings;
     std::unique_ptr<temolan::DeviceOpening> deviceOpening;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<temolan::ShellMuteStrip> muteStrip;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "StopSignals.h"
 
+#include "platform/ChildReaping.h"
 #include "processor/TemolanAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -88,6 +89,9 @@ int main (int argc, char* argv[])
     // The message manager made now is the one the application runs on.
     juce::MessageManager::getInstance();
     installStopSignals (stopRecordingAndQuit);
+    // JUCE's questions to the desktop's settings program (display scale, theme) give up on
+    // a slow answer and leave the child behind; it is collected as it ends.
+    bmc::platform::reapChildrenAsTheyEnd ({ "gsettings" });
 
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

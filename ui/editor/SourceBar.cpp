@@ -296,6 +296,14 @@ void SourceBar::showMessage (const juce::String& title, const juce::String& text
              nullptr);
 }
 
+void SourceBar::postNotice (const juce::String& text)
+{
+    message = text;
+    postedNotice = text;
+    messageTicks = postedNoticeTicks;
+    repaint (overviewBounds);
+}
+
 void SourceBar::mouseDown (const juce::MouseEvent& e)
 {
     if (filePlayer == nullptr || ! overviewBounds.contains (e.getPosition())
@@ -575,7 +583,12 @@ void SourceBar::showNotice (juce::Graphics& g)
     g.fillRoundedRectangle (box.toFloat(), 8.0f);
     g.setColour (Palette::notice);
     g.setFont (makeFont (12.0f, true));
-    drawText (g, text, box.reduced (10, 0), juce::Justification::centredLeft, true);
+    // A posted notice names something in full (a folder's path): it wraps onto a second line
+    // rather than losing its end.
+    if (! exporting && message == postedNotice)
+        drawFittedText (g, text, box.reduced (10, 0), juce::Justification::centredLeft, 2);
+    else
+        drawText (g, text, box.reduced (10, 0), juce::Justification::centredLeft, true);
 }
 
 void SourceBar::showRecordingBadge (juce::Graphics& g)

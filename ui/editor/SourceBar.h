@@ -36,6 +36,7 @@ public:
     static constexpr int statusPollTicks = 15;
     static constexpr int savedNoticeTicks = 150;
     static constexpr int microphoneHintTicks = 300;
+    static constexpr int postedNoticeTicks = 300;
 
     SourceBar (TemolanAudioProcessor& processor, const ScopeHistory& scopeHistory, OfflineRenderer& offlineRenderer);
     ~SourceBar() override;
@@ -48,6 +49,8 @@ public:
     void exportFile();
     void seekTo (int x);
     void showMessage (const juce::String& title, const juce::String& text);
+    /** A line over the overview for a while (about ten seconds), as the bar's own notices. */
+    void postNotice (const juce::String& text);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -106,6 +109,7 @@ private:
 
     juce::Rectangle<int> overviewBounds, statusBounds;
     juce::String message;
+    juce::String postedNotice;
     juce::String deviceStatus;
     float levels[levelSlots] {};
     int levelWritePos = 0;

@@ -77,6 +77,10 @@ public:
         smallest window size. */
     static float fittedScale (float scale, juce::Rectangle<int> userArea, juce::Point<int> frame);
 
+    /** The scale of the largest window that fits a display's user area, within the window's
+        size limits. */
+    static float largestFittingScale (juce::Rectangle<int> userArea, juce::Point<int> frame);
+
     /** The pixel density of the background for an editor width and the main display's
         scale factor (none when the display list has no main display), within 0.7 .. 3. */
     static float backgroundRenderScaleFor (int editorWidth, std::optional<double> mainDisplayScale);
@@ -104,6 +108,8 @@ public:
         checkForUpdatesItem = 9,
         autoCheckItem = 10,
         firstScaleItem = 100,
+        /** The largest size that fits the screen, offered beside the fixed ones. */
+        fitScreenItem = 110,
         firstRecordFormatItem = 300,
         firstLanguageItem = 400
     };
@@ -251,6 +257,7 @@ private:
     void showSettingsMenu (juce::Component* anchor);
     void handleSettingsMenuResult (int result);
     void openFolder (const juce::File& folder);
+    void sayWhereFolderIs (const juce::File& folder);
     bool acceptsDroppedFile (const juce::String& path) const;
 
     bool isStandalone() const noexcept { return audioProcessor.getFilePlayer() != nullptr; }

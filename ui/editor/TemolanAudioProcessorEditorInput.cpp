@@ -147,6 +147,9 @@ juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
     const float widthScale = (float) getWidth() / (float) canvasWidth;
     // On screen, only the sizes whose window fits the display (the smallest always).
     const auto room = screenRoom();
+    std::optional<float> fitScale;
+    if (room.has_value())
+        fitScale = largestFittingScale (room->userArea, room->frame);
     for (int i = 0; i < (int) interfaceScales.size(); ++i)
     {
         const float scale = interfaceScales[(size_t) i];
@@ -154,6 +157,18 @@ juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
             continue;
         sizes.addItem (firstScaleItem + i, juce::String (juce::roundToInt (scale * 100.0f)) + " %", true,
                        std::abs (widthScale - scale) < 0.01f);
+        if (fitScale.has_value() && std::abs (*fitScale - scale) < 0.01f)
+            fitScale.reset();
+    }
+    // A screen that holds none of the fixed sizes exactly (a laptop's 1366 x 768 opens the
+    // window at about 82 %) keeps a way back to the size that fills it; it is ticked while
+    // the window has exactly that size.
+    if (fitScale.has_value() && *fitScale > interfaceScales.front() + 0.01f)
+    {
+        const int fitWidth = juce::roundToInt (canvasWidth * *fitScale);
+        sizes.addSeparator();
+        sizes.addItem (fitScreenItem, tr ("Fit to Screen ({p} %)", { { "p", juce::String (juce::roundToInt (*fitScale * 100.0f)) } }),
+                       true, getWidth() == fitWidth);
     }
     menu.addSubMenu (tr ("Interface Size"), sizes);
 
@@ -205,7 +220,30 @@ void TemolanAudioProcessorEditor::openFolder (const juce::File& folder)
 
     // A folder that cannot be made is still handed to the browser, which says so itself.
     folder.createDirectory();
-    bmc::platform::openFolderInFileBrowser (folder);
+    bmc::platform::openFolderInFileBrowser (folder, [safeThis = juce::Component::SafePointer<TemolanAudioProcessorEditor> (this), folder] (bool shown)
+    {
+        if (! shown && safeThis != nullptr)
+            safeThis->sayWhereFolderIs (folder);
+    });
+}
+
+void TemolanAudioProcessorEditor::sayWhereFolderIs (const juce::File& folder)
+{
+    // Without a file manager the person still learns where to look.
+    const auto text = tr ("The folder could not be shown. It is here: {path}", { { "path", folder.getFullPathName() } });
+    if (isStandalone())
+    {
+        sourceBar->postNotice (text);
+        return;
+    }
+    // The plug-ins have no notice line: a box over the editor.
+    sourceBar->showBox (juce::MessageBoxOptions()
+                            .withIconType (juce::MessageBoxIconType::InfoIcon)
+                            .withTitle (tr ("Open User Preset Folder"))
+                            .withMessage (text)
+                            .withButton ("OK")
+                            .withAssociatedComponent (this),
+                        nullptr);
 }
 
 void TemolanAudioProcessorEditor::handleSettingsMenuResult (int result)
@@ -255,6 +293,12 @@ void TemolanAudioProcessorEditor::handleSettingsMenuResult (int result)
     if (juce::isPositiveAndBelow (result - firstScaleItem, (int) interfaceScales.size()))
     {
         setInterfaceScale (interfaceScales[(size_t) (result - firstScaleItem)]);
+    }
+    else if (result == fitScreenItem)
+    {
+        // Offered only on screen; without a display there is nothing to fit.
+        if (const auto room = screenRoom())
+            setInterfaceScale (largestFittingScale (room->userArea, room->frame));
     }
     else if (juce::isPositiveAndBelow (result - firstRecordFormatItem, 3))
     {

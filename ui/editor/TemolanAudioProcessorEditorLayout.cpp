@@ -158,6 +158,11 @@ float TemolanAudioProcessorEditor::fittedScale (float scale, juce::Rectangle<int
     return std::max (smallest, (float) (std::floor (largest * canvasWidth) / canvasWidth));
 }
 
+float TemolanAudioProcessorEditor::largestFittingScale (juce::Rectangle<int> userArea, juce::Point<int> frame)
+{
+    return fittedScale ((float) maxWidth / (float) canvasWidth, userArea, frame);
+}
+
 std::optional<TemolanAudioProcessorEditor::ScreenRoom> TemolanAudioProcessorEditor::screenRoom() const
 {
     // Offscreen (no window yet, or a test) there is no display to fit.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace temolan
 {
 TEST (EditorWindow, OpensAtNineTenthsWithinItsLimitsAndAspect)
@@ -78,25 +81,88 @@ TEST (EditorWindow, SizesFitTheDisplaysUserArea)
     }
 }
 
+namespace
+{
+// Puts the editor on the test's screen as a window of its own; the user area of that screen.
+juce::Rectangle<int> showOnScreen (TemolanAudioProcessorEditor& editor)
+{
+    test::ignoreXErrors();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+}
+} // namespace
+
+// A screen that holds none of the fixed sizes exactly keeps its largest size as an item of its
+// own: ticked while in force, and the way back after a smaller size was chosen.
+TEST (EditorWindow, OnScreenTheSizeMenuTicksTheSizeInForceAndLeadsBackToTheLargest)
+{
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    const auto area = showOnScreen (editor);
+    const float largest = TemolanAudioProcessorEditor::largestFittingScale (area, {});
+    for (float fixed : TemolanAudioProcessorEditor::interfaceScales)
+        if (std::abs (fixed - largest) < 0.01f)
+            GTEST_SKIP() << "this screen holds a fixed size exactly";
+    const int largestWidth = juce::roundToInt (1440.0f * largest);
+
+    // The ticked items of the size menu, by text.
+    const auto ticked = [&editor]
+    {
+        juce::StringArray texts;
+        for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
+            if (line.text == "Interface Size")
+                for (const auto& item : line.subMenu)
+                    if (item.ticked)
+                        texts.add (item.text);
+        return texts;
+    };
+    const juce::String fitText = "Fit to Screen (" + juce::String (juce::roundToInt (largest * 100.0f)) + " %)";
+
+    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::fitScreenItem);
+    EXPECT_EQ (editor.getWidth(), largestWidth);
+    EXPECT_TRUE (TemolanAudioProcessorEditor::scaleFits ((float) editor.getWidth() / 1440.0f, area, {}));
+    EXPECT_EQ (ticked(), juce::StringArray (fitText));
+
+    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::firstScaleItem);
+    EXPECT_EQ (editor.getWidth(), 1080);
+    EXPECT_EQ (ticked(), juce::StringArray ("75 %"));
+
+    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::fitScreenItem);
+    EXPECT_EQ (editor.getWidth(), largestWidth) << "back to the largest size";
+    EXPECT_EQ (ticked(), juce::StringArray (fitText));
+    editor.removeFromDesktop();
+}
+
 TEST (EditorWindow, OnScreenTheSizeMenuOffersOnlyWhatFitsAndTheWindowNeverOutgrowsIt)
 {
     test::EditorRig rig;
     auto& editor = *rig.editor;
-    test::ignoreXErrors();
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
+    const auto area = showOnScreen (editor);
 
     juce::StringArray offered;
+    const float largest = TemolanAudioProcessorEditor::largestFittingScale (area, {});
     for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
         if (line.text == "Interface Size")
             for (const auto& item : line.subMenu)
-                if (TemolanAudioProcessorEditor::scaleFits (TemolanAudioProcessorEditor::interfaceScales[(size_t) (item.id - 100)], area, {}))
+            {
+                if (item.separator)
+                    continue;
+                const float scale = item.id == TemolanAudioProcessorEditor::fitScreenItem
+                                        ? largest
+                                        : TemolanAudioProcessorEditor::interfaceScales[(size_t) (item.id - 100)];
+                if (TemolanAudioProcessorEditor::scaleFits (scale, area, {}))
                     offered.add (item.text);
                 else
                     ADD_FAILURE() << item.text.toStdString() << " does not fit " << area.toString().toStdString();
+            }
     EXPECT_TRUE (offered.contains ("75 %"));
     EXPECT_EQ (offered.contains ("150 %"), TemolanAudioProcessorEditor::scaleFits (1.5f, area, {}));
+    // The largest size that fits is offered too, unless a fixed size is that size already.
+    const bool fixedIsLargest = std::any_of (TemolanAudioProcessorEditor::interfaceScales.begin(),
+                                             TemolanAudioProcessorEditor::interfaceScales.end(),
+                                             [largest] (float s) { return std::abs (s - largest) < 0.01f; });
+    EXPECT_EQ (offered.contains ("Fit to Screen (" + juce::String (juce::roundToInt (largest * 100.0f)) + " %)"), ! fixedIsLargest);
 
     // Asked for more than the display holds, directly or by a restored size.
     editor.setInterfaceScale (1.5f);

@@ -1,14 +1,18 @@
 #include "UpdateOverlayTestAccess.h"
 #include "processor/PresetManager.h"
 #include "processor/Recorder.h"
+#include "SourceBarTestAccess.h"
+#include "platform/DesktopCalls.h"
 #include "support/EditorTestSupport.h"
 #include "support/MenuWalk.h"
+#include "support/MessagePump.h"
 #include "support/XErrors.h"
 #include "ui/toolkit/Translation.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace temolan::test
@@ -74,15 +78,17 @@ juce::StringArray expectedMenu (bool standalone, bool packaged, const juce::Stri
     return lines;
 }
 
-/** xdg-open on a PATH of its own that writes each argument it gets on a line of a file. */
+/** xdg-open on a PATH of its own that writes each argument it gets on a line of a file and
+    ends with the status given: 3 is xdg-open's answer on a desktop without a file manager. */
 class FakeFileBrowser
 {
 public:
-    FakeFileBrowser()
+    explicit FakeFileBrowser (int exitStatus = 0)
     {
         auto script = folder.getFolder().getChildFile ("xdg-open");
         script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log.getFullPathName()
-                                    + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \"" + log.getFullPathName() + "\"\n",
+                                    + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \"" + log.getFullPathName() + "\"\nexit "
+                                    + juce::String (exitStatus) + "\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
         oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
@@ -289,11 +295,69 @@ TEST (SettingsMenu, FoldersOpenWithTheirPathAsOneArgument)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (home.getChildFile ("pwned").exists());
 
-    // No folder: nothing is started.
-    EXPECT_FALSE (bmc::platform::openFolderInFileBrowser ({}));
+    // No folder: nothing is started, and it is said so.
+    std::optional<bool> shown;
+    bmc::platform::openFolderInFileBrowser ({}, [&shown] (bool wasShown) { shown = wasShown; });
+    ASSERT_TRUE (pumpMessagesUntil ([&shown] { return shown.has_value(); }));
+    EXPECT_FALSE (*shown);
 
     setenv ("HOME", oldHome.toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+}
+
+// Without a file manager the folder cannot be shown: the notice line (the standalone program's
+// source bar) or, in a plug-in, a box names the folder in full, in the language in use.
+TEST (SettingsMenu, AFolderThatCannotBeShownIsNamedInFull)
+{
+    ignoreXErrors();
+    struct Opener { const char* name; bool present; int exitStatus; };
+    const Opener openers[] = { { "no xdg-open", false, 0 }, { "xdg-open fails", true, 3 } };
+    struct Item { const char* name; bool standalone; int id; };
+    const Item items[] = { { "presets, standalone", true, Editor::openPresetFolderItem },
+                           { "recordings, standalone", true, Editor::openRecordingsFolderItem },
+                           { "presets, plug-in", false, Editor::openPresetFolderItem } };
+
+    for (const auto& opener : openers)
+        for (const auto& item : items)
+            for (const char* language : { "en", "ru", "es" })
+            {
+                SCOPED_TRACE (juce::String (opener.name) + ", " + item.name + ", " + language);
+                TempFolder emptyPath;
+                const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+                if (! opener.present)
+                    setenv ("PATH", emptyPath.getFolder().getFullPathName().toRawUTF8(), 1);
+                std::optional<FakeFileBrowser> browser;
+                if (opener.present)
+                    browser.emplace (opener.exitStatus);
+
+                EditorRig rig ({ item.standalone });
+                auto& editor = *rig.editor;
+                // A change of language rebuilds the interface, its source bar too, at the next tick.
+                setCurrentLanguage (language);
+                rig.tick();
+                juce::String boxText;
+                Access::sourceBar (editor).showBox = [&boxText] (const juce::MessageBoxOptions& options, SourceBar::BoxAnswer)
+                {
+                    boxText = options.getMessage();
+                };
+                auto& notice = SourceBarTestAccess (Access::sourceBar (editor)).message;
+
+                Access::chooseSettingsItem (editor, item.id);
+                const auto folder = item.id == Editor::openPresetFolderItem ? PresetManager::getPresetsFolder() : recordingsFolder();
+                const auto expected = tr ("The folder could not be shown. It is here: {path}", { { "path", folder.getFullPathName() } });
+                auto& said = item.standalone ? notice : boxText;
+                EXPECT_TRUE (pumpMessagesUntil ([&said] { return said.isNotEmpty(); }, bmc::platform::openerAnswerMs + 5000));
+                EXPECT_EQ (said, expected);
+                EXPECT_TRUE (said.contains (folder.getFullPathName()));
+                if (juce::String (language) != "en")
+                    EXPECT_FALSE (said.startsWith ("The folder")) << "not translated: " << said;
+                if (opener.present)
+                    EXPECT_EQ (browser->arguments(), juce::StringArray (folder.getFullPathName())) << "the opener was asked";
+
+                browser.reset();
+                setenv ("PATH", oldPath.toRawUTF8(), 1);
+                setCurrentLanguage ("en");
+            }
 }
 
 TEST (SettingsMenu, AChoiceAfterTheEditorClosedIsDropped)

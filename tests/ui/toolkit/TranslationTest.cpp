@@ -360,6 +360,8 @@ const char* const interfaceTexts[] = {
     "after",
     // Settings menu
     "Interface Size",
+    "Fit to Screen ({p} %)",
+    "The folder could not be shown. It is here: {path}",
     "Language",
     "Open Recordings Folder",
     "Open User Preset Folder",
