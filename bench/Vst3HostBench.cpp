@@ -22,6 +22,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,6 +230,12 @@ int runIdle (int instances, double seconds, const juce::String& mode)
     std::vector<std::unique_ptr<juce::DocumentWindow>> windows;
     if (mode == "editor-hidden")
     {
+        // Without a window manager a window's first property calls fail, and Xlib's default
+        // handler would end the program: a host has its own handler.
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+
         for (auto& plugin : plugins)
         {
             auto window = std::make_unique<juce::DocumentWindow> ("TEMOLAN", juce::Colours::black, 0);
