@@ -43,15 +43,6 @@ function(temolan_use_patched_vst3_client)
 
         comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});
 ]=])
-
-    # A change reported with a block carries the value the parameter had when it changed; the
-    # host may have set it since (through the edit controller), and the report would then undo
-    # the host's later call. A report carries the value the parameter holds now.
-    temolan_replace_once(text "JUCE's VST3 wrapper changed"
-        [=[queue->addPoint (0, value, pointIndex);]=]
-        [=[if (auto* param = comPluginInstance->getParamForVSTParamID (paramID))
-                                                                    value = param->getValue();
-                                                                queue->addPoint (0, value, pointIndex);]=])
     set(patched "${CMAKE_BINARY_DIR}/temolan_vst3_client/juce_VST3_Wrapper.cpp")
     temolan_write_patched("${patched}" "${text}" "${wrapper}")
 

@@ -165,62 +165,6 @@ TEST_P (Vst3StateRoundTrip, LastStateCallWinsOverAnEarlierProgramChange)
     plugin->releaseResources();
 }
 
-/** Runs the validator's part on a thread of its own while this thread runs the message loop. */
-void asValidator (const std::function<void()>& part)
-{
-    std::atomic<bool> finished { false };
-    std::thread validator ([&] { part(); finished = true; });
-    while (! finished)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    validator.join();
-}
-
-juce::AudioProcessorParameter* named (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* p : plugin.getParameters())
-        if (p->getName (64) == name)
-            return p;
-    return nullptr;
-}
-
-// A value the host sets after a program change wins over the program's own value for it, which
-// the plug-in reports to the host with a later block; the host then reads back what it set.
-TEST_P (Vst3StateRoundTrip, ValueSetAfterAProgramChangeWins)
-{
-    auto plugin = loadPreparedPlugin();
-    ASSERT_NE (plugin, nullptr);
-    auto* program = named (*plugin, "Program");
-    auto* threshold = named (*plugin, "Threshold");
-    ASSERT_NE (program, nullptr);
-    ASSERT_NE (threshold, nullptr);
-
-    juce::Random random (GetParam());
-    const float set = 0.05f + 0.9f * random.nextFloat();
-    float readBack = -1.0f;
-    asValidator ([&]
-    {
-        const auto flush = [&] { juce::MemoryBlock ignored; plugin->getStateInformation (ignored); };
-        program->setValue ((float) (1 + random.nextInt (30)) / 31.0f);
-        onMessageThread (flush);
-        threshold->setValue (set);
-        onMessageThread (flush);
-
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        plugin->processBlock (buffer, midi);
-        onMessageThread (flush);
-
-        // What the plug-in holds, as the host reads it back from a state round trip.
-        juce::MemoryBlock state;
-        onMessageThread ([&] { plugin->getStateInformation (state); plugin->setStateInformation (state.getData(), (int) state.getSize()); });
-        readBack = threshold->getValue();
-    });
-
-    EXPECT_NEAR (readBack, set, 0.01f);
-    plugin->releaseResources();
-}
-
 INSTANTIATE_TEST_SUITE_P (Seeds, Vst3StateRoundTrip,
                           ::testing::Values (0x4b7e7c6, 1, 2, 3, 0x1234, 0xbeef, 77777, 0x7fffffff, 42, 9001));
 } // namespace
