@@ -26,6 +26,23 @@ function(temolan_use_patched_vst3_client)
         "                    if (editor->isResizable() && ! getHostType().isArdour())\n                        return kResultTrue")
 
     temolan_replace_once(text "JUCE's VST3 wrapper changed" ${changes})
+
+    # A state restore supersedes the parameter changes the plug-in made before it and has still
+    # to report with the next block (a program change the host asked for just before), while the
+    # restore's own changes are not reported (the host reads them from the edit controller). Left
+    # waiting, those reports reach the host after the restore, which hands the old values back to
+    # the edit controller: the restore lost to a call the host made before it.
+    temolan_replace_once(text "JUCE's VST3 wrapper changed"
+        [=[
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+]=]
+        [=[
+        if (size > 0)
+            pluginInstance->setStateInformation (data, static_cast<int> (size));
+
+        comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});
+]=])
     set(patched "${CMAKE_BINARY_DIR}/temolan_vst3_client/juce_VST3_Wrapper.cpp")
     temolan_write_patched("${patched}" "${text}" "${wrapper}")
 

@@ -38,6 +38,11 @@ TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
         jassert (rawParameterValues[(size_t) i] != nullptr);
         parameters.addParameterListener (temolan::parameterTable[i].id, this);
     }
+    bypassParameter = parameters.getParameter (temolan::parameterTable[temolan::pBypass].id);
+    jassert (bypassParameter != nullptr);
+
+    // Until an editor opens, the tree is copied when something changed (see TreeCopy).
+    parameterTreeTimer().stopTimer();
 
     startTimer (100);
 }
@@ -45,7 +50,10 @@ TemolanAudioProcessor::TemolanAudioProcessor (bool enableStandaloneFeatures)
 TemolanAudioProcessor::~TemolanAudioProcessor()
 {
     stopTimer();
+    treeCopy.stopTimer();
     cancelPendingUpdate();
+    if (openEditor != nullptr)
+        openEditor->removeComponentListener (this);
     for (int i = 0; i < numParameters; ++i)
         parameters.removeParameterListener (temolan::parameterTable[i].id, this);
 }
@@ -71,6 +79,47 @@ void TemolanAudioProcessor::timerCallback()
 {
     startupWindowOver = true;
     stopTimer();
+}
+
+juce::Timer& TemolanAudioProcessor::parameterTreeTimer() noexcept
+{
+    // The tree's timer is a private base of JUCE's class, with no call to stop it; a C-style
+    // cast is the one conversion the language allows to an inaccessible base.
+    return *(juce::Timer*) &parameters;
+}
+
+void TemolanAudioProcessor::copyParameterTree()
+{
+    treeCopyPending = false;
+    parameters.copyState();
+}
+
+void TemolanAudioProcessor::TreeCopy::timerCallback()
+{
+    stopTimer();
+    owner.copyParameterTree();
+}
+
+void TemolanAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    noteRawValueWritten();
+
+    // The audio thread only raises a flag here: starting a timer takes a lock.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        treeCopyPending.store (true);
+    else if (openEditor == nullptr && ! treeCopy.isTimerRunning())
+        treeCopy.startTimer (treeCopyDelayMs);
+}
+
+void TemolanAudioProcessor::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != openEditor)
+        return;
+
+    openEditor = nullptr;
+    // What changed while it was open is in the history before the tree's timer stops.
+    copyParameterTree();
+    parameterTreeTimer().stopTimer();
 }
 
 TemolanAudioProcessor::RawValues TemolanAudioProcessor::loadRawValues() const noexcept
@@ -444,7 +493,7 @@ void TemolanAudioProcessor::reset()
 
 juce::AudioProcessorParameter* TemolanAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (temolan::parameterTable[temolan::pBypass].id);
+    return bypassParameter;
 }
 
 int TemolanAudioProcessor::getNumPrograms()
@@ -485,6 +534,11 @@ void TemolanAudioProcessor::handleAsyncUpdate()
 {
     if (programUndoStepPending.exchange (false))
         undoManager.beginNewTransaction ("Load Preset");
+
+    // Without an editor the tree's own timer does not run: the program's values go into its
+    // undo step now.
+    if (openEditor == nullptr && treeCopyPending.load())
+        copyParameterTree();
 }
 
 const juce::String TemolanAudioProcessor::getProgramName (int index)
@@ -503,9 +557,20 @@ bool TemolanAudioProcessor::isMonoOrStereo (const juce::AudioChannelSet& set)
 
 juce::AudioProcessorEditor* TemolanAudioProcessor::createEditor()
 {
-    if (editorFactory != nullptr)
-        return editorFactory (*this);
-    return new juce::GenericAudioProcessorEditor (*this);
+    // What changed while no editor was open goes into the history before the editor shows it.
+    copyParameterTree();
+
+    auto* editor = editorFactory != nullptr ? editorFactory (*this) : new juce::GenericAudioProcessorEditor (*this);
+    if (editor != nullptr)
+    {
+        if (openEditor != nullptr)
+            openEditor->removeComponentListener (this);
+        openEditor = editor;
+        editor->addComponentListener (this);
+        treeCopy.stopTimer();
+        parameterTreeTimer().startTimerHz (10);
+    }
+    return editor;
 }
 
 bool TemolanAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

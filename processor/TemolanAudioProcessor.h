@@ -21,7 +21,8 @@ namespace temolan
 class TemolanAudioProcessor : public juce::AudioProcessor,
                               private juce::AudioProcessorValueTreeState::Listener,
                               private juce::Timer,
-                              private juce::AsyncUpdater
+                              private juce::AsyncUpdater,
+                              private juce::ComponentListener
 {
 public:
     explicit TemolanAudioProcessor (bool enableStandaloneFeatures);
@@ -110,6 +111,8 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<PresetManager> presetManager;
     std::array<std::atomic<float>*, numParameters> rawParameterValues {};
+    // JUCE's VST3 wrapper asks for it on every audio block: looked up once, not by its id each time.
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
     DeEsserEngine engine;
     std::atomic<bool> engineEnabled { true };
     std::atomic<int> latencySamples { 0 };
@@ -132,6 +135,25 @@ private:
     std::atomic<bool> startupWindowOver { false };
     // A program change made off the message thread whose undo step that thread still has to open.
     std::atomic<bool> programUndoStepPending { false };
+
+    // JUCE's parameter tree copies the values into its value tree (and so into the undo history)
+    // on a timer of its own that never stops. It runs only while an editor is open, the one
+    // reader of that history. Without one, a change made on the message thread is copied once,
+    // a moment later; a change from another thread (a host's automation or program change) is
+    // copied when the message thread next works the history: the program's undo step, an editor
+    // opening. So a closed plug-in has nothing ticking.
+    struct TreeCopy final : juce::Timer
+    {
+        explicit TreeCopy (TemolanAudioProcessor& p) : owner (p) {}
+        void timerCallback() override;
+        TemolanAudioProcessor& owner;
+    };
+    static constexpr int treeCopyDelayMs = 50;
+    TreeCopy treeCopy { *this };
+    std::atomic<bool> treeCopyPending { false };
+    juce::Component* openEditor = nullptr; // message thread only
+    juce::Timer& parameterTreeTimer() noexcept;
+    void copyParameterTree();
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix { 0.0f };
     // The raw values that the engine record and the ramp targets were last made from.
@@ -140,7 +162,8 @@ private:
     std::atomic<uint32_t> rawValueWrites { 0 };
     uint32_t snapshotWrites = 0; // the count the snapshot was taken at
 
-    void parameterChanged (const juce::String&, float) override { noteRawValueWritten(); }
+    void parameterChanged (const juce::String&, float) override;
+    void componentBeingDeleted (juce::Component& component) override;
     void timerCallback() override;
     void handleAsyncUpdate() override;
     RawValues loadRawValues() const noexcept;

@@ -27,9 +27,8 @@ void TemolanAudioProcessor::setStateInformation (const void* data, int sizeInByt
         presetManager->restoreStateXml (*xml);
 
     // The standalone program never comes back bypassed, whatever the bytes held.
-    if (filePlayer != nullptr)
-        if (auto* bypass = parameters.getParameter (temolan::parameterTable[temolan::pBypass].id))
-            bypass->setValueNotifyingHost (0.0f);
+    if (filePlayer != nullptr && bypassParameter != nullptr)
+        bypassParameter->setValueNotifyingHost (0.0f);
 }
 
 void TemolanAudioProcessor::resetToInitialState()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/Vst3PluginStateXml.h"
 #include "support/TempFolder.h"
 
 #include <cstdlib>
@@ -28,27 +29,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     return instance;
 }
 
-/** The plug-in's own state XML, found inside whatever wrapping the host puts around it. */
-std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock block;
-    plugin.getStateInformation (block);
-
-    // JUCE's VST3 host keeps the component state as base64 inside its own framed XML.
-    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (hostXml == nullptr)
-        return {};
-
-    if (auto* component = hostXml->getChildByName ("IComponent"))
-    {
-        juce::MemoryBlock componentState;
-        componentState.fromBase64Encoding (component->getAllSubText());
-        // The component state begins with the plug-in's own framed state.
-        return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-    }
-
-    return {};
-}
+using temolan::test::pluginStateXml;
 
 /** The plug-in's state once it shows the given program. Without a run loop from the host,
     JUCE's VST3 wrapper on Linux serves its messages on a thread of its own, so a program

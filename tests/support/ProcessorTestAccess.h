@@ -20,5 +20,10 @@ struct ProcessorTestAccess
     static const DeEsserEngine& engine (const TemolanAudioProcessor& p) { return p.engine; }
     static const Ramp& outputGain (const TemolanAudioProcessor& p) { return p.outputGain; }
     static const Ramp& bypassMix (const TemolanAudioProcessor& p) { return p.bypassMix; }
+    // The timers that may wake the message thread: the processor's start-up timer, JUCE's
+    // parameter tree's own and the tree's one-off copy.
+    static bool startupTimerRunning (TemolanAudioProcessor& p) { return static_cast<juce::Timer&> (p).isTimerRunning(); }
+    static bool treeTimerRunning (TemolanAudioProcessor& p) { return p.parameterTreeTimer().isTimerRunning(); }
+    static bool treeCopyRunning (const TemolanAudioProcessor& p) { return p.treeCopy.isTimerRunning(); }
 };
 } // namespace temolan

@@ -3,6 +3,7 @@
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/Translation.h"
+#include "support/SilentProcessor.h"
 #include "support/TempFolder.h"
 #include "support/TestOutput.h"
 
@@ -42,7 +43,7 @@ public:
 };
 
 /** A bare processor whose parameter tree is built from a given layout. */
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public SilentProcessor
 {
 public:
     explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
@@ -51,21 +52,6 @@ public:
     }
 
     const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "p"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Copies parameter values into the tree now, as the tree's timer would, so undo
         transactions form without waiting for the timer. */
