@@ -1,15 +1,21 @@
 // The CLAP shell compiled into the test program, so that a test can act on the plug-in side
 // (as the editor or a preset load would) and watch what reaches the host.
 
+#include "deliverables/clap/TemolanClapGui.h"
 #include "deliverables/clap/TemolanClapPlugin.h"
 #include "engine/ParameterTable.h"
 #include "host/ClapHost.h"
 #include "processor/TemolanAudioProcessor.h"
+#include "ui/editor/TemolanAudioProcessorEditor.h"
+#include "ui/toolkit/RotaryControl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 
 using namespace temolan;
 
@@ -88,6 +94,49 @@ juce::RangedAudioParameter& parameter (const ClapInstance& instance, const juce:
 std::vector<std::vector<float>> silence (int channels, int frames)
 {
     return std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) frames));
+}
+
+// The plug-in's window, made as a host makes it (no parent window: the knobs need none), and
+// its Threshold knob.
+struct OpenWindow
+{
+    explicit OpenWindow (ClapInstance& instance) : plugin (instance)
+    {
+        created = plugin.gui != nullptr && plugin.gui->create (plugin.plugin, CLAP_WINDOW_API_X11, false);
+        auto* gui = static_cast<temolan::clap::Plugin*> (plugin.plugin->plugin_data)->getGui();
+        if (auto* editor = dynamic_cast<TemolanAudioProcessorEditor*> (gui != nullptr ? gui->getEditor() : nullptr))
+            if (auto* control = dynamic_cast<RotaryControl*> (editor->findControl ("threshold")))
+                thresholdKnob = &control->knob;
+    }
+
+    ~OpenWindow()
+    {
+        if (created)
+            plugin.gui->destroy (plugin.plugin);
+    }
+
+    ClapInstance& plugin;
+    bool created = false;
+    juce::Slider* thresholdKnob = nullptr;
+};
+
+// Runs the host's timers, as its main loop would, until the condition holds or five seconds
+// have passed; whether it holds.
+bool runTimersUntil (ClapInstance& plugin, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        plugin.runTimers (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+int valueRescans (const ClapInstance& plugin)
+{
+    return (int) std::count (plugin.rescans.begin(), plugin.rescans.end(), (uint32_t) CLAP_PARAM_RESCAN_VALUES);
 }
 
 struct CountingListener : juce::AudioProcessorParameter::Listener
@@ -374,5 +423,157 @@ TEST (ClapShell, ParameterInfoIsTheTablesAndTheProcessorsOwn)
         // A stepped value is a choice index: its text is the choice's own name.
         for (int c = 0; c < spec.numChoices; ++c)
             EXPECT_EQ (plugin.valueToText (info.id, (double) c), spec.choices[c]);
+    }
+}
+
+// The window follows the host's values from its own timer: Qtractor never answers
+// request_callback, so on_main_thread never runs there.
+TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
+{
+    for (bool throughFlush : { false, true })
+    {
+        SCOPED_TRACE (throughFlush ? "flush on the audio thread" : "process");
+        ClapInstance plugin (linkedModule());
+        ASSERT_TRUE (plugin.isValid());
+        ASSERT_TRUE (plugin.activate (48000.0, 128));
+        OpenWindow window (plugin);
+        ASSERT_TRUE (window.created);
+        ASSERT_NE (window.thresholdKnob, nullptr);
+        ASSERT_DOUBLE_EQ (window.thresholdKnob->getValue(), -12.0);
+
+        const auto threshold = plugin.parameterId ("Threshold");
+        auto out = silence (2, 128);
+        if (throughFlush)
+            plugin.flush ({ { 0, threshold, -21.5 } });
+        else
+            plugin.process (silence (2, 128), out, { { 40, threshold, -21.5 } });
+
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return window.thresholdKnob->getValue() == -21.5; }))
+            << "the knob stayed at " << window.thresholdKnob->getValue();
+        EXPECT_TRUE (dynamic_cast<TemolanAudioProcessor&> (processorOf (plugin)).getPresetManager().isDirty());
+
+        // The host's own change is not sent back to it.
+        plugin.process (silence (2, 128), out);
+        EXPECT_TRUE (plugin.received.empty());
+    }
+}
+
+// A knob turned in the window reaches a host that neither processes nor flushes (Qtractor with
+// its transport stopped) through a values rescan, which it answers on the main thread; the
+// events behind it are not sent again once the host runs.
+TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
+{
+    for (bool active : { true, false })
+    {
+        SCOPED_TRACE (active ? "active, not processing" : "inactive");
+        ClapInstance plugin (linkedModule());
+        ASSERT_TRUE (plugin.isValid());
+        if (active)
+        {
+            ASSERT_TRUE (plugin.activate (48000.0, 128));
+        }
+        OpenWindow window (plugin);
+        ASSERT_NE (window.thresholdKnob, nullptr);
+        const auto threshold = plugin.parameterId ("Threshold");
+
+        // A click on the knob's track: a whole gesture at once, as the window's attachment sends it.
+        window.thresholdKnob->setValue (-18.0, juce::sendNotificationSync);
+        EXPECT_GT (plugin.flushRequests, 0);
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return valueRescans (plugin) == 1; }));
+        EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -18.0);
+
+        // Found idle, the host gets the next change without waiting again.
+        window.thresholdKnob->setValue (-19.0, juce::sendNotificationSync);
+        plugin.runTimers (std::chrono::milliseconds (30));
+        EXPECT_EQ (valueRescans (plugin), 2);
+        EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -19.0);
+
+        // Once the host runs again nothing stale reaches it, and changes go as events again.
+        if (active)
+        {
+            auto out = silence (2, 128);
+            plugin.process (silence (2, 128), out);
+        }
+        else
+        {
+            plugin.flush();
+        }
+        EXPECT_TRUE (plugin.received.empty());
+
+        window.thresholdKnob->setValue (-20.0, juce::sendNotificationSync);
+        if (active)
+        {
+            auto out = silence (2, 128);
+            plugin.process (silence (2, 128), out);
+        }
+        else
+        {
+            plugin.flush();
+        }
+        plugin.runTimers (std::chrono::milliseconds (300));
+        EXPECT_EQ (valueRescans (plugin), 2) << "a host that drains got a rescan as well";
+        ASSERT_EQ (plugin.received.size(), 1u);
+        EXPECT_EQ (plugin.received[0].type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_EQ (plugin.received[0].id, threshold);
+        EXPECT_DOUBLE_EQ (plugin.received[0].value, -20.0);
+    }
+}
+
+// Qtractor keeps a gesture's last value when the gesture ends, 0 if it carried none, and takes
+// an end without a begin for one that carried none: every end the host sees follows a value,
+// and follows its begin.
+TEST (ClapShell, GesturesReachTheHostWhole)
+{
+    using Steps = std::vector<std::function<void (ClapInstance&, juce::RangedAudioParameter&)>>;
+    const auto begin = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.beginChangeGesture(); };
+    const auto end = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.endChangeGesture(); };
+    const auto move = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.setValueNotifyingHost (p.convertTo0to1 (-24.0f)); };
+    const auto hostRuns = [] (ClapInstance& plugin, juce::RangedAudioParameter&)
+    {
+        auto out = silence (2, 128);
+        plugin.process (silence (2, 128), out);
+    };
+    const auto hostIdles = [] (ClapInstance& plugin, juce::RangedAudioParameter&)
+    {
+        const auto before = valueRescans (plugin);
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return valueRescans (plugin) > before; }));
+    };
+
+    struct Case
+    {
+        const char* name;
+        Steps steps;
+        std::vector<uint16_t> expected;   // what the host receives, in order
+    };
+    const uint16_t B = CLAP_EVENT_PARAM_GESTURE_BEGIN, V = CLAP_EVENT_PARAM_VALUE, E = CLAP_EVENT_PARAM_GESTURE_END;
+    const std::vector<Case> cases {
+        { "a click without a move", { begin, end, hostRuns }, { B, V, E } },
+        { "a drag", { begin, move, end, hostRuns }, { B, V, E } },
+        { "begun while the host was idle", { begin, move, hostIdles, move, end, hostRuns }, { V } },
+        { "ended while the host was idle", { begin, move, hostRuns, move, end, hostIdles, hostRuns }, { B, V, V, E } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClapInstance plugin (linkedModule());
+        ASSERT_TRUE (plugin.isValid());
+        ASSERT_TRUE (plugin.activate (48000.0, 128));
+        OpenWindow window (plugin);
+        ASSERT_TRUE (window.created);
+        auto& threshold = parameter (plugin, "threshold");
+
+        for (const auto& step : c.steps)
+            step (plugin, threshold);
+
+        std::vector<uint16_t> types;
+        for (const auto& event : plugin.received)
+            types.push_back (event.type);
+        EXPECT_EQ (types, c.expected);
+        if (! plugin.received.empty() && plugin.received.back().type == E)
+        {
+            ASSERT_GE (plugin.received.size(), 2u);
+            EXPECT_DOUBLE_EQ (plugin.received[plugin.received.size() - 2].value, (double) threshold.convertFrom0to1 (threshold.getValue()));
+        }
     }
 }
