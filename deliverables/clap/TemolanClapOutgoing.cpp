@@ -7,8 +7,9 @@ namespace temolan::clap
 namespace
 {
 // How long changes wait for a process() or flush() before the host is taken for one that will
-// not drain them soon (Qtractor with its transport stopped); longer when the host's blocks are.
-constexpr uint32_t drainPatienceMs = 200;
+// not drain them (Qtractor with its transport stopped); longer when the host's blocks are. A host
+// that answers request_flush late but does answer keeps its events and gestures in that time.
+constexpr uint32_t drainPatienceMs = 1000;
 } // namespace
 
 void Plugin::pushOutgoing (uint16_t type, int slot, double value) noexcept
