@@ -81,40 +81,42 @@ saved_threshold() {
 
 transport() { printf '%s\nquit\n' "$1" | JACK_NO_START_SERVER=1 timeout 10 jack_transport > /dev/null; }
 
-# 1. Stopped, the track not running: a knob turned in the window reaches Qtractor.
+# A knob turned in the window reaches Qtractor: what it saves is neither of the values given.
+window_reaches_qtractor() { # <when> <pixels to drag down> <values it must not hold>...
+    local when="$1" drag="$2" threshold
+    shift 2
+    xdotool mousemove "$knob_x" "$knob_y" sleep 0.1 mousedown 1 sleep 0.1 mousemove "$knob_x" $(( knob_y + drag / 2 )) \
+        sleep 0.1 mousemove "$knob_x" $(( knob_y + drag )) sleep 0.1 mouseup 1
+    threshold="$(saved_threshold)"
+    for old in "$@" "" "no change" "not saved"; do
+        [ "$threshold" != "$old" ] || fail "$when: the knob turned in the window did not reach Qtractor ($threshold)"
+    done
+    echo "$when, window to Qtractor: Threshold $threshold dB"
+}
+
+# The knob follows Qtractor's dialog, which sets one end of the range (Home -30 dB, End 0 dB).
+knob_follows_dialog() { # <when> <key> <value the key sets>
+    local threshold
+    knob_shot "$shots/before-$1.png"
+    dialog_sets_threshold "$2"
+    wait_for knob_moved_from "$shots/before-$1.png" || fail "$1: the knob did not follow Qtractor's dialog"
+    echo "$1, Qtractor's dialog to the window: the knob moved"
+    threshold="$(saved_threshold)"
+    [ "$threshold" = "$3" ] || fail "$1: Qtractor holds $threshold, not the $3 dB its dialog set"
+}
+
+# 1. Stopped, the track not running: only the values rescan reaches Qtractor.
 modified && fail "the session opened as modified"
-xdotool mousemove "$knob_x" "$knob_y" sleep 0.1 mousedown 1 sleep 0.1 mousemove "$knob_x" $(( knob_y + 30 )) \
-    sleep 0.1 mousemove "$knob_x" $(( knob_y + 60 )) sleep 0.1 mouseup 1
-threshold="$(saved_threshold)"
-case "$threshold" in
-    -5.8|0|""|"no change"|"not saved") fail "stopped: the knob turned in the window did not reach Qtractor ($threshold)" ;;
-esac
-echo "stopped, window to Qtractor: Threshold $threshold dB"
+window_reaches_qtractor stopped 60 -5.8 0
 
-# 2. Stopped, the track current (Auto Monitor runs it): the knob follows the dialog.
+# 2. Stopped, the track current (Auto Monitor runs it).
 xdotool mousemove 50 132 click 1
-knob_shot "$shots/before-stopped.png"
-dialog_sets_threshold End
-wait_for knob_moved_from "$shots/before-stopped.png" || fail "stopped: the knob did not follow Qtractor's dialog"
-echo "stopped, Qtractor's dialog to the window: the knob moved"
-threshold="$(saved_threshold)"
-[ "$threshold" = "0" ] || fail "stopped: Qtractor holds $threshold, not the 0 dB its dialog set"
+knob_follows_dialog stopped End 0
 
-# 3. Playing: the knob follows the dialog, and a knob turned in the window reaches Qtractor.
+# 3. Playing.
 transport play
-knob_shot "$shots/before-playing.png"
-dialog_sets_threshold Home
-wait_for knob_moved_from "$shots/before-playing.png" || fail "playing: the knob did not follow Qtractor's dialog"
-echo "playing, Qtractor's dialog to the window: the knob moved"
-threshold="$(saved_threshold)"
-[ "$threshold" = "-30" ] || fail "playing: Qtractor holds $threshold, not the -30 dB its dialog set"
-xdotool mousemove "$knob_x" "$knob_y" sleep 0.1 mousedown 1 sleep 0.1 mousemove "$knob_x" $(( knob_y - 30 )) \
-    sleep 0.1 mouseup 1
-threshold="$(saved_threshold)"
-case "$threshold" in
-    -30|""|"no change"|"not saved") fail "playing: the knob turned in the window did not reach Qtractor ($threshold)" ;;
-esac
-echo "playing, window to Qtractor: Threshold $threshold dB"
+knob_follows_dialog playing Home -30
+window_reaches_qtractor playing -30 -30
 transport stop
 
 import -window root "$pictures/qtractor-window-follows-host.png" || true
