@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 using namespace temolan;
 
@@ -576,4 +577,73 @@ TEST (ClapShell, GesturesReachTheHostWhole)
             EXPECT_DOUBLE_EQ (plugin.received[plugin.received.size() - 2].value, (double) threshold.convertFrom0to1 (threshold.getValue()));
         }
     }
+}
+
+// The host's audio thread comes and goes while the window is turned: the main thread's hand-over
+// and process() never drain at once (ThreadSanitizer runs this), and whatever reached the host
+// as events stays whole gestures, one at a time.
+TEST (ClapShell, AHostThatComesAndGoesGetsWholeGestures)
+{
+    ClapInstance plugin (linkedModule());
+    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.activate (48000.0, 128));
+    OpenWindow window (plugin);
+    ASSERT_TRUE (window.created);
+    auto& threshold = parameter (plugin, "threshold");
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        // Runs for a while, then leaves the plug-in alone long enough to be found idle.
+        while (! done.load())
+        {
+            const auto runUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+            while (! done.load() && std::chrono::steady_clock::now() < runUntil)
+            {
+                auto out = silence (2, 128);
+                plugin.process (silence (2, 128), out);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (1300);
+            while (! done.load() && std::chrono::steady_clock::now() < idleUntil)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (3500);
+    for (int turn = 0; std::chrono::steady_clock::now() < end; ++turn)
+    {
+        threshold.beginChangeGesture();
+        for (int step = 0; step < 5; ++step)
+        {
+            threshold.setValueNotifyingHost (threshold.convertTo0to1 ((float) (-5 - (turn + step) % 20)));
+            plugin.runTimers (std::chrono::milliseconds (10));
+        }
+        threshold.endChangeGesture();
+        plugin.runTimers (std::chrono::milliseconds (20));
+    }
+    done = true;
+    audio.join();
+    auto out = silence (2, 128);
+    plugin.process (silence (2, 128), out);
+
+    EXPECT_GT (valueRescans (plugin), 0) << "the host was never found idle";
+    bool open = false;
+    int gestures = 0;
+    for (const auto& event : plugin.received)
+    {
+        if (event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+        {
+            EXPECT_FALSE (open) << "a gesture began inside another";
+            open = true;
+        }
+        else if (event.type == CLAP_EVENT_PARAM_GESTURE_END)
+        {
+            EXPECT_TRUE (open) << "a gesture ended that never began";
+            open = false;
+            ++gestures;
+        }
+    }
+    EXPECT_FALSE (open) << "a gesture was left open";
+    EXPECT_GT (gestures, 0);
 }
