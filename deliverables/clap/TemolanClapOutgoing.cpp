@@ -93,9 +93,13 @@ void Plugin::sendGesture (uint16_t type, int slot, const clap_output_events_t* o
     if (out == nullptr || out->try_push == nullptr)
     {
         // Dropped for a rescan: the host must not see an end without its begin, nor keep a
-        // begin without its end.
+        // begin without its end. A begin dropped while an end is owed leaves that end owed: it
+        // closes the host's gesture, and this gesture's own end is not sent.
         if (begins)
-            gesture = HostGesture::beginDropped;
+        {
+            if (gesture != HostGesture::endOwed)
+                gesture = HostGesture::beginDropped;
+        }
         else if (gesture == HostGesture::beginDropped)
             gesture = HostGesture::none;
         else if (gesture != HostGesture::none)

@@ -6,8 +6,10 @@
 #include "engine/ParameterTable.h"
 #include "host/ClapHost.h"
 #include "processor/TemolanAudioProcessor.h"
+#include "support/TempFolder.h"
 #include "ui/editor/TemolanAudioProcessorEditor.h"
 #include "ui/toolkit/RotaryControl.h"
+#include "ui/toolkit/UiSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,14 @@ std::vector<std::vector<float>> silence (int channels, int frames)
 {
     return std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) frames));
 }
+
+// A home of the test's own for the window's settings, with the automatic update check off.
+struct QuietHome
+{
+    QuietHome() { settings->setUpdateAutoCheck (false); }
+    temolan::test::TempFolder home;
+    juce::SharedResourcePointer<UiSettings> settings;
+};
 
 // The plug-in's window, made as a host makes it (no parent window: the knobs need none), and
 // its Threshold knob.
@@ -431,6 +441,7 @@ TEST (ClapShell, ParameterInfoIsTheTablesAndTheProcessorsOwn)
 // request_callback, so on_main_thread never runs there.
 TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
 {
+    const QuietHome quietHome;
     for (bool throughFlush : { false, true })
     {
         SCOPED_TRACE (throughFlush ? "flush on the audio thread" : "process");
@@ -464,6 +475,7 @@ TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
 // events behind it are not sent again once the host runs.
 TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
 {
+    const QuietHome quietHome;
     for (bool active : { true, false })
     {
         SCOPED_TRACE (active ? "active, not processing" : "inactive");
@@ -525,6 +537,7 @@ TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
 // and follows its begin.
 TEST (ClapShell, GesturesReachTheHostWhole)
 {
+    const QuietHome quietHome;
     using Steps = std::vector<std::function<void (ClapInstance&, juce::RangedAudioParameter&)>>;
     const auto begin = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.beginChangeGesture(); };
     const auto end = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.endChangeGesture(); };
@@ -584,6 +597,7 @@ TEST (ClapShell, GesturesReachTheHostWhole)
 // as events stays whole gestures, one at a time.
 TEST (ClapShell, AHostThatComesAndGoesGetsWholeGestures)
 {
+    const QuietHome quietHome;
     ClapInstance plugin (linkedModule());
     ASSERT_TRUE (plugin.isValid());
     ASSERT_TRUE (plugin.activate (48000.0, 128));
