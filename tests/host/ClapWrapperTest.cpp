@@ -107,12 +107,14 @@ struct QuietHome
     juce::SharedResourcePointer<UiSettings> settings;
 };
 
-// The plug-in's window, made as a host makes it (no parent window: the knobs need none), and
-// its Threshold knob.
-struct OpenWindow
+// The plug-in, active or not, with its window made as a host makes it (no parent window: the
+// knobs need none), and the window's Threshold knob.
+struct PluginWithWindow
 {
-    explicit OpenWindow (ClapInstance& instance) : plugin (instance)
+    explicit PluginWithWindow (bool activate = true)
     {
+        if (! plugin.isValid() || (activate && ! plugin.activate (48000.0, 128)))
+            return;
         created = plugin.gui != nullptr && plugin.gui->create (plugin.plugin, CLAP_WINDOW_API_X11, false);
         auto* gui = static_cast<temolan::clap::Plugin*> (plugin.plugin->plugin_data)->getGui();
         if (auto* editor = dynamic_cast<TemolanAudioProcessorEditor*> (gui != nullptr ? gui->getEditor() : nullptr))
@@ -120,13 +122,16 @@ struct OpenWindow
                 thresholdKnob = &control->knob;
     }
 
-    ~OpenWindow()
+    ~PluginWithWindow()
     {
         if (created)
             plugin.gui->destroy (plugin.plugin);
     }
 
-    ClapInstance& plugin;
+    bool isReady() const { return created && thresholdKnob != nullptr; }
+
+    const QuietHome quietHome;
+    ClapInstance plugin { linkedModule() };
     bool created = false;
     juce::Slider* thresholdKnob = nullptr;
 };
@@ -441,16 +446,12 @@ TEST (ClapShell, ParameterInfoIsTheTablesAndTheProcessorsOwn)
 // request_callback, so on_main_thread never runs there.
 TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
 {
-    const QuietHome quietHome;
     for (bool throughFlush : { false, true })
     {
         SCOPED_TRACE (throughFlush ? "flush on the audio thread" : "process");
-        ClapInstance plugin (linkedModule());
-        ASSERT_TRUE (plugin.isValid());
-        ASSERT_TRUE (plugin.activate (48000.0, 128));
-        OpenWindow window (plugin);
-        ASSERT_TRUE (window.created);
-        ASSERT_NE (window.thresholdKnob, nullptr);
+        PluginWithWindow window;
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
         ASSERT_DOUBLE_EQ (window.thresholdKnob->getValue(), -12.0);
 
         const auto threshold = plugin.parameterId ("Threshold");
@@ -475,18 +476,12 @@ TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
 // events behind it are not sent again once the host runs.
 TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
 {
-    const QuietHome quietHome;
     for (bool active : { true, false })
     {
         SCOPED_TRACE (active ? "active, not processing" : "inactive");
-        ClapInstance plugin (linkedModule());
-        ASSERT_TRUE (plugin.isValid());
-        if (active)
-        {
-            ASSERT_TRUE (plugin.activate (48000.0, 128));
-        }
-        OpenWindow window (plugin);
-        ASSERT_NE (window.thresholdKnob, nullptr);
+        PluginWithWindow window (active);
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
         const auto threshold = plugin.parameterId ("Threshold");
 
         // A click on the knob's track: a whole gesture at once, as the window's attachment sends it.
@@ -537,7 +532,6 @@ TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
 // and follows its begin.
 TEST (ClapShell, GesturesReachTheHostWhole)
 {
-    const QuietHome quietHome;
     using Steps = std::vector<std::function<void (ClapInstance&, juce::RangedAudioParameter&)>>;
     const auto begin = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.beginChangeGesture(); };
     const auto end = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.endChangeGesture(); };
@@ -570,11 +564,9 @@ TEST (ClapShell, GesturesReachTheHostWhole)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ClapInstance plugin (linkedModule());
-        ASSERT_TRUE (plugin.isValid());
-        ASSERT_TRUE (plugin.activate (48000.0, 128));
-        OpenWindow window (plugin);
-        ASSERT_TRUE (window.created);
+        PluginWithWindow window;
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
         auto& threshold = parameter (plugin, "threshold");
 
         for (const auto& step : c.steps)
@@ -597,12 +589,9 @@ TEST (ClapShell, GesturesReachTheHostWhole)
 // as events stays whole gestures, one at a time.
 TEST (ClapShell, AHostThatComesAndGoesGetsWholeGestures)
 {
-    const QuietHome quietHome;
-    ClapInstance plugin (linkedModule());
-    ASSERT_TRUE (plugin.isValid());
-    ASSERT_TRUE (plugin.activate (48000.0, 128));
-    OpenWindow window (plugin);
-    ASSERT_TRUE (window.created);
+    PluginWithWindow window;
+    ASSERT_TRUE (window.isReady());
+    auto& plugin = window.plugin;
     auto& threshold = parameter (plugin, "threshold");
 
     std::atomic<bool> done { false };
