@@ -59,7 +59,8 @@ const clap_plugin_timer_support_t timerExtension {
 };
 } // namespace
 
-Gui::Gui (const clap_host_t* hostIn, juce::AudioProcessor& processorIn) : host (hostIn), processor (processorIn)
+Gui::Gui (const clap_host_t* hostIn, juce::AudioProcessor& processorIn, std::function<void()> mainThreadTickIn)
+    : host (hostIn), processor (processorIn), mainThreadTick (std::move (mainThreadTickIn))
 {
     hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
     hostTimers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
@@ -283,8 +284,12 @@ bool Gui::hide()
 
 void Gui::onTimer (clap_id id)
 {
-    if (messages != nullptr && id == timerId)
-        messages->dispatchPending();
+    if (messages == nullptr || id != timerId)
+        return;
+
+    if (mainThreadTick)
+        mainThreadTick();
+    messages->dispatchPending();
 }
 
 void Gui::componentMovedOrResized (juce::Component& component, bool, bool wasResized)

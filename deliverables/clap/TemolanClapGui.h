@@ -5,6 +5,7 @@
 #include <clap/ext/gui.h>
 #include <clap/ext/timer-support.h>
 
+#include <functional>
 #include <memory>
 
 namespace temolan::clap
@@ -15,11 +16,13 @@ class HostDrivenMessages;
     the host's X11 window. JUCE's messages run on the host's main thread from a host timer while
     the window exists, so a host without timer support cannot create one (it is still told
     that the plug-in has a window). Every size the window takes or asks the host for is of the
-    editor's shape and within its limits. Main thread only. */
+    editor's shape and within its limits. Each timer tick first runs the plug-in's main-thread
+    work (mainThreadTick), so the window follows the host's values even in a host that never
+    answers request_callback. Main thread only. */
 class Gui final : private juce::ComponentListener
 {
 public:
-    Gui (const clap_host_t* host, juce::AudioProcessor& processor);
+    Gui (const clap_host_t* host, juce::AudioProcessor& processor, std::function<void()> mainThreadTick);
     ~Gui() override;
 
     // The clap.gui and clap.timer-support tables, or nullptr for any other id.
@@ -51,6 +54,7 @@ private:
 
     const clap_host_t* host;
     juce::AudioProcessor& processor;
+    std::function<void()> mainThreadTick;
     const clap_host_gui_t* hostGui = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
 

@@ -74,6 +74,7 @@ bool Plugin::buildParameterSlots()
         slots.push_back (slot);
     }
 
+    hostGestures.assign (slots.size(), HostGesture::none);
     changedByHost = std::make_unique<std::atomic<bool>[]> (slots.size());
     for (size_t i = 0; i < slots.size(); ++i)
         changedByHost[i].store (false);
@@ -149,6 +150,7 @@ void Plugin::paramFlush (const clap_input_events_t* in, const clap_output_events
 
     // While active the host flushes on the audio thread, otherwise on the main thread.
     const bool onAudioThread = active.load();
+    hostDrainCalls.fetch_add (1, std::memory_order_relaxed);
     const uint32_t eventCount = (in != nullptr && in->size != nullptr) ? in->size (in) : 0;
     applyInputEvents (in, 0, eventCount, onAudioThread);
     drainOutgoingEvents (out);
@@ -180,64 +182,6 @@ void Plugin::notifyListenersOfHostChanges()
 }
 
 //==============================================================================
-void Plugin::pushOutgoing (uint16_t type, int slot, double value) noexcept
-{
-    {
-        const juce::SpinLock::ScopedLockType lock (outgoingProducerLock);
-        int start1, size1, start2, size2;
-        outgoingFifo.prepareToWrite (1, start1, size1, start2, size2);
-        if (size1 + size2 == 0)
-            return; // the host has not drained for a long time; this change is lost to it
-        outgoingEvents[(size_t) (size1 > 0 ? start1 : start2)] = { type, slot, value };
-        outgoingFifo.finishedWrite (1);
-    }
-
-    if (hostParams != nullptr && ! isAudioThread())
-        hostParams->request_flush (host);
-}
-
-void Plugin::drainOutgoingEvents (const clap_output_events_t* out) noexcept
-{
-    int start1, size1, start2, size2;
-    outgoingFifo.prepareToRead (outgoingFifo.getNumReady(), start1, size1, start2, size2);
-
-    auto send = [this, out] (const OutgoingEvent& item)
-    {
-        if (out == nullptr || out->try_push == nullptr || item.slot < 0 || item.slot >= (int) slots.size())
-            return;
-
-        const auto& slot = slots[(size_t) item.slot];
-
-        if (item.type == CLAP_EVENT_PARAM_VALUE)
-        {
-            clap_event_param_value_t event {};
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-            event.param_id = slot.id;
-            event.cookie = const_cast<ParameterSlot*> (&slot);
-            event.note_id = -1;
-            event.port_index = -1;
-            event.channel = -1;
-            event.key = -1;
-            event.value = item.value;
-            out->try_push (out, &event.header);
-        }
-        else
-        {
-            clap_event_param_gesture_t event {};
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, item.type, 0 };
-            event.param_id = slot.id;
-            out->try_push (out, &event.header);
-        }
-    };
-
-    for (int i = 0; i < size1; ++i)
-        send (outgoingEvents[(size_t) (start1 + i)]);
-    for (int i = 0; i < size2; ++i)
-        send (outgoingEvents[(size_t) (start2 + i)]);
-
-    outgoingFifo.finishedRead (size1 + size2);
-}
-
 bool Plugin::isAudioThread() const noexcept
 {
     return hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread != nullptr

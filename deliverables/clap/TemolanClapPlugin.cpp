@@ -91,7 +91,7 @@ bool Plugin::init()
     }
 
     processor->addListener (this);
-    gui = std::make_unique<Gui> (host, *processor);
+    gui = std::make_unique<Gui> (host, *processor, [this] { onMainThreadTick(); });
     return true;
 }
 
@@ -103,6 +103,7 @@ bool Plugin::activate (double sampleRate, uint32_t, uint32_t maxFrames)
         return false;
 
     maxFramesPerBlock = juce::jmin (maxFrames, largestPiece);
+    longestBlockMs = (uint32_t) std::ceil (1000.0 * maxFrames / sampleRate);
     processorChannels = juce::jlimit (1, 2, processor->getMainBusNumOutputChannels());
 
     activating = true;
@@ -139,6 +140,7 @@ clap_process_status Plugin::process (const clap_process_t* process) noexcept
     if (process == nullptr || ! active.load())
         return CLAP_PROCESS_ERROR;
 
+    hostDrainCalls.fetch_add (1, std::memory_order_relaxed);
     drainOutgoingEvents (process->out_events);
     resyncRawValues();
 
@@ -241,7 +243,7 @@ void Plugin::onMainThread()
     if (processor == nullptr)
         return;
 
-    notifyListenersOfHostChanges();
+    onMainThreadTick();
 
     if (latencyChangedWhileInactive.exchange (false) && ! active.load())
         reportLatencyIfChanged();
@@ -251,6 +253,15 @@ void Plugin::onMainThread()
 
     if (valuesRescanPending.exchange (false) && hostParams != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+void Plugin::onMainThreadTick()
+{
+    if (processor == nullptr)
+        return;
+
+    notifyListenersOfHostChanges();
+    deliverUndrainedChanges();
 }
 
 void Plugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)

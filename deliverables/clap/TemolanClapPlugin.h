@@ -37,9 +37,15 @@ clap_id makeParameterId (const juce::String& parameterId) noexcept;
     afterwards on the main thread; changes made on the plug-in side (editor, presets) travel to
     the host through a lock-free queue that process() or flush() drains.
 
+    Hosts differ in which main-thread calls they answer (Qtractor answers neither
+    request_callback nor request_flush, and runs a track's plug-ins only while it plays or
+    monitors that track), so the main-thread work also rides on the window's timer, and changes
+    a host leaves undrained reach it through a values rescan.
+
     Split by job: TemolanClapPlugin.cpp (life cycle, audio, main-thread callbacks),
-    TemolanClapParameters.cpp (parameter and event bridge), TemolanClapState.cpp (state streams),
-    TemolanClapExtensions.cpp (extension tables, audio ports).
+    TemolanClapParameters.cpp (parameter and event bridge), TemolanClapOutgoing.cpp (the queue
+    to the host), TemolanClapState.cpp (state streams), TemolanClapExtensions.cpp (extension
+    tables, audio ports).
 */
 class Plugin final : private juce::AudioProcessorListener
 {
@@ -65,6 +71,11 @@ public:
     clap_process_status process (const clap_process_t* process) noexcept;
     const void* getExtension (const char* id) const noexcept;
     void onMainThread();
+
+    // The main-thread work that must not wait for a host to answer request_callback or
+    // request_flush: the JUCE listeners hear the host's changes, and the plug-in side's
+    // changes that the host left undrained for too long reach it. Run by the window's timer.
+    void onMainThreadTick();
 
     // clap.audio-ports
     uint32_t audioPortCount (bool isInput) const noexcept;
@@ -114,8 +125,14 @@ private:
     void applyInputEvents (const clap_input_events_t* in, uint32_t first, uint32_t endExclusive, bool onAudioThread) noexcept;
     void applyInputEvent (const clap_event_header_t* header, bool onAudioThread) noexcept;
     void applyHostValue (const clap_event_param_value_t& event, bool onAudioThread) noexcept;
-    void drainOutgoingEvents (const clap_output_events_t* out) noexcept;
+    // Sends the queued changes to out, or with nullptr drops them for a values rescan; false if
+    // the other side was draining at the time. Never waits.
+    bool drainOutgoingEvents (const clap_output_events_t* out) noexcept;
+    void sendOutgoing (const OutgoingEvent& item, const clap_output_events_t* out) noexcept;
+    void sendValue (int slot, double value, const clap_output_events_t* out) noexcept;
+    void sendGesture (uint16_t type, int slot, const clap_output_events_t* out) noexcept;
     void pushOutgoing (uint16_t type, int slot, double value) noexcept;
+    void deliverUndrainedChanges();
     void notifyListenersOfHostChanges();
     void resyncRawValues() noexcept;
     void renderSegment (const clap_process_t& process, uint32_t offset, uint32_t length) noexcept;
@@ -149,6 +166,27 @@ private:
     juce::AbstractFifo outgoingFifo { outgoingCapacity };
     std::array<OutgoingEvent, outgoingCapacity> outgoingEvents {};
     juce::SpinLock outgoingProducerLock;   // producers only; the draining side never takes it
+
+    // One draining side at a time: process() or flush() on the host's threads, or the main
+    // thread handing undrained changes over. Whoever finds it taken skips its turn.
+    std::atomic<bool> outgoingDrainBusy { false };
+    std::atomic<uint32_t> hostDrainCalls { 0 };   // process() and flush() calls so far
+
+    // Where each parameter's gesture stands as the host has seen it; only the draining side
+    // touches it. A host may take a gesture's end as the value to keep (Qtractor does, and
+    // takes 0 when the gesture carried no value), so an end always follows a value, and an end
+    // whose begin the host never saw is not sent.
+    enum class HostGesture : uint8_t { none, openWithoutValue, openWithValue, beginDropped, endOwed };
+    std::vector<HostGesture> hostGestures;
+
+    // Main thread only: how long changes have waited for a host that neither processes nor
+    // flushes, and whether it has been found to be such a host since its last drain.
+    bool outgoingWaiting = false;
+    uint32_t outgoingWaitingSinceMs = 0;
+    uint32_t drainCallsWhenWaitBegan = 0;
+    bool hostFoundIdle = false;
+    uint32_t drainCallsWhenFoundIdle = 0;
+    uint32_t longestBlockMs = 0;
 
     juce::AudioBuffer<float> scratch;       // the in-place work buffer handed to processBlock
     juce::MidiBuffer noMidi;

@@ -1,15 +1,24 @@
 // The CLAP shell compiled into the test program, so that a test can act on the plug-in side
 // (as the editor or a preset load would) and watch what reaches the host.
 
+#include "deliverables/clap/TemolanClapGui.h"
 #include "deliverables/clap/TemolanClapPlugin.h"
 #include "engine/ParameterTable.h"
 #include "host/ClapHost.h"
 #include "processor/TemolanAudioProcessor.h"
+#include "support/TempFolder.h"
+#include "ui/editor/TemolanAudioProcessorEditor.h"
+#include "ui/toolkit/RotaryControl.h"
+#include "ui/toolkit/UiSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 using namespace temolan;
 
@@ -88,6 +97,62 @@ juce::RangedAudioParameter& parameter (const ClapInstance& instance, const juce:
 std::vector<std::vector<float>> silence (int channels, int frames)
 {
     return std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) frames));
+}
+
+// A home of the test's own for the window's settings, with the automatic update check off.
+struct QuietHome
+{
+    QuietHome() { settings->setUpdateAutoCheck (false); }
+    temolan::test::TempFolder home;
+    juce::SharedResourcePointer<UiSettings> settings;
+};
+
+// The plug-in, active or not, with its window made as a host makes it (no parent window: the
+// knobs need none), and the window's Threshold knob.
+struct PluginWithWindow
+{
+    explicit PluginWithWindow (bool activate = true)
+    {
+        if (! plugin.isValid() || (activate && ! plugin.activate (48000.0, 128)))
+            return;
+        created = plugin.gui != nullptr && plugin.gui->create (plugin.plugin, CLAP_WINDOW_API_X11, false);
+        auto* gui = static_cast<temolan::clap::Plugin*> (plugin.plugin->plugin_data)->getGui();
+        if (auto* editor = dynamic_cast<TemolanAudioProcessorEditor*> (gui != nullptr ? gui->getEditor() : nullptr))
+            if (auto* control = dynamic_cast<RotaryControl*> (editor->findControl ("threshold")))
+                thresholdKnob = &control->knob;
+    }
+
+    ~PluginWithWindow()
+    {
+        if (created)
+            plugin.gui->destroy (plugin.plugin);
+    }
+
+    bool isReady() const { return created && thresholdKnob != nullptr; }
+
+    const QuietHome quietHome;
+    ClapInstance plugin { linkedModule() };
+    bool created = false;
+    juce::Slider* thresholdKnob = nullptr;
+};
+
+// Runs the host's timers, as its main loop would, until the condition holds or five seconds
+// have passed; whether it holds.
+bool runTimersUntil (ClapInstance& plugin, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        plugin.runTimers (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+int valueRescans (const ClapInstance& plugin)
+{
+    return (int) std::count (plugin.rescans.begin(), plugin.rescans.end(), (uint32_t) CLAP_PARAM_RESCAN_VALUES);
 }
 
 struct CountingListener : juce::AudioProcessorParameter::Listener
@@ -375,4 +440,213 @@ TEST (ClapShell, ParameterInfoIsTheTablesAndTheProcessorsOwn)
         for (int c = 0; c < spec.numChoices; ++c)
             EXPECT_EQ (plugin.valueToText (info.id, (double) c), spec.choices[c]);
     }
+}
+
+// The window follows the host's values from its own timer: Qtractor never answers
+// request_callback, so on_main_thread never runs there.
+TEST (ClapShell, TheWindowFollowsHostChangesWithoutMainThreadCallbacks)
+{
+    for (bool throughFlush : { false, true })
+    {
+        SCOPED_TRACE (throughFlush ? "flush on the audio thread" : "process");
+        PluginWithWindow window;
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
+        ASSERT_DOUBLE_EQ (window.thresholdKnob->getValue(), -12.0);
+
+        const auto threshold = plugin.parameterId ("Threshold");
+        auto out = silence (2, 128);
+        if (throughFlush)
+            plugin.flush ({ { 0, threshold, -21.5 } });
+        else
+            plugin.process (silence (2, 128), out, { { 40, threshold, -21.5 } });
+
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return window.thresholdKnob->getValue() == -21.5; }))
+            << "the knob stayed at " << window.thresholdKnob->getValue();
+        EXPECT_TRUE (dynamic_cast<TemolanAudioProcessor&> (processorOf (plugin)).getPresetManager().isDirty());
+
+        // The host's own change is not sent back to it.
+        plugin.process (silence (2, 128), out);
+        EXPECT_TRUE (plugin.received.empty());
+    }
+}
+
+// A knob turned in the window reaches a host that neither processes nor flushes (Qtractor with
+// its transport stopped) through a values rescan, which it answers on the main thread; the
+// events behind it are not sent again once the host runs.
+TEST (ClapShell, WindowChangesReachAHostThatNeitherProcessesNorFlushes)
+{
+    for (bool active : { true, false })
+    {
+        SCOPED_TRACE (active ? "active, not processing" : "inactive");
+        PluginWithWindow window (active);
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
+        const auto threshold = plugin.parameterId ("Threshold");
+
+        // A click on the knob's track: a whole gesture at once, as the window's attachment sends it.
+        window.thresholdKnob->setValue (-18.0, juce::sendNotificationSync);
+        EXPECT_GT (plugin.flushRequests, 0);
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return valueRescans (plugin) == 1; }));
+        EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -18.0);
+
+        // Found idle, the host gets the next change without waiting again.
+        window.thresholdKnob->setValue (-19.0, juce::sendNotificationSync);
+        plugin.runTimers (std::chrono::milliseconds (30));
+        EXPECT_EQ (valueRescans (plugin), 2);
+        EXPECT_DOUBLE_EQ (plugin.parameterValue (threshold), -19.0);
+
+        // Once the host runs again nothing stale reaches it, and changes go as events again.
+        if (active)
+        {
+            auto out = silence (2, 128);
+            plugin.process (silence (2, 128), out);
+        }
+        else
+        {
+            plugin.flush();
+        }
+        EXPECT_TRUE (plugin.received.empty());
+
+        window.thresholdKnob->setValue (-20.0, juce::sendNotificationSync);
+        if (active)
+        {
+            auto out = silence (2, 128);
+            plugin.process (silence (2, 128), out);
+        }
+        else
+        {
+            plugin.flush();
+        }
+        plugin.runTimers (std::chrono::milliseconds (300));
+        EXPECT_EQ (valueRescans (plugin), 2) << "a host that drains got a rescan as well";
+        ASSERT_EQ (plugin.received.size(), 1u);
+        EXPECT_EQ (plugin.received[0].type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_EQ (plugin.received[0].id, threshold);
+        EXPECT_DOUBLE_EQ (plugin.received[0].value, -20.0);
+    }
+}
+
+// Qtractor keeps a gesture's last value when the gesture ends, 0 if it carried none, and takes
+// an end without a begin for one that carried none: every end the host sees follows a value,
+// and follows its begin.
+TEST (ClapShell, GesturesReachTheHostWhole)
+{
+    using Steps = std::vector<std::function<void (ClapInstance&, juce::RangedAudioParameter&)>>;
+    const auto begin = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.beginChangeGesture(); };
+    const auto end = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.endChangeGesture(); };
+    const auto move = [] (ClapInstance&, juce::RangedAudioParameter& p) { p.setValueNotifyingHost (p.convertTo0to1 (-24.0f)); };
+    const auto hostRuns = [] (ClapInstance& plugin, juce::RangedAudioParameter&)
+    {
+        auto out = silence (2, 128);
+        plugin.process (silence (2, 128), out);
+    };
+    const auto hostIdles = [] (ClapInstance& plugin, juce::RangedAudioParameter&)
+    {
+        const auto before = valueRescans (plugin);
+        EXPECT_TRUE (runTimersUntil (plugin, [&] { return valueRescans (plugin) > before; }));
+    };
+
+    struct Case
+    {
+        const char* name;
+        Steps steps;
+        std::vector<uint16_t> expected;   // what the host receives, in order
+    };
+    const uint16_t B = CLAP_EVENT_PARAM_GESTURE_BEGIN, V = CLAP_EVENT_PARAM_VALUE, E = CLAP_EVENT_PARAM_GESTURE_END;
+    const std::vector<Case> cases {
+        { "a click without a move", { begin, end, hostRuns }, { B, V, E } },
+        { "a drag", { begin, move, end, hostRuns }, { B, V, E } },
+        { "begun while the host was idle", { begin, move, hostIdles, move, end, hostRuns }, { V } },
+        { "ended while the host was idle", { begin, move, hostRuns, move, end, hostIdles, hostRuns }, { B, V, V, E } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PluginWithWindow window;
+        ASSERT_TRUE (window.isReady());
+        auto& plugin = window.plugin;
+        auto& threshold = parameter (plugin, "threshold");
+
+        for (const auto& step : c.steps)
+            step (plugin, threshold);
+
+        std::vector<uint16_t> types;
+        for (const auto& event : plugin.received)
+            types.push_back (event.type);
+        EXPECT_EQ (types, c.expected);
+        if (! plugin.received.empty() && plugin.received.back().type == E)
+        {
+            ASSERT_GE (plugin.received.size(), 2u);
+            EXPECT_DOUBLE_EQ (plugin.received[plugin.received.size() - 2].value, (double) threshold.convertFrom0to1 (threshold.getValue()));
+        }
+    }
+}
+
+// The host's audio thread comes and goes while the window is turned: the main thread's hand-over
+// and process() never drain at once (ThreadSanitizer runs this), and whatever reached the host
+// as events stays whole gestures, one at a time.
+TEST (ClapShell, AHostThatComesAndGoesGetsWholeGestures)
+{
+    PluginWithWindow window;
+    ASSERT_TRUE (window.isReady());
+    auto& plugin = window.plugin;
+    auto& threshold = parameter (plugin, "threshold");
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        // Runs for a while, then leaves the plug-in alone long enough to be found idle.
+        while (! done.load())
+        {
+            const auto runUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+            while (! done.load() && std::chrono::steady_clock::now() < runUntil)
+            {
+                auto out = silence (2, 128);
+                plugin.process (silence (2, 128), out);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (1300);
+            while (! done.load() && std::chrono::steady_clock::now() < idleUntil)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (3500);
+    for (int turn = 0; std::chrono::steady_clock::now() < end; ++turn)
+    {
+        threshold.beginChangeGesture();
+        for (int step = 0; step < 5; ++step)
+        {
+            threshold.setValueNotifyingHost (threshold.convertTo0to1 ((float) (-5 - (turn + step) % 20)));
+            plugin.runTimers (std::chrono::milliseconds (10));
+        }
+        threshold.endChangeGesture();
+        plugin.runTimers (std::chrono::milliseconds (20));
+    }
+    done = true;
+    audio.join();
+    auto out = silence (2, 128);
+    plugin.process (silence (2, 128), out);
+
+    EXPECT_GT (valueRescans (plugin), 0) << "the host was never found idle";
+    bool open = false;
+    int gestures = 0;
+    for (const auto& event : plugin.received)
+    {
+        if (event.type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+        {
+            EXPECT_FALSE (open) << "a gesture began inside another";
+            open = true;
+        }
+        else if (event.type == CLAP_EVENT_PARAM_GESTURE_END)
+        {
+            EXPECT_TRUE (open) << "a gesture ended that never began";
+            open = false;
+            ++gestures;
+        }
+    }
+    EXPECT_FALSE (open) << "a gesture was left open";
+    EXPECT_GT (gestures, 0);
 }
