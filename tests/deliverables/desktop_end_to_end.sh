@@ -29,6 +29,18 @@ cleanup()
 }
 trap cleanup EXIT
 
+# Waits up to $1 seconds of the clock for the command that follows to succeed: a check that
+# takes a picture can itself take seconds on a busy machine, which wait_for's count of tries
+# would stretch many times over.
+wait_until()
+{
+    local deadline=$(($(date +%s%N) / 1000000 + $1 * 1000)); shift
+    until "$@" > /dev/null 2>&1; do
+        [ $(($(date +%s%N) / 1000000)) -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
 # Milliseconds from the probe, checked against the one-second bound.
 latency()
 {
@@ -143,20 +155,20 @@ mode_pixels() { pixels_around 763 581 "$1"; }
 mode_pixels mode-unfocused
 read -r knob_x knob_y < <(at 352 585)
 xdotool mousemove --sync "$knob_x" "$knob_y"
-wait_for 3 value_lit 352 || fail "the threshold's value is not lit while the pointer is on its knob"
+wait_until 3 value_lit 352 || fail "the threshold's value is not lit while the pointer is on its knob"
 xdotool mousemove --sync "$empty_x" "$empty_y"
-wait_for 3 value_dark 352 || fail "the threshold's value stays lit after the pointer left its knob"
+wait_until 3 value_dark 352 || fail "the threshold's value stays lit after the pointer left its knob"
 xdotool mousemove --sync "$knob_x" "$knob_y" click 1
 xdotool mousemove --sync "$empty_x" "$empty_y"
 xdotool key Tab
-wait_for 3 value_lit 465 || fail "the frequency's value is not lit when Tab gave its knob the focus"
+wait_until 3 value_lit 465 || fail "the frequency's value is not lit when Tab gave its knob the focus"
 shot knob-focus-moved
-wait_for 3 value_dark 352 || fail "the threshold's value stays lit after Tab took the focus from its knob"
+wait_until 3 value_dark 352 || fail "the threshold's value stays lit after Tab took the focus from its knob"
 # Past the range knob to the mode control, then on to the next.
 xdotool key Tab Tab
-wait_for 3 more_than 763 581 mode-unfocused mode-focused 50 || fail "the mode control has the focus but shows no frame"
+wait_until 3 more_than 763 581 mode-unfocused mode-focused 50 || fail "the mode control has the focus but shows no frame"
 xdotool key Tab
-wait_for 3 fewer_than 763 581 mode-unfocused mode-left 10 || fail "the mode control kept its focus frame after Tab moved on"
+wait_until 3 fewer_than 763 581 mode-unfocused mode-left 10 || fail "the mode control kept its focus frame after Tab moved on"
 # The stereo choice's outline brightens under the pointer and darkens when it leaves (but for
 # a few edge pixels of its arrow). A quick pass across it, as a hand moves: outside, its bare
 # left end, its text, off its right end.
@@ -166,12 +178,12 @@ for cx in 1212 1262 1312 1362; do
     xdotool mousemove "$x" "$y"
     sleep 0.012
 done
-wait_for 3 more_than 1328 581 choice-away choice-hovered 50 || fail "the stereo choice shows no hover"
+wait_until 3 more_than 1328 581 choice-away choice-hovered 50 || fail "the stereo choice shows no hover"
 read -r x y < <(at 1412 575)
 xdotool mousemove "$x" "$y"
 sleep 0.012
 xdotool mousemove --sync "$empty_x" "$empty_y"
-wait_for 3 fewer_than 1328 581 choice-away choice-left 20 || fail "the stereo choice still looks hovered after the pointer left"
+wait_until 3 fewer_than 1328 581 choice-away choice-left 20 || fail "the stereo choice still looks hovered after the pointer left"
 
 # --- hold R for two seconds with the server's auto-repeat (after 660 ms, 25 a second): one take
 read -r logo_x logo_y < <(at 200 47)
@@ -189,11 +201,11 @@ take="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *')"
 # The press that stops it comes once the take on disk (brought up to date twice a second) holds
 # half a second more than the hold.
 take_holds() { soxi -D "$take" 2> /dev/null | awk -v least="$held" '{ exit !($1 >= least + 0.5) }'; }
-wait_for 10 take_holds || fail "the take does not grow past $held s"
+wait_until 10 take_holds || fail "the take does not grow past $held s"
 xdotool key r
 # A take being recorded grows by 192 kB a second: one that stays the same size has ended.
 take_ended() { local size; size="$(stat -c %s "$take")"; sleep 0.3; [ "$(stat -c %s "$take")" = "$size" ]; }
-wait_for 10 take_ended || fail "the press of R did not stop the take"
+wait_until 10 take_ended || fail "the press of R did not stop the take"
 [ "$(takes)" = 1 ] || fail "the press that stops it made $(takes) takes in all"
 duration="$(soxi -D "$take")"
 echo "held R: one take of $duration s"
@@ -209,7 +221,7 @@ bar_middle bar-empty
 read -r open_x open_y < <(at 270 863)
 xdotool mousemove --sync "$open_x" "$open_y" click 1
 open_in_dialog "$home/voice/voice22.wav"
-wait_for 10 bar_shows_the_file || fail "the source bar does not show the opened file"
+wait_until 10 bar_shows_the_file || fail "the source bar does not show the opened file"
 
 # --- export: the rate notice and the save dialog open together
 dialog=""
@@ -221,8 +233,8 @@ find_notice() { notice="$(xdotool search --onlyvisible --name '^Export$' | head 
 wait_for 10 find_notice || fail "no rate notice"
 wait_for 10 find_dialog 'Export processed audio' || fail "no save dialog"
 save="$dialog"
-wait_for 5 stacked_above "$notice" "$window" || fail "the rate notice is stacked below the window"
-wait_for 5 stacked_above "$save" "$window" || fail "the save dialog is stacked below the window"
+wait_until 5 stacked_above "$notice" "$window" || fail "the rate notice is stacked below the window"
+wait_until 5 stacked_above "$save" "$window" || fail "the save dialog is stacked below the window"
 shot rate-notice
 
 # A click on the window while they are open sinks neither. Nothing announces that it did not
@@ -283,7 +295,7 @@ fits()
     [ $((win_x - ${l:-0})) -ge 0 ] && [ $((win_y - ${t:-0})) -ge 0 ] \
         && [ $((win_x + win_w + ${r:-0})) -le 1280 ] && [ $((win_y + win_h + ${b:-0})) -le 800 ]
 }
-wait_for 5 fits || fail "the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit the 1280 x 800 screen"
+wait_until 5 fits || fail "the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit the 1280 x 800 screen"
 
 # The same resize border as on the wide screen.
 scale="$(echo "($win_w - 2 * $border) / 1440" | bc -l)"
@@ -300,8 +312,8 @@ before_size="$win_w x $win_h"
 xdotool key Up Return
 wait_for 5 mapped_windows_are "$windows_alone" || fail "the menus stayed open after a size was chosen"
 resized() { geometry; [ "$win_w x $win_h" != "$before_size" ]; }
-wait_for 5 resized || fail "the largest offered size left the window at $before_size"
+wait_until 5 resized || fail "the largest offered size left the window at $before_size"
 shot largest-size
-wait_for 5 fits || fail "after the largest offered size the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit"
+wait_until 5 fits || fail "after the largest offered size the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit"
 echo "1280 x 800 after the largest offered size: window $win_w x $win_h at $win_x, $win_y"
 echo "the desktop answered, kept its dialogs above the window and fitted the screen"
