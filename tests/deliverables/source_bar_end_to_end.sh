@@ -43,7 +43,6 @@ start_null_sink
 write_interface_settings recordFormat=1
 
 start_program
-sleep 2
 kill -0 "$app_pid" || fail "the program ended"
 
 # The audio callback really runs: the program is a client of the null sink.
@@ -86,15 +85,21 @@ xdotool windowfocus --sync "$window" 2> /dev/null || true
 sleep 0.3
 xdotool key r
 started_at="$(date +%s.%N)"
-sleep 0.5
-shot recording
+# The picture is taken while the take grows, in the background: taking it can outlast the two
+# seconds on a busy machine.
+step=$((step + 1))
+import -window root "$output/$(printf '%02d' "$step")-recording.png" &
+picture=$!
 sleep "$(echo "2 - ($(date +%s.%N) - $started_at)" | bc -l | awk '{ print ($1 > 0 ? $1 : 0) }')"
 xdotool key r
-sleep 1
-shot recorded
 
 recording="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name 'TEMOLAN *' 2> /dev/null | head -n 1 || true)"
 [ -n "$recording" ] || fail "no recording in Music/TEMOLAN"
+# The FLAC encoder writes the MD5 signature of the sound into STREAMINFO when the take ends.
+take_ended() { [ "$(od -An -tx1 -j 26 -N 16 "$recording" | tr -d ' \n')" != "00000000000000000000000000000000" ]; }
+wait_for 10 take_ended || fail "the second press of R did not end the take"
+wait "$picture" || true
+shot recorded
 
 # --- export through the save dialog, under its offered name
 click_bar "$export_x" 23
@@ -107,7 +112,6 @@ xdotool key Return
 exported="$home/voice/voice (TEMOLAN).wav"
 wait_for 30 test -f "$exported" || fail "no exported file"
 wait_for 30 bash -c "! ls '$home/voice/'*.part*.wav" || fail "the temporary export file stayed"
-sleep 1
 shot exported
 
 # --- the files

@@ -5,10 +5,34 @@
 # A PulseAudio null sink, reached through ALSA's "pulse" device, runs the audio callback.
 #
 # usage: standalone_stops_on_signal.sh STANDALONE_BINARY OUTPUT_FOLDER (a failure's picture)
+#        standalone_stops_on_signal.sh STANDALONE_BINARY OUTPUT_FOLDER SIGNAL FORMAT EXTENSION
+#        (one take: what the first form runs for each format)
 set -euo pipefail
 binary="$1"
 output="$2"
 . "$(dirname "$0")/desktop_session.sh"
+
+# The three takes at once, each with a display, a home and a sound server of its own: three
+# starts of the program then take the time of one.
+if [ $# -eq 2 ]; then
+    rm -rf "$output"
+    mkdir -p "$output"
+    rounds=("TERM 0 .wav" "INT 1 .flac" "TERM 2 .ogg")
+    round_pids=()
+    for round in "${rounds[@]}"; do
+        read -r signal format extension <<< "$round"
+        "$0" "$binary" "$output/$signal$extension" "$signal" "$format" "$extension" > "$output/$signal$extension.log" 2>&1 &
+        round_pids+=($!)
+    done
+    status=0
+    for i in "${!rounds[@]}"; do
+        wait "${round_pids[$i]}" || status=1
+        read -r signal format extension <<< "${rounds[$i]}"
+        cat "$output/$signal$extension.log"
+    done
+    [ "$status" -eq 0 ] && echo "PASSED"
+    exit "$status"
+fi
 
 ensure_display "$@"
 
@@ -60,7 +84,6 @@ record_and_signal()
 
     start_program
     wait_for 10 bash -c "pactl list short sink-inputs | grep -q ." || fail "the program plays nothing into PulseAudio"
-    sleep 1
 
     # The record button of the source bar (canvas 1440 x 900 at the bottom of the window).
     local win_x win_y win_w win_h scale x y
@@ -73,7 +96,9 @@ record_and_signal()
     local take=""
     find_take() { take="$(find "$home/Music/TEMOLAN" -maxdepth 1 -type f -name "TEMOLAN *$extension" 2> /dev/null | head -n 1)"; [ -n "$take" ]; }
     wait_for 10 find_take || fail "the record button started no recording"
-    sleep 2
+    # About two seconds on disk (the take is brought up to date twice a second) before the signal.
+    take_holds() { soxi -D "$take" 2> /dev/null | awk '{ exit !($1 >= 2.0) }'; }
+    wait_for 15 take_holds || fail "the take does not grow to two seconds"
     kill -0 "$app_pid" || fail "the program ended while recording"
 
     kill -"$signal" "$app_pid"
@@ -93,7 +118,4 @@ record_and_signal()
     [ "$(echo "$seconds >= 1.5" | bc -l)" -eq 1 ] || fail "SIG$signal: the take holds only $seconds s"
 }
 
-record_and_signal TERM 0 .wav
-record_and_signal INT 1 .flac
-record_and_signal TERM 2 .ogg
-echo "PASSED"
+record_and_signal "$3" "$4" "$5"

@@ -1,6 +1,7 @@
 #include "engine/DeEsserEngine.h"
 #include "engine/DspMath.h"
 #include "tests/engine/EngineTestHelpers.h"
+#include "support/CaseNames.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,8 @@ struct ModeCase
     const char* name;
     int mode, phase, stereo, listen;
 };
+
+void PrintTo (const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 const ModeCase everyMode[] = {
     { "Split Auto Linked", 0, 0, 0, 0 }, { "Split Fast Linked", 0, 1, 0, 0 }, { "Split Linear Linked", 0, 2, 0, 0 },
@@ -429,13 +432,7 @@ TEST_P (EngineRoutingEquivalence, FastPathsEqualTheGeneralRoutingBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryMode, EngineRoutingEquivalence, ::testing::ValuesIn (everyMode),
-                          [] (const ::testing::TestParamInfo<ModeCase>& modeInfo) {
-                              std::string name = modeInfo.param.name;
-                              for (auto& ch : name)
-                                  if (ch == ' ')
-                                      ch = '_';
-                              return name;
-                          });
+                          NamedAfterPrintTo());
 
 TEST (EngineBlocks, OutputDoesNotDependOnTheBlockSizes)
 {

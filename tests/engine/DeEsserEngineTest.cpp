@@ -1,5 +1,6 @@
 #include "engine/DeEsserEngine.h"
 #include "tests/engine/EngineTestHelpers.h"
+#include "support/CaseNames.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,11 @@ struct PrepareCase
     bool accepted;
 };
 
+void PrintTo (const PrepareCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, block " << c.block << ", " << c.channels << " channels";
+}
+
 class EnginePrepare : public ::testing::TestWithParam<PrepareCase> {};
 
 TEST_P (EnginePrepare, AcceptsOnlySupportedConfigurations)
@@ -43,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P (Table, EnginePrepare,
                                              PrepareCase { 48000.0, 0, 2, false },
                                              PrepareCase { 48000.0, 1, 1, true },
                                              PrepareCase { std::numeric_limits<double>::quiet_NaN(), 512, 2, false },
-                                             PrepareCase { std::numeric_limits<double>::infinity(), 512, 2, false }));
+                                             PrepareCase { std::numeric_limits<double>::infinity(), 512, 2, false }),
+                          NamedAfterPrintTo());
 
 TEST (EngineLatency, FollowsTheRateAndClampsTheLookahead)
 {

@@ -1,6 +1,7 @@
 // Loads the built TEMOLAN.clap the way a CLAP host does and checks what a host sees.
 
 #include "host/ClapHost.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST_P (ClapActivation, ReportsLatencyPortsAndParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ClapActivation,
-                          ::testing::Values (RateCase { 44100.0, 66 }, RateCase { 48000.0, 72 }));
+                          ::testing::Values (RateCase { 44100.0, 66 }, RateCase { 48000.0, 72 }),
+                          temolan::test::NamedAfterPrintTo());
 
 //==============================================================================
 class ClapChannels : public ::testing::TestWithParam<int> {};
@@ -281,7 +283,8 @@ TEST_P (ClapChannels, ParameterEventTakesEffectAtItsSampleOffset)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (StereoAndMono, ClapChannels, ::testing::Values (2, 1));
+INSTANTIATE_TEST_SUITE_P (StereoAndMono, ClapChannels, ::testing::Values (2, 1),
+                          [] (const auto& info) { return std::string (info.param == 2 ? "Stereo" : "Mono"); });
 
 TEST (ClapProcess, HostileInputAndValuesStayHarmless)
 {

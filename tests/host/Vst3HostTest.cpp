@@ -229,7 +229,8 @@ TEST_P (Vst3Channels, AutomationReachesTheSound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (StereoAndMono, Vst3Channels, ::testing::Values (2, 1));
+INSTANTIATE_TEST_SUITE_P (StereoAndMono, Vst3Channels, ::testing::Values (2, 1),
+                          [] (const auto& info) { return std::string (info.param == 2 ? "Stereo" : "Mono"); });
 
 TEST (Vst3Host, ValueTextsAndParsingAreTheProcessorsOwn)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/BandMeter.h"
+#include "support/CaseNames.h"
 #include "support/InstructionPaths.h"
 #include "support/Signals.h"
 
@@ -37,6 +38,8 @@ struct FrameLengthCase
     double expectedRate;
 };
 
+void PrintTo (const FrameLengthCase& c, std::ostream* os) { *os << c.sampleRate << " Hz"; }
+
 class BandMeterFrameLength : public ::testing::TestWithParam<FrameLengthCase> {};
 
 TEST_P (BandMeterFrameLength, IsFiveMillisecondsRoundedHalfToEven)
@@ -71,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P (Rates, BandMeterFrameLength, ::testing::Values (
     FrameLengthCase { 0.0, 240, 48000.0 },
     FrameLengthCase { -44100.0, 240, 48000.0 },
     FrameLengthCase { std::numeric_limits<double>::quiet_NaN(), 240, 48000.0 },
-    FrameLengthCase { std::numeric_limits<double>::infinity(), 240, 48000.0 }));
+    FrameLengthCase { std::numeric_limits<double>::infinity(), 240, 48000.0 }),
+    temolan::test::NamedAfterPrintTo());
 
 TEST (BandMeter, RedesignsOnlyWhenTheBandMovesMoreThanHalfAHertz)
 {

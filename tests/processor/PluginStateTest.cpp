@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PresetTestSupport.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/Signals.h"
 
@@ -124,6 +125,8 @@ struct RestoreCase
     float expectedRatio;
 };
 
+void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.description; }
+
 class PluginStateRestore : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P (PluginStateRestore, AppliesTheRestoreRules)
@@ -184,11 +187,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, PluginStateRestore, ::testing::Values (
                   -1, "X", 0, false, -25.0f, 8.0f },
     RestoreCase { "duplicated id, first wins",
                   stateText ("preset=\"X\"", "<PARAM id=\"ratio\" value=\"2\"/>"), -1, "X", 0, false, -18.5f, 8.0f }),
-    [] (const auto& testInfo)
-    {
-        auto name = juce::String (testInfo.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-        return name.toStdString();
-    });
+    NamedAfterPrintTo());
 
 TEST (PluginState, CompareSlotsRestoreBySideAndSkipBadValues)
 {

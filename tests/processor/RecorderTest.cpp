@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace temolan
 {
 /** The recorder's hand-off lock and writer thread, which tests hold to make the audio thread's
@@ -302,30 +304,42 @@ TEST_F (RecorderTest, AFullDiskIsReportedAsAnIncompleteRecording)
 TEST_F (RecorderTest, ATakeKilledMidRecordingPlaysBackUpToItsLastSecond)
 {
     // A process recording in real time is killed 3 s into the take, with no chance to finish
-    // the file: what it leaves must read back, through our reader and through sox.
+    // the file: what it leaves must read back, through our reader and through sox. One process
+    // a format, all recording at once: the three seconds are the same three seconds.
     struct Case { int format; float tolerance; int compareFrom; };
     const Case cases[] = { { 0, 1.0e-6f, 0 }, { 1, 1.0e-6f, 0 }, { 2, 0.05f, 4800 } };
+    constexpr int numCases = (int) std::size (cases);
     ASSERT_TRUE (folder().createDirectory());
 
-    for (const auto& c : cases)
-    {
-        const auto file = folder().getChildFile ("killed" + Recorder::getFileExtension (c.format));
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (juce::StringArray { TEMOLAN_RECORDING_CHILD, file.getFullPathName(), juce::String (c.format) },
-                                  juce::ChildProcess::wantStdOut));
+    juce::ChildProcess children[numCases];
+    double started[numCases] = {};
+    auto fileFor = [this] (const Case& c) { return folder().getChildFile ("killed" + Recorder::getFileExtension (c.format)); };
 
+    for (int i = 0; i < numCases; ++i)
+        ASSERT_TRUE (children[i].start (juce::StringArray { TEMOLAN_RECORDING_CHILD, fileFor (cases[i]).getFullPathName(),
+                                                            juce::String (cases[i].format) },
+                                        juce::ChildProcess::wantStdOut));
+
+    for (int i = 0; i < numCases; ++i)
+    {
         std::string line;
         char character = 0;
-        while (child.readProcessOutput (&character, 1) == 1 && character != '\n')
+        while (children[i].readProcessOutput (&character, 1) == 1 && character != '\n')
             line += character;
-        ASSERT_EQ (line, "recording") << c.format;
+        ASSERT_EQ (line, "recording") << cases[i].format;
+        started[i] = juce::Time::getMillisecondCounterHiRes();
+    }
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        juce::Thread::sleep (3000);
-        ASSERT_TRUE (child.kill());
-        const double recordedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-        ASSERT_TRUE (child.waitForProcessToFinish (5000));
+    juce::Thread::sleep (3000);
 
+    for (int i = 0; i < numCases; ++i)
+    {
+        const auto& c = cases[i];
+        ASSERT_TRUE (children[i].kill());
+        const double recordedSeconds = (juce::Time::getMillisecondCounterHiRes() - started[i]) / 1000.0;
+        ASSERT_TRUE (children[i].waitForProcessToFinish (5000));
+
+        const auto file = fileFor (c);
         const auto back = readAudioFile (file);
         ASSERT_TRUE (back.readable) << c.format;
         EXPECT_EQ (back.sampleRate, recordingChildRate);

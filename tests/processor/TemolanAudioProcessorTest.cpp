@@ -1,4 +1,5 @@
 #include "processor/TemolanAudioProcessor.h"
+#include "support/CaseNames.h"
 #include "support/ProcessorParameters.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/Signals.h"
@@ -170,6 +171,8 @@ struct RampCase
     bool bypassOn;
 };
 
+void PrintTo (const RampCase& c, std::ostream* os) { *os << c.name; }
+
 class ProcessorRamps : public ::testing::TestWithParam<RampCase> {};
 
 TEST_P (ProcessorRamps, LinearOverTwentyMilliseconds)
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ProcessorRamps,
                                              RampCase { "gain down", -12.0f, false },
                                              RampCase { "bypass on", 0.0f, true },
                                              RampCase { "bypass with gain", 6.0f, true }),
-                          [] (const auto& testInfo) { return std::to_string (testInfo.index); });
+                          NamedAfterPrintTo());
 
 TEST (ProcessorClip, TestedOnTheProcessedSignalBeforeTheBypassCrossfade)
 {

@@ -22,6 +22,8 @@ public:
     ~SettingsFile() override;
 
     const juce::File& getFile() const noexcept { return file; }
+    /** How long after the last change the file is written. */
+    int getSaveDelayMs() const noexcept { return saveDelayMs; }
 
     /** Where the number-th unreadable settings file is kept (from 1): its name plus ".bad",
         then ".bad.2" and so on. A file is moved to the first of these names that is free. */

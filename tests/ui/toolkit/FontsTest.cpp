@@ -1,6 +1,7 @@
 #include "InterfaceFontLook.h"
 
 #include "ui/toolkit/Fonts.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@ struct NumberCase
     int decimals;
     juce::String expected;
 };
+
+void PrintTo (const NumberCase& c, std::ostream* os)
+{
+    *os << c.value << " to " << c.decimals << " decimals";
+}
 
 class FormatNumber : public ::testing::TestWithParam<NumberCase> {};
 
@@ -50,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, FormatNumber, ::testing::Values (
     NumberCase { 6.0f, 2, "6.00" },
     NumberCase { -12.0f, 1, minus + "12.0" },
     NumberCase { 120.0f, -1, "120" },
-    NumberCase { std::numeric_limits<float>::quiet_NaN(), 1, "0.0" }));
+    NumberCase { std::numeric_limits<float>::quiet_NaN(), 1, "0.0" }),
+    test::NamedAfterPrintTo());
 
 TEST (FormatNumberBadInput, HugeValuesAndDecimalsGiveATextWithoutCrashing)
 {

@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "support/CaseNames.h"
 
 #include "ui/toolkit/ChoiceControl.h"
 #include "ui/toolkit/Palette.h"
@@ -42,6 +43,13 @@ struct StepCase
     double expected;  // from 50
 };
 
+void PrintTo (const StepCase& c, std::ostream* os)
+{
+    const char* key = c.key == juce::KeyPress::rightKey ? "Right" : c.key == juce::KeyPress::upKey ? "Up"
+                    : c.key == juce::KeyPress::leftKey  ? "Left"  : "Down";
+    *os << "interval " << c.interval << (c.shift ? " Shift " : " ") << key;
+}
+
 class KnobSteps : public ParameterControls, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P (KnobSteps, ArrowKeysStepByAFiftiethOrAFiveHundredthOrTheInterval)
@@ -66,14 +74,7 @@ INSTANTIATE_TEST_SUITE_P (Table, KnobSteps,
                        StepCase { 5.0f, false, juce::KeyPress::rightKey, 55.0 },
                        StepCase { 5.0f, true, juce::KeyPress::rightKey, 55.0 },
                        StepCase { 5.0f, true, juce::KeyPress::leftKey, 45.0 }),
-    [] (const ::testing::TestParamInfo<StepCase>& step)
-    {
-        const auto& c = step.param;
-        const char* key = c.key == juce::KeyPress::rightKey ? "Right" : c.key == juce::KeyPress::upKey ? "Up"
-                        : c.key == juce::KeyPress::leftKey  ? "Left"  : "Down";
-        return std::string ("Interval") + std::to_string ((int) c.interval) + (c.shift ? "Shift" : "") + key
-             + "_" + std::to_string (step.index);
-    });
+    test::NamedAfterPrintTo());
 
 TEST_F (ParameterControls, KnobStepsStopAtTheEndsAndOtherKeysPassThrough)
 {

@@ -1,4 +1,5 @@
 #include "ui/toolkit/Translation.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,8 @@ struct ParserCase
     TranslationMap expected;
 };
 
+void PrintTo (const ParserCase& c, std::ostream* os) { *os << c.what; }
+
 class TranslationParser : public ::testing::TestWithParam<ParserCase> {};
 
 TEST_P (TranslationParser, ReadsTheTableFormat)
@@ -232,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, TranslationParser, ::testing::Values (
     ParserCase { "any separator", "\"a\"\"1\"\n\"b\":\"2\"", { { "a", "1" }, { "b", "2" } } },
     ParserCase { "UTF-8 text", "\"Cancel\" = \"\xd0\x9e\xd1\x82\xd0\xbc\xd0\xb5\xd0\xbd\xd0\xb0\"",
                  { { "Cancel", utf8 ("\xd0\x9e\xd1\x82\xd0\xbc\xd0\xb5\xd0\xbd\xd0\xb0") } } },
-    ParserCase { "empty input", "", {} }));
+    ParserCase { "empty input", "", {} }),
+    test::NamedAfterPrintTo());
 
 TEST (TranslationParserBadInput, NullOrBrokenBytesGiveNoEntriesWithoutCrashing)
 {
@@ -655,6 +659,8 @@ struct GuideCase
     const char* titleStart;
 };
 
+void PrintTo (const GuideCase& c, std::ostream* os) { *os << c.code; }
+
 class Guide : public Translation, public ::testing::WithParamInterface<GuideCase> {};
 
 TEST_P (Guide, HasTheGuideForm)
@@ -716,7 +722,7 @@ INSTANTIATE_TEST_SUITE_P (Languages, Guide, ::testing::Values (
     GuideCase { "en", true, "TEMOLAN User Guide" },
     GuideCase { "ru", false, "\xd0\xa0\xd1\x83\xd0\xba\xd0\xbe\xd0\xb2\xd0\xbe\xd0\xb4\xd1\x81\xd1\x82\xd0\xb2\xd0\xbe" },
     GuideCase { "es", true, "Gu\xc3\xad" "a del usuario" }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.code); });
+    test::NamedAfterPrintTo());
 
 TEST_F (Translation, GuideFollowsTheLanguageWithEnglishAsTheDefault)
 {

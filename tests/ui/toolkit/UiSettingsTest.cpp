@@ -1,3 +1,4 @@
+#include "ui/toolkit/SettingsFile.h"
 #include "ui/toolkit/UiSettings.h"
 #include "ui/toolkit/Translation.h"
 #include "support/TempFolder.h"
@@ -96,14 +97,40 @@ TEST_F (UiSettingsStore, EveryKeyRoundTripsThroughTheFile)
 TEST_F (UiSettingsStore, AChangeReachesTheDiskThreeSecondsLater)
 {
     UiSettings settings;
+    EXPECT_EQ (settings.properties->getSaveDelayMs(), 3000);
     settings.setRecordFormat (1);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (settingsFile().exists());
+    EXPECT_TRUE (settings.properties->needsToBeSaved());
+}
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
-    ASSERT_TRUE (settingsFile().existsAsFile());
-    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("recordFormat"));
+TEST_F (UiSettingsStore, TheFileIsWrittenOneDelayAfterTheLastChange)
+{
+    // The store's rule on a settings file of a shorter delay, so that the test need not wait
+    // out the store's three seconds. JUCE's timer thread counts down in steps of up to 100 ms,
+    // and a restarted timer loses the step under way: a write may come that much early.
+    constexpr int delayMs = 1000, timerStepMs = 150;
+    const auto file = home.getFolder().getChildFile ("delayed.settings");
+    SettingsFile settings (file, delayMs);
+    auto* const messages = juce::MessageManager::getInstance();
+
+    settings.setValue ("recordFormat", 1);
+    messages->runDispatchLoopUntil (300);
+    EXPECT_FALSE (file.exists());
+
+    // A second change starts the wait again.
+    settings.setValue ("language", "ru");
+    const auto lastChange = juce::Time::getMillisecondCounterHiRes();
+    while (! file.exists() && juce::Time::getMillisecondCounterHiRes() - lastChange < 10000)
+        messages->runDispatchLoopUntil (5);
+    const auto waitedMs = juce::Time::getMillisecondCounterHiRes() - lastChange;
+
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_GE (waitedMs, delayMs - timerStepMs);
+    EXPECT_TRUE (file.loadFileAsString().contains ("recordFormat"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("language"));
+    EXPECT_FALSE (settings.needsToBeSaved());
 }
 
 TEST_F (UiSettingsStore, SharedHoldersSeeOneStoreThatTheLastOneWrites)
