@@ -83,11 +83,27 @@ public:
 
     juce::Component* findControl (const juce::String& parameterID) const;
 
+    // What a person does with the window, as calls: tests drive the editor through these, as
+    // its own buttons and menus do.
+
+    /** The settings menu, as the settings button shows it. */
+    juce::PopupMenu buildSettingsMenu() const;
+    /** Shows the settings menu at anchor (the settings button), or at the pointer. */
+    void showSettingsMenu (juce::Component* anchor);
+    /** Does what choosing the settings menu's item itemId does (0: the menu was dismissed). */
+    void chooseSettingsItem (int itemId);
+    /** Whether the preset column shows. */
+    bool isPresetPanelVisible() const noexcept { return presetPanelVisible; }
+
     struct StatusLine
     {
         juce::String text;
         juce::Colour colour;
     };
+
+    /** The captioned sections of the canvas, in the order of canvas.sections; the status line
+        belongs to the Sibilance section. */
+    enum CanvasSection { sibilanceSection, reductionSection, detectorSection, outputSection, numCanvasSections };
 
     /** The status of the Sibilance section's caption: the first that applies of an
         unsupported rate, bypass, listening to the band, listening to what goes. */
@@ -247,9 +263,6 @@ private:
     void layoutAdvancedCard (juce::Rectangle<int> bounds);
     void paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging);
 
-    juce::PopupMenu buildSettingsMenu() const;
-    void showSettingsMenu (juce::Component* anchor);
-    void handleSettingsMenuResult (int result);
     void openFolder (const juce::File& folder);
     bool acceptsDroppedFile (const juce::String& path) const;
 

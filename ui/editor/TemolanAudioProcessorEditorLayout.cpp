@@ -69,14 +69,14 @@ void TemolanAudioProcessorEditor::layoutInterface()
         s.rightInset = rightInset;
         return s;
     };
-    canvas.sections = {
-        section (L, 92, 1150 - L, T, "Sibilance", Palette::amber,
-                 "DRAG THE BAND TO SET FREQUENCY - DRAG THE LINE TO SET THRESHOLD", 210),
-        section (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height, "Reduction",
-                 Palette::amber, "", 80),
-        section (24, B, 1126, 134, "Detector", Palette::accent, "SIBILANCE LEVEL VS THRESHOLD - LAST 8 S", 0),
-        section (1166, B, 250, 134, "Output", Palette::amber, "", 130),
-    };
+    canvas.sections.assign (numCanvasSections, {});
+    canvas.sections[sibilanceSection] = section (L, 92, 1150 - L, T, "Sibilance", Palette::amber,
+                                                 "DRAG THE BAND TO SET FREQUENCY - DRAG THE LINE TO SET THRESHOLD", 210);
+    canvas.sections[reductionSection] = section (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height,
+                                                 "Reduction", Palette::amber, "", 80);
+    canvas.sections[detectorSection] = section (24, B, 1126, 134, "Detector", Palette::accent,
+                                                "SIBILANCE LEVEL VS THRESHOLD - LAST 8 S", 0);
+    canvas.sections[outputSection] = section (1166, B, 250, 134, "Output", Palette::amber, "", 130);
 
     // With W = 0 here: fitRibbonCaption measures it.
     canvas.labels = {

@@ -161,14 +161,14 @@ void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
     const auto [text, colour] = statusFor (audioProcessor.isEngineEnabled(), bypassOn, rawValue (pListen));
 
-    for (auto& section : canvas.sections)
-    {
-        if (section.title != "Sibilance" || (section.status == text && section.statusColour == colour))
-            continue;
-        section.status = text;
-        section.statusColour = colour;
-        canvas.repaint (section.x, section.y, section.width, statusStripHeight);
-    }
+    if ((int) canvas.sections.size() <= sibilanceSection)
+        return;
+    auto& section = canvas.sections[sibilanceSection];
+    if (section.status == text && section.statusColour == colour)
+        return;
+    section.status = text;
+    section.statusColour = colour;
+    canvas.repaint (section.x, section.y, section.width, statusStripHeight);
 }
 
 void TemolanAudioProcessorEditor::showPendingUpdateOffer()

@@ -88,7 +88,7 @@ TEST (EditorWindow, OnScreenTheSizeMenuOffersOnlyWhatFitsAndTheWindowNeverOutgro
     const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->userArea;
 
     juce::StringArray offered;
-    for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
+    for (const auto& line : test::walk (editor.buildSettingsMenu()))
         if (line.text == "Interface Size")
             for (const auto& item : line.subMenu)
                 if (TemolanAudioProcessorEditor::scaleFits (TemolanAudioProcessorEditor::interfaceScales[(size_t) (item.id - 100)], area, {}))
@@ -170,10 +170,10 @@ TEST (EditorWindow, OutlineShowsBypassAndTheFileDragOverIt)
     EXPECT_GT (bypassed.getRed(), plain.getRed() + 60);
     test::saveTestPicture (rig.snapshot(), "editor-bypass-outline");
 
-    EditorTestAccess::setFileDragOver (editor, true);
+    editor.fileDragEnter ({}, 0, 0);
     const auto dragged = at();
     EXPECT_GT (dragged.getBlue(), dragged.getRed()) << "the drag's accent wins over bypass";
-    EditorTestAccess::setFileDragOver (editor, false);
+    editor.fileDragExit ({});
     EXPECT_EQ (at(), bypassed);
 
     rig.setParameter ("bypass", 0.0f);
