@@ -24,7 +24,7 @@ struct EditorTestAccess
 
     static void tick (Editor& e) { e.timerCallback(); }
     static UiSettings& settings (Editor& e) { return *e.settings; }
-    static Editor::Canvas& canvas (Editor& e) { return e.canvas; }
+    static Canvas& canvas (Editor& e) { return e.canvas; }
     static ModuleCard& card (Editor& e, int index) { return *e.cards[index]; }
     static ModuleRack& rack (Editor& e) { return *e.moduleRack; }
     static HeaderBar& headerBar (Editor& e) { return *e.headerBar; }

@@ -6,6 +6,7 @@
 #include "platform/DesktopCalls.h"
 #include "ui/editor/AboutOverlay.h"
 #include "ui/editor/Animated.h"
+#include "ui/editor/Canvas.h"
 #include "ui/editor/DetectorPanel.h"
 #include "ui/editor/DialogKeeper.h"
 #include "ui/editor/HeaderBar.h"
@@ -144,33 +145,6 @@ public:
     static constexpr int tooltipDelayMs = 650;
     static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
     static constexpr float defaultScale = 0.9f;
-
-    /** The design canvas: the cached background, then the printed captions. */
-    class Canvas : public SectionHost
-    {
-    public:
-        void paint (juce::Graphics& g) override;
-        void renderBackground (float pixelScale);
-
-        /** The background at the given scale with the visible panels' static layers drawn
-            into it, then shown. */
-        void drawStaticLayers (float pixelScale);
-
-        /** Whether the background painted is the one that holds the panels' static layers
-            (their flags follow), or the plain one under panels that draw their own. */
-        void showStaticLayers (bool inBackground);
-
-        std::vector<BackgroundCard> backgroundCards;
-        std::vector<juce::Rectangle<int>> wells;
-        CanvasBackground background;
-        // The background with the static layers of the visible panels drawn into it.
-        juce::Image withStaticLayers;
-        // Bands of its rows, sharing its pixels: a repaint copies only the bands its areas
-        // reach, each clipped on its own (see paint).
-        std::vector<juce::Image> staticLayerBands;
-        float staticLayersScale = 0.0f;
-        bool staticLayersInBackground = false;
-    };
 
 private:
     friend struct EditorTestAccess;

@@ -113,6 +113,7 @@ bool TemolanAudioProcessorEditor::refresh()
         display->tick();
     for (auto* bar : bars)
         bar->tick();
+    canvas.redrawStaleStaticLayers();
 
     const bool bypassOn = rawValue (pBypass) > 0.5;
     if (bypassOn != bypassShown)

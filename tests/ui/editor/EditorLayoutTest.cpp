@@ -28,7 +28,7 @@ const LayoutCase layoutCases[] = {
     { true,  false, 692, 394, 166, 24 },
 };
 
-Rect boundsInCanvas (juce::Component& component, TemolanAudioProcessorEditor::Canvas& canvas)
+Rect boundsInCanvas (juce::Component& component, Canvas& canvas)
 {
     return canvas.getLocalArea (component.getParentComponent(), component.getBounds());
 }
