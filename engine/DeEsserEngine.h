@@ -25,7 +25,7 @@ public:
     /** The lookahead the plug-in prepares with; the attack knob's tooltip tells it as "1.5 ms". */
     static constexpr double defaultLookaheadMs = 1.5;
 
-    // Filled field by field by the processor, so the order is part of the interface.
+    // Compared byte for byte, so it holds no padding (checked in ParameterControl.h).
     using Parameters = EngineParameters;
 
     /** Length of one control period and the most samples a chunk holds. */

@@ -13,36 +13,33 @@ using namespace temolan::dsp;
 
 namespace
 {
-enum SmootherIndex
+// The settings that glide, one row each: the field, whether it glides in log2 (frequencies and
+// the ratio, so that a move sounds even), and the range it is kept to. The settings that are
+// host parameters keep to the host's ranges; the two that are not have their own. Row i is
+// smoothers[i].
+struct SmoothedSetting
 {
-    smoothThreshold, smoothAbsoluteThreshold, smoothRatio, smoothRange, smoothFrequency,
-    smoothBandTop, smoothAttack, smoothHold, smoothRelease, smoothStereoLink, numSmoothers
-};
-
-struct SmootherRange
-{
+    float EngineParameters::* field;
     bool logDomain;
     float minimum, maximum;
 };
 
-constexpr SmootherRange hostRange (bool logDomain, temolan::ParameterIndex index)
+constexpr SmoothedSetting hostSetting (float EngineParameters::* field, bool logDomain, temolan::ParameterIndex index)
 {
-    return { logDomain, temolan::parameterTable[index].minimum, temolan::parameterTable[index].maximum };
+    return { field, logDomain, temolan::parameterTable[index].minimum, temolan::parameterTable[index].maximum };
 }
 
-// The settings that are host parameters keep to the host's ranges; the two that are not have
-// their own.
-constexpr SmootherRange smootherRanges[numSmoothers] = {
-    hostRange (false, temolan::pThreshold),
-    { false, -60.0f, 0.0f }, // absoluteThreshold
-    hostRange (true, temolan::pRatio),
-    hostRange (false, temolan::pRange),
-    hostRange (true, temolan::pFrequency),
-    hostRange (true, temolan::pBandTop),
-    hostRange (false, temolan::pAttack),
-    hostRange (false, temolan::pHold),
-    hostRange (false, temolan::pRelease),
-    { false, 0.0f, 1.0f },   // stereoLink
+constexpr SmoothedSetting smoothedSettings[] = {
+    hostSetting (&EngineParameters::threshold, false, temolan::pThreshold),
+    { &EngineParameters::absoluteThreshold, false, -60.0f, 0.0f },
+    hostSetting (&EngineParameters::ratio, true, temolan::pRatio),
+    hostSetting (&EngineParameters::range, false, temolan::pRange),
+    hostSetting (&EngineParameters::frequency, true, temolan::pFrequency),
+    hostSetting (&EngineParameters::bandTop, true, temolan::pBandTop),
+    hostSetting (&EngineParameters::attack, false, temolan::pAttack),
+    hostSetting (&EngineParameters::hold, false, temolan::pHold),
+    hostSetting (&EngineParameters::release, false, temolan::pRelease),
+    { &EngineParameters::stereoLink, false, 0.0f, 1.0f },
 };
 
 constexpr int32_t highestChoiceOf (temolan::ParameterIndex index)
@@ -50,10 +47,9 @@ constexpr int32_t highestChoiceOf (temolan::ParameterIndex index)
     return temolan::parameterTable[index].highestChoice();
 }
 
-float repair (float value, int smoother, float fallback) noexcept
+float repair (float value, const SmoothedSetting& setting, float fallback) noexcept
 {
-    const auto& range = smootherRanges[smoother];
-    return isNonFinite (value) ? fallback : std::clamp (value, range.minimum, range.maximum);
+    return isNonFinite (value) ? fallback : std::clamp (value, setting.minimum, setting.maximum);
 }
 
 int32_t repairChoice (int32_t value, int32_t highest) noexcept
@@ -68,27 +64,19 @@ EngineParameters ParameterControl::sanitise (EngineParameters p)
     p.mode = repairChoice (p.mode, highestChoiceOf (temolan::pMode));
     p.phase = repairChoice (p.phase, highestChoiceOf (temolan::pPhase));
     p.absoluteDetection = repairChoice (p.absoluteDetection, 1);
-    p.threshold = repair (p.threshold, smoothThreshold, defaults.threshold);
-    p.absoluteThreshold = repair (p.absoluteThreshold, smoothAbsoluteThreshold, defaults.absoluteThreshold);
-    p.ratio = repair (p.ratio, smoothRatio, defaults.ratio);
-    p.range = repair (p.range, smoothRange, defaults.range);
-    p.frequency = repair (p.frequency, smoothFrequency, defaults.frequency);
-    p.bandTop = repair (p.bandTop, smoothBandTop, defaults.bandTop);
-    p.attack = repair (p.attack, smoothAttack, defaults.attack);
-    p.hold = isNonFinite (p.hold) || p.hold < 0.0f ? 0.0f : std::min (p.hold, smootherRanges[smoothHold].maximum);
-    p.release = repair (p.release, smoothRelease, defaults.release);
+    for (const auto& setting : smoothedSettings)
+        p.*setting.field = repair (p.*setting.field, setting, defaults.*setting.field);
     p.stereo = repairChoice (p.stereo, highestChoiceOf (temolan::pStereo));
-    p.stereoLink = repair (p.stereoLink, smoothStereoLink, defaults.stereoLink);
     p.listen = repairChoice (p.listen, highestChoiceOf (temolan::pListen));
     return p;
 }
 
 void ParameterControl::prepare (double sampleRate)
 {
-    static_assert (std::size (smootherRanges) == smootherCount, "a range for every smoother");
+    static_assert (std::size (smoothedSettings) == smootherCount, "a row for every smoother");
     const auto smootherCoefficient = (float) (1.0 - std::exp (-32.0 / (0.02 * sampleRate)));
-    for (int i = 0; i < numSmoothers; ++i)
-        smoothers[i].configure (smootherRanges[i].logDomain, smootherRanges[i].minimum, smootherRanges[i].maximum,
+    for (int i = 0; i < smootherCount; ++i)
+        smoothers[i].configure (smoothedSettings[i].logDomain, smoothedSettings[i].minimum, smoothedSettings[i].maximum,
                                 smootherCoefficient);
 }
 
@@ -114,27 +102,15 @@ bool ParameterControl::step (bool first, int numChannels)
 
 bool ParameterControl::stepSmoothers (bool first, int numChannels)
 {
-    const auto& t = target;
-    const float targets[numSmoothers] = { t.threshold, t.absoluteThreshold, t.ratio, t.range, t.frequency,
-                                          t.bandTop, t.attack, t.hold, t.release, t.stereoLink };
-    smoothersSettled = true;
-    for (int i = 0; i < numSmoothers; ++i)
-    {
-        smoothers[i].step (targets[i], first);
-        smoothersSettled = smoothersSettled && smoothers[i].isSettled();
-    }
-
     EngineParameters next = target;
-    next.threshold = smoothers[smoothThreshold].getOutput();
-    next.absoluteThreshold = smoothers[smoothAbsoluteThreshold].getOutput();
-    next.ratio = smoothers[smoothRatio].getOutput();
-    next.range = smoothers[smoothRange].getOutput();
-    next.frequency = smoothers[smoothFrequency].getOutput();
-    next.bandTop = smoothers[smoothBandTop].getOutput();
-    next.attack = smoothers[smoothAttack].getOutput();
-    next.hold = smoothers[smoothHold].getOutput();
-    next.release = smoothers[smoothRelease].getOutput();
-    next.stereoLink = smoothers[smoothStereoLink].getOutput();
+    smoothersSettled = true;
+    for (int i = 0; i < smootherCount; ++i)
+    {
+        const auto field = smoothedSettings[i].field;
+        smoothers[i].step (target.*field, first);
+        smoothersSettled = smoothersSettled && smoothers[i].isSettled();
+        next.*field = smoothers[i].getOutput();
+    }
     if (numChannels != 2)
     {
         next.stereo = temolan::stereoLinked;

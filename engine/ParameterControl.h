@@ -8,8 +8,9 @@
 
 namespace temolan
 {
-// The engine's settings, filled field by field by the processor, so the order is part of the
-// interface (the engine calls them DeEsserEngine::Parameters).
+// The engine's settings (the engine calls them DeEsserEngine::Parameters). ParameterControl
+// compares two records byte for byte to tell whether anything moved, so every byte must belong
+// to a field: a field added here keeps the record free of padding (checked below).
 struct EngineParameters
 {
     /** The threshold of absolute detection, which the plug-in does not offer to change. */
@@ -31,6 +32,11 @@ struct EngineParameters
     float stereoLink = 1.0f;
     int32_t listen = temolan::listenOff;   // a temolan::ListenChoice
 };
+
+// Padding bytes hold unspecified values that a copy need not keep, so a byte comparison could see
+// a change where there is none. The record's size must be its fields' sizes summed.
+static_assert (sizeof (EngineParameters) == 5 * sizeof (int32_t) + 10 * sizeof (float),
+               "EngineParameters is compared with memcmp: it must hold no padding, and every field counted here");
 
 // The settings the engine moves towards and the ones it works with: every continuous setting
 // glides towards its target by one smoother step at each control update, the choices follow at

@@ -14,14 +14,17 @@
 
 namespace temolan
 {
-/** The editor's private parts that tests drive or read. */
+/** The editor's private parts that tests read or drive where a person has no way in (its tick,
+    its panels' state, injected desktop answers). What a person does (the settings menu and its
+    items, dragging a file over, showing the preset column) goes through the editor's public
+    calls, so a test does it as the window's own buttons do. */
 struct EditorTestAccess
 {
     using Editor = TemolanAudioProcessorEditor;
 
     static void tick (Editor& e) { e.timerCallback(); }
     static UiSettings& settings (Editor& e) { return *e.settings; }
-    static Editor::Canvas& canvas (Editor& e) { return e.canvas; }
+    static Canvas& canvas (Editor& e) { return e.canvas; }
     static ModuleCard& card (Editor& e, int index) { return *e.cards[index]; }
     static ModuleRack& rack (Editor& e) { return *e.moduleRack; }
     static HeaderBar& headerBar (Editor& e) { return *e.headerBar; }
@@ -38,16 +41,12 @@ struct EditorTestAccess
     static SpectrumAnalyser& analyser (Editor& e) { return e.analyser; }
     static LevelHistory& levelHistory (Editor& e) { return e.levelHistory; }
     static ScopeHistory& scopeHistory (Editor& e) { return e.scopeHistory; }
-    static bool presetPanelVisible (Editor& e) { return e.presetPanelVisible; }
     static bool bypassShown (Editor& e) { return e.bypassShown; }
     static int scaleRecheckCountdown (Editor& e) { return e.scaleRecheckCountdown; }
     static TooltipKeeper& tooltips (Editor& e) { return e.tooltips; }
     static std::vector<Animated*>& displays (Editor& e) { return e.displays; }
     static std::vector<Animated*>& bars (Editor& e) { return e.bars; }
     static void endFocusFrames (Editor& e, const juce::MouseEvent& press) { e.mouseEndsFocusFrames.mouseDown (press); }
-    static juce::PopupMenu settingsMenu (Editor& e) { return e.buildSettingsMenu(); }
-    static void showSettingsMenu (Editor& e, juce::Component* anchor) { e.showSettingsMenu (anchor); }
-    static void chooseSettingsItem (Editor& e, int id) { e.handleSettingsMenuResult (id); }
     static void setKeyQuery (Editor& e, std::function<std::optional<bool> (juce::juce_wchar)> query) { e.keyForCharacterDown = std::move (query); }
     static bool recordKeyHeld (Editor& e) { return e.recordKeyHeld; }
     static WindowStateWatch& windowState (Editor& e) { return e.windowState; }
@@ -55,7 +54,6 @@ struct EditorTestAccess
     static bool fileDragOver (Editor& e) { return e.fileDragOver; }
     static int timerInterval (Editor& e) { return e.getTimerInterval(); }
     static juce::MouseListener& mouseWakesTicks (Editor& e) { return e.mouseWakesTicks; }
-    static void setFileDragOver (Editor& e, bool over) { if (over) e.fileDragEnter ({}, 0, 0); else e.fileDragExit ({}); }
 };
 
 namespace test

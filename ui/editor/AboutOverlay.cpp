@@ -1,4 +1,5 @@
 #include "ui/editor/AboutOverlay.h"
+#include "ui/editor/ProductVersion.h"
 
 #include "ui/toolkit/DevicePixels.h"
 #include "ui/toolkit/Fonts.h"
@@ -85,7 +86,7 @@ void AboutOverlay::paint (juce::Graphics& g)
     g.setColour (Palette::textDim);
     g.setFont (makeFont (13.5f, false));
     g.drawText (tr ("Smart sibilance control."), x, py + 94, columnWidth, 22, left, true);
-    g.drawText (tr ("Version {version}", { { "version", "1.1.0" } }), x, py + 116, columnWidth, 22, left, true);
+    g.drawText (tr ("Version {version}", { { "version", productVersion() } }), x, py + 116, columnWidth, 22, left, true);
 
     g.setColour (Palette::hairline);
     fillOnWholePixels (g, *this, { x, py + 154, columnWidth, 1 });

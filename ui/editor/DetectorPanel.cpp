@@ -163,7 +163,7 @@ void DetectorPanel::repaintMovedCurve()
     flush (stretches);
 }
 
-void DetectorPanel::paintBackground (juce::Graphics& g)
+void DetectorPanel::paintStaticLayer (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
 
@@ -394,7 +394,7 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! keepImages || ! (scale > 0.0f))
     {
-        drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this);
         paintCurveInPlace (g, thrY);
         return;
     }
@@ -406,7 +406,7 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const auto imageArea = devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset);
     if (imageArea.isEmpty())
     {
-        drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this);
         return;
     }
 
@@ -510,22 +510,19 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     juce::Graphics::ScopedSaveState saved (g);
     if (! paintsCanvasPicture)
         g.reduceClipRegion (curveAreas);
-    if (! drawLayerOverCanvasPicture (g, *this, *this, kept.image, kept.area.getPosition().toFloat() - kept.offset,
+    if (! drawLayerOverCanvasPicture (g, *this, kept.image, kept.area.getPosition().toFloat() - kept.offset,
                                       curveOverPicture, &curveAreas))
         drawKept (g, kept);
 }
 
-void DetectorPanel::paint (juce::Graphics& g)
+void DetectorPanel::paintLiveLayer (juce::Graphics& g)
 {
-    if (! staticLayerInBackground)
-        paintBackground (g);
-
     const float thrY = (float) juce::roundToInt (levelToY (currentThreshold(), (float) getHeight())) + 0.5f;
 
     if (points.empty())
     {
         keptCurve.totalFrames = -1;
-        drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this);
     }
     else
         paintCurve (g, thrY);

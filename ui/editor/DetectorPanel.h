@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,17 +13,16 @@ namespace temolan
 class TemolanAudioProcessor;
 /** The last 8 seconds of the detector level as a filled curve against the threshold;
     the part above the threshold in amber. */
-class DetectorPanel : public juce::Component,
-                      public juce::SettableTooltipClient,
-                      public Animated
+class DetectorPanel : public LayeredPanel,
+                      public juce::SettableTooltipClient
 {
 public:
     DetectorPanel (TemolanAudioProcessor& processor, const LevelHistory& history);
 
     void tick() override;
-    void paintBackground (juce::Graphics& g) override;
+    void paintStaticLayer (juce::Graphics& g) override;
     bool paintsCanvasPictureWhenAsked() const override { return true; }
-    void paint (juce::Graphics& g) override;
+    void paintLiveLayer (juce::Graphics& g) override;
     void resized() override;
 
     /** y of a level in a panel of this height: 0 dB at the top (8), -60 dB and below at

@@ -128,7 +128,7 @@ void LevelMeter::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
-void LevelMeter::paintBackground (juce::Graphics& g)
+void LevelMeter::paintStaticLayer (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const float plotH = h - 44.0f;
@@ -158,11 +158,8 @@ void LevelMeter::paintBackground (juce::Graphics& g)
     }
 }
 
-void LevelMeter::paint (juce::Graphics& g)
+void LevelMeter::paintLiveLayer (juce::Graphics& g)
 {
-    if (! staticLayerInBackground)
-        paintBackground (g);
-
     const auto h = (float) getHeight();
     const float plotH = h - 44.0f;
     const float left = barsLeft();

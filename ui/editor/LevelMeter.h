@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/editor/TickClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,16 +24,15 @@ struct LevelMeterBallistics
 
 /** The IN (side 0) or OUT (side 1) peak meter: two bars with held peak ticks and the
     highest peak as a number, red when the signal overloaded. */
-class LevelMeter : public juce::Component,
-                   public juce::SettableTooltipClient,
-                   public Animated
+class LevelMeter : public LayeredPanel,
+                   public juce::SettableTooltipClient
 {
 public:
     LevelMeter (LevelMeterSource* source, int side);
 
     void tick() override;
-    void paintBackground (juce::Graphics& g) override;
-    void paint (juce::Graphics& g) override;
+    void paintStaticLayer (juce::Graphics& g) override;
+    void paintLiveLayer (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
 
     /** 20 log10 (x), or -120 at and below 1e-6. */

@@ -1,6 +1,6 @@
 #include "ui/editor/PanelDrawing.h"
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/TextDrawing.h"
@@ -70,10 +70,10 @@ void drawPanelMessage (juce::Graphics& g, juce::Rectangle<float> area, const juc
 
 namespace
 {
-// Where the canvas draws its picture, in the component's space.
-juce::AffineTransform canvasPicturePlacement (const juce::Component& component, const Animated& animated)
+// Where the canvas draws its picture, in the panel's space.
+juce::AffineTransform canvasPicturePlacement (const LayeredPanel& panel)
 {
-    return juce::AffineTransform::scale (1.0f / animated.canvasPictureScale).translated (-component.getPosition().toFloat());
+    return juce::AffineTransform::scale (1.0f / panel.canvasPictureScale).translated (-panel.getPosition().toFloat());
 }
 
 // The pixels of r outside hole, in at most four rectangles.
@@ -93,59 +93,58 @@ void forEachOutside (juce::Rectangle<int> r, juce::Rectangle<int> hole, Use&& us
 }
 
 // The picture (placed at found.at) under the clip, but for the pixels in except.
-bool copyPictureUnderClip (const Animated& animated, const WindowPlacement& found, juce::Rectangle<int> except)
+bool copyPictureUnderClip (const LayeredPanel& panel, const WindowPlacement& found, juce::Rectangle<int> except)
 {
     auto target = found.renderer->getTarget();
     bool copied = true;
     for (const auto& r : *found.clip)
         forEachOutside (r, except, [&] (juce::Rectangle<int> part)
         {
-            copied = copyPicture (animated.canvasPicture, found.at, part, target) && copied;
+            copied = copyPicture (panel.canvasPicture, found.at, part, target) && copied;
         });
     return copied;
 }
 } // namespace
 
-void drawCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated)
+void drawCanvasPicture (juce::Graphics& g, const LayeredPanel& panel)
 {
-    if (animated.paintsCanvasPicture && animated.canvasPicture.isValid() && animated.canvasPictureScale > 0.0f)
-        drawOnWholePixels (g, animated.canvasPicture, canvasPicturePlacement (component, animated));
+    if (panel.paintsCanvasPicture && panel.canvasPicture.isValid() && panel.canvasPictureScale > 0.0f)
+        drawOnWholePixels (g, panel.canvasPicture, canvasPicturePlacement (panel));
 }
 
-bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& component, const Animated& animated,
-                                 const juce::Image& layer, juce::Point<float> layerAt, juce::Image& scratch,
-                                 const juce::RectangleList<int>* areas)
+bool drawLayerOverCanvasPicture (juce::Graphics& g, const LayeredPanel& panel, const juce::Image& layer,
+                                 juce::Point<float> layerAt, juce::Image& scratch, const juce::RectangleList<int>* areas)
 {
-    const auto& picture = animated.canvasPicture;
+    const auto& picture = panel.canvasPicture;
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    auto* canvas = component.getParentComponent();
-    const bool usable = animated.staticLayerInBackground && picture.isValid() && layer.isValid() && canvas != nullptr
-                        && scale > 0.0f && std::abs (animated.canvasPictureScale - scale) <= 1.0e-4f * scale;
+    auto* canvas = panel.getParentComponent();
+    const bool usable = panel.staticLayerInBackground && picture.isValid() && layer.isValid() && canvas != nullptr
+                        && scale > 0.0f && std::abs (panel.canvasPictureScale - scale) <= 1.0e-4f * scale;
 
     // Straight into the image the window paints into, where the clip is whole pixels: each
     // pixel is written once, where through scratch it is written twice and JUCE cuts its clip
     // out of every line of the copy.
     WindowPlacement found;
     juce::Point<int> at;
-    if (usable && placeInWindow (g, canvasPicturePlacement (component, animated), found)
+    if (usable && placeInWindow (g, canvasPicturePlacement (panel), found)
         && findTargetPixel (*found.renderer, juce::AffineTransform::translation (layerAt).scaled (1.0f / scale), at))
     {
         const auto layerPixels = layer.getBounds() + at;
         auto target = found.renderer->getTarget();
-        if ((! animated.paintsCanvasPicture || copyPictureUnderClip (animated, found, layerPixels))
+        if ((! panel.paintsCanvasPicture || copyPictureUnderClip (panel, found, layerPixels))
             && blendOverPictureInto (picture, at - found.at, layer, at, *found.clip, target))
             return true;
     }
 
     // Whatever follows draws over the picture, which must then be there.
-    drawCanvasPicture (g, component, animated);
+    drawCanvasPicture (g, panel);
     if (! usable)
         return false;
 
-    const WindowPixels pixels (component, scale);
+    const WindowPixels pixels (panel, scale);
     if (! pixels.isValid())
         return false;
-    const auto componentOrigin = pixels.originOf (component);
+    const auto componentOrigin = pixels.originOf (panel);
 
     // JUCE's renderer puts an image drawn on a translation alone on the nearest whole pixel.
     const auto nearestPixel = [] (juce::Point<float> p, juce::Point<int>& pixel)
@@ -175,7 +174,7 @@ bool drawLayerOverCanvasPicture (juce::Graphics& g, const juce::Component& compo
     {
         return r.isEmpty() || blendOverPicture (picture, pictureOffset, layer, layerPixels (r), scratch);
     };
-    if (areas == nullptr || animated.paintsCanvasPicture)
+    if (areas == nullptr || panel.paintsCanvasPicture)
     {
         if (! blend (clip))
             return false;

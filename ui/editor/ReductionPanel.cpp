@@ -194,7 +194,7 @@ void ReductionPanel::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
-void ReductionPanel::paintBackground (juce::Graphics& g)
+void ReductionPanel::paintStaticLayer (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
 
@@ -267,11 +267,8 @@ void ReductionPanel::paintBackground (juce::Graphics& g)
         drawText (g, hint, juce::Rectangle<float> (92.0f, 350.0f, w - 102.0f, 14.0f), juce::Justification::centredLeft, true);
 }
 
-void ReductionPanel::paint (juce::Graphics& g)
+void ReductionPanel::paintLiveLayer (juce::Graphics& g)
 {
-    if (! staticLayerInBackground)
-        paintBackground (g);
-
     const auto clip = g.getClipBounds();
     if (clip.intersects (lampRegion()))
         paintLamp (g);
@@ -319,7 +316,7 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
             const juce::Point<int> corner ((int) std::floor (17.0f * scale + offset.x) - 1, (int) std::floor (44.0f * scale + offset.y) - 1);
             const auto& image = findReadoutGlow (scale, offset, corner);
             const auto at = corner.toFloat() - offset;
-            if (! drawLayerOverCanvasPicture (g, *this, *this, image, at, glowOverPicture))
+            if (! drawLayerOverCanvasPicture (g, *this, image, at, glowOverPicture))
                 drawOnWholePixels (g, image, at, scale);
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
 #include "ui/editor/TickClock.h"
 
@@ -30,16 +30,15 @@ struct ReductionBallistics
 
 /** How much of the sibilance band is taken away now, the engine's gain reduction on a
     0..12 dB meter, and running statistics since the last click. */
-class ReductionPanel : public juce::Component,
-                       public juce::SettableTooltipClient,
-                       public Animated
+class ReductionPanel : public LayeredPanel,
+                       public juce::SettableTooltipClient
 {
 public:
     ReductionPanel (TemolanAudioProcessor& processor, const LevelHistory& history);
 
     void tick() override;
-    void paintBackground (juce::Graphics& g) override;
-    void paint (juce::Graphics& g) override;
+    void paintStaticLayer (juce::Graphics& g) override;
+    void paintLiveLayer (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
 
     enum Statistic { eventsTamed, averageCut, deepestCut, vowelsTouched, rangeSetting, latency, numStatistics };

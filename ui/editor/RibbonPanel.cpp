@@ -86,7 +86,7 @@ void RibbonPanel::tick()
     repaint();
 }
 
-void RibbonPanel::paintBackground (juce::Graphics& g)
+void RibbonPanel::paintStaticLayer (juce::Graphics& g)
 {
     const auto geo = geometry();
     const float plotH = juce::jmax (0.0f, geo.bottom - plotTop);
@@ -430,7 +430,7 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
 
     if (! (scale > 0.0f) || width <= 0 || height <= 0)
     {
-        drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this);
         return;
     }
 
@@ -530,15 +530,12 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     strip.totalFrames = history.totalFrames;
 
     const juce::Point<float> at (0.0f, (float) top);
-    if (! drawLayerOverCanvasPicture (g, *this, *this, strip.image, at, stripOverPicture))
+    if (! drawLayerOverCanvasPicture (g, *this, strip.image, at, stripOverPicture))
         drawOnWholePixels (g, strip.image, at, scale);
 }
 
-void RibbonPanel::paint (juce::Graphics& g)
+void RibbonPanel::paintLiveLayer (juce::Graphics& g)
 {
-    if (! staticLayerInBackground)
-        paintBackground (g);
-
     const auto geo = geometry();
     const int n = shownFrameCount (history);
 
@@ -551,7 +548,7 @@ void RibbonPanel::paint (juce::Graphics& g)
     if (n == 0 || quiet)
     {
         strip.totalFrames = -1;
-        drawCanvasPicture (g, *this, *this);
+        drawCanvasPicture (g, *this);
         drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
         return;
     }

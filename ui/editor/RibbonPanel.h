@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
 #include "ui/editor/SibilantEvents.h"
 
@@ -10,17 +10,16 @@ namespace temolan
 {
 /** The voice of the last 8 seconds as a mirrored ribbon of 4-frame columns: the voice in
     blue, each sibilant in amber, and above each sibilant a tag with the dB it lost. */
-class RibbonPanel : public juce::Component,
-                    public juce::SettableTooltipClient,
-                    public Animated
+class RibbonPanel : public LayeredPanel,
+                    public juce::SettableTooltipClient
 {
 public:
     explicit RibbonPanel (const LevelHistory& history);
 
     void tick() override;
-    void paintBackground (juce::Graphics& g) override;
+    void paintStaticLayer (juce::Graphics& g) override;
     bool paintsCanvasPictureWhenAsked() const override { return true; }
-    void paint (juce::Graphics& g) override;
+    void paintLiveLayer (juce::Graphics& g) override;
 
     /** Share of the half height a level fills: the square root of twice its amplitude, so
         every level of -6 dB or more fills it all; nothing at -100 dB and below. */

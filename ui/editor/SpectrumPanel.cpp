@@ -243,7 +243,7 @@ bool SpectrumPanel::readSources()
     return changed;
 }
 
-void SpectrumPanel::paintBackground (juce::Graphics& g)
+void SpectrumPanel::paintStaticLayer (juce::Graphics& g)
 {
     const auto geo = geometry();
     const int h = getHeight(), w = getWidth();
@@ -277,11 +277,8 @@ void SpectrumPanel::paintBackground (juce::Graphics& g)
     }
 }
 
-void SpectrumPanel::paint (juce::Graphics& g)
+void SpectrumPanel::paintLiveLayer (juce::Graphics& g)
 {
-    if (! staticLayerInBackground)
-        paintBackground (g);
-
     const auto geo = geometry();
     const auto layout = currentBandLayout();
     const bool enabled = processor.isEngineEnabled();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/Animated.h"
+#include "ui/editor/LayeredPanel.h"
 #include "ui/editor/SpectrumCurves.h"
 #include "ui/editor/SpectrumGeometry.h"
 #include "ui/toolkit/DragCursor.h"
@@ -18,17 +18,16 @@ class SpectrumAnalyser;
 
 /** The input and output spectra of the voice, what the engine removed, and the sibilance
     band with its threshold line, which the mouse edits. */
-class SpectrumPanel : public juce::Component,
-                      public juce::TooltipClient,
-                      public Animated
+class SpectrumPanel : public LayeredPanel,
+                      public juce::TooltipClient
 {
 public:
     SpectrumPanel (TemolanAudioProcessor& processor, const SpectrumAnalyser& analyser);
     ~SpectrumPanel() override;
 
     void tick() override;
-    void paintBackground (juce::Graphics& g) override;
-    void paint (juce::Graphics& g) override;
+    void paintStaticLayer (juce::Graphics& g) override;
+    void paintLiveLayer (juce::Graphics& g) override;
     void resized() override;
 
     void mouseMove (const juce::MouseEvent& e) override;

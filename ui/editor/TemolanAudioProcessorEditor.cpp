@@ -166,10 +166,10 @@ void TemolanAudioProcessorEditor::buildInterface()
     ribbonPanel = std::make_unique<RibbonPanel> (levelHistory);
     reductionPanel = std::make_unique<ReductionPanel> (audioProcessor, levelHistory);
     detectorPanel = std::make_unique<DetectorPanel> (audioProcessor, levelHistory);
-    canvas.addAndMakeVisible (*spectrumPanel);
-    canvas.addAndMakeVisible (*ribbonPanel);
-    canvas.addAndMakeVisible (*reductionPanel);
-    canvas.addAndMakeVisible (*detectorPanel);
+    canvas.addPanel (*spectrumPanel);
+    canvas.addPanel (*ribbonPanel);
+    canvas.addPanel (*reductionPanel);
+    canvas.addPanel (*detectorPanel);
 
     moduleRack = std::make_unique<ModuleRack>();
     moduleRack->onLayoutChanged = [this] { settings->setModuleLayout (moduleRack->getLayoutString()); };
@@ -193,8 +193,8 @@ void TemolanAudioProcessorEditor::buildInterface()
 
     inputMeter = std::make_unique<LevelMeter> (&audioProcessor.getLevels(), 0);
     outputMeter = std::make_unique<LevelMeter> (&audioProcessor.getLevels(), 1);
-    canvas.addAndMakeVisible (*inputMeter);
-    canvas.addAndMakeVisible (*outputMeter);
+    canvas.addPanel (*inputMeter);
+    canvas.addPanel (*outputMeter);
 
     addParameterControls (onCanvas);
 

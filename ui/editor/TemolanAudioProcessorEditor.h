@@ -6,6 +6,7 @@
 #include "platform/DesktopCalls.h"
 #include "ui/editor/AboutOverlay.h"
 #include "ui/editor/Animated.h"
+#include "ui/editor/Canvas.h"
 #include "ui/editor/DetectorPanel.h"
 #include "ui/editor/DialogKeeper.h"
 #include "ui/editor/HeaderBar.h"
@@ -87,11 +88,27 @@ public:
 
     juce::Component* findControl (const juce::String& parameterID) const;
 
+    // What a person does with the window, as calls: tests drive the editor through these, as
+    // its own buttons and menus do.
+
+    /** The settings menu, as the settings button shows it. */
+    juce::PopupMenu buildSettingsMenu() const;
+    /** Shows the settings menu at anchor (the settings button), or at the pointer. */
+    void showSettingsMenu (juce::Component* anchor);
+    /** Does what choosing the settings menu's item itemId does (0: the menu was dismissed). */
+    void chooseSettingsItem (int itemId);
+    /** Whether the preset column shows. */
+    bool isPresetPanelVisible() const noexcept { return presetPanelVisible; }
+
     struct StatusLine
     {
         juce::String text;
         juce::Colour colour;
     };
+
+    /** The captioned sections of the canvas, in the order of canvas.sections; the status line
+        belongs to the Sibilance section. */
+    enum CanvasSection { sibilanceSection, reductionSection, detectorSection, outputSection, numCanvasSections };
 
     /** The status of the Sibilance section's caption: the first that applies of an
         unsupported rate, bypass, listening to the band, listening to what goes. */
@@ -134,33 +151,6 @@ public:
     static constexpr int tooltipDelayMs = 650;
     static constexpr int minWidth = 1008, minHeight = 630, maxWidth = 2880, maxHeight = 1800;
     static constexpr float defaultScale = 0.9f;
-
-    /** The design canvas: the cached background, then the printed captions. */
-    class Canvas : public SectionHost
-    {
-    public:
-        void paint (juce::Graphics& g) override;
-        void renderBackground (float pixelScale);
-
-        /** The background at the given scale with the visible panels' static layers drawn
-            into it, then shown. */
-        void drawStaticLayers (float pixelScale);
-
-        /** Whether the background painted is the one that holds the panels' static layers
-            (their flags follow), or the plain one under panels that draw their own. */
-        void showStaticLayers (bool inBackground);
-
-        std::vector<BackgroundCard> backgroundCards;
-        std::vector<juce::Rectangle<int>> wells;
-        CanvasBackground background;
-        // The background with the static layers of the visible panels drawn into it.
-        juce::Image withStaticLayers;
-        // Bands of its rows, sharing its pixels: a repaint copies only the bands its areas
-        // reach, each clipped on its own (see paint).
-        std::vector<juce::Image> staticLayerBands;
-        float staticLayersScale = 0.0f;
-        bool staticLayersInBackground = false;
-    };
 
 private:
     friend struct EditorTestAccess;
@@ -253,9 +243,6 @@ private:
     void layoutAdvancedCard (juce::Rectangle<int> bounds);
     void paintModuleCard (juce::Graphics& g, ModuleCard& card, bool dragging);
 
-    juce::PopupMenu buildSettingsMenu() const;
-    void showSettingsMenu (juce::Component* anchor);
-    void handleSettingsMenuResult (int result);
     void openFolder (const juce::File& folder);
     void sayWhereFolderIs (const juce::File& folder);
     bool acceptsDroppedFile (const juce::String& path) const;

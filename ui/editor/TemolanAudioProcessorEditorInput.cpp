@@ -1,4 +1,5 @@
 #include "ui/editor/TemolanAudioProcessorEditor.h"
+#include "ui/editor/ProductVersion.h"
 
 #include "processor/PresetManager.h"
 #include "processor/Recorder.h"
@@ -134,7 +135,7 @@ void TemolanAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
 juce::PopupMenu TemolanAudioProcessorEditor::buildSettingsMenu() const
 {
     juce::PopupMenu menu;
-    menu.addSectionHeader ("TEMOLAN 1.1.0");
+    menu.addSectionHeader ("TEMOLAN " + productVersion());
 
     juce::PopupMenu languages;
     const auto& rows = getLanguages();
@@ -209,7 +210,7 @@ void TemolanAudioProcessorEditor::showSettingsMenu (juce::Component* anchor)
     buildSettingsMenu().showMenuAsync (options, [safeThis = juce::Component::SafePointer<TemolanAudioProcessorEditor> (this)] (int result)
     {
         if (safeThis != nullptr)
-            safeThis->handleSettingsMenuResult (result);
+            safeThis->chooseSettingsItem (result);
     });
 }
 
@@ -246,7 +247,7 @@ void TemolanAudioProcessorEditor::sayWhereFolderIs (const juce::File& folder)
                         nullptr);
 }
 
-void TemolanAudioProcessorEditor::handleSettingsMenuResult (int result)
+void TemolanAudioProcessorEditor::chooseSettingsItem (int result)
 {
     const bool updatesShown = updateOverlay->installKind != bmc::update::InstallKind::packaged;
 

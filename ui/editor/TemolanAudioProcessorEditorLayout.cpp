@@ -2,11 +2,9 @@
 
 #include "ui/editor/PanelDrawing.h"
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/TextDrawing.h"
 #include "ui/toolkit/Translation.h"
-#include "ui/toolkit/WindowRenderer.h"
 
 #include <cmath>
 
@@ -14,9 +12,6 @@ namespace temolan
 {
 namespace
 {
-// Rows of the canvas picture copied as one piece on a repaint: 16 to 128 cost the same.
-constexpr int staticLayerBandRows = 32;
-
 // Canvas units throughout; the table of each list sits next to the code that fills it.
 constexpr int contentRight = 1416;            // R: 24 + 1392
 constexpr int presetColumnLeftEdge = 266;     // L while the preset column shows
@@ -69,14 +64,14 @@ void TemolanAudioProcessorEditor::layoutInterface()
         s.rightInset = rightInset;
         return s;
     };
-    canvas.sections = {
-        section (L, 92, 1150 - L, T, "Sibilance", Palette::amber,
-                 "DRAG THE BAND TO SET FREQUENCY - DRAG THE LINE TO SET THRESHOLD", 210),
-        section (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height, "Reduction",
-                 Palette::amber, "", 80),
-        section (24, B, 1126, 134, "Detector", Palette::accent, "SIBILANCE LEVEL VS THRESHOLD - LAST 8 S", 0),
-        section (1166, B, 250, 134, "Output", Palette::amber, "", 130),
-    };
+    canvas.sections.assign (numCanvasSections, {});
+    canvas.sections[sibilanceSection] = section (L, 92, 1150 - L, T, "Sibilance", Palette::amber,
+                                                 "DRAG THE BAND TO SET FREQUENCY - DRAG THE LINE TO SET THRESHOLD", 210);
+    canvas.sections[reductionSection] = section (reductionCard.x, reductionCard.y, reductionCard.width, reductionCard.height,
+                                                 "Reduction", Palette::amber, "", 80);
+    canvas.sections[detectorSection] = section (24, B, 1126, 134, "Detector", Palette::accent,
+                                                "SIBILANCE LEVEL VS THRESHOLD - LAST 8 S", 0);
+    canvas.sections[outputSection] = section (1166, B, 250, 134, "Output", Palette::amber, "", 130);
 
     // With W = 0 here: fitRibbonCaption measures it.
     canvas.labels = {
@@ -277,110 +272,4 @@ void TemolanAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     g.drawRoundedRectangle (outline, outlineCorner, outlineThickness);
 }
 
-void TemolanAudioProcessorEditor::Canvas::renderBackground (float pixelScale)
-{
-    background = renderCanvasBackground (pixelScale, backgroundCards, wells);
-    drawStaticLayers (pixelScale);
-}
-
-void TemolanAudioProcessorEditor::Canvas::drawStaticLayers (float pixelScale)
-{
-    // The panels' grids, scales and captions do not move either: drawn once into a copy of
-    // the background, they cost nothing on the panels' repaints. A background kept for a
-    // scale within a hundredth of the window's is resampled to it here once, so that every
-    // repaint copies pixels instead of resampling them.
-    //
-    // The copy is opaque and laid out as the window's pixels: a repaint copies its rows into
-    // the window's image, where an image with alpha, or of three bytes a pixel, would be
-    // blended or converted pixel by pixel.
-    if (background.scale == pixelScale)
-        withStaticLayers = makeOpaqueCopy (background.image);
-    else
-    {
-        withStaticLayers = makeOpaqueImage (juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
-                                            juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)));
-        juce::Graphics resampled (withStaticLayers);
-        resampled.fillAll (Palette::background);
-        resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
-    }
-    staticLayersScale = pixelScale;
-    staticLayerBands.clear();
-    for (int top = 0; top < withStaticLayers.getHeight(); top += staticLayerBandRows)
-        staticLayerBands.push_back (withStaticLayers.getClippedImage (
-            { 0, top, withStaticLayers.getWidth(), juce::jmin (staticLayerBandRows, withStaticLayers.getHeight() - top) }));
-
-    juce::Graphics g (withStaticLayers);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-
-    for (auto* child : getChildren())
-        if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && child->isVisible())
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.setOrigin (child->getPosition());
-            g.reduceClipRegion (child->getLocalBounds());
-            layer->paintBackground (g);
-        }
-
-    showStaticLayers (true);
-}
-
-void TemolanAudioProcessorEditor::Canvas::showStaticLayers (bool inBackground)
-{
-    // A background of another scale than the window's would show the layers resampled:
-    // until it is rendered again the panels draw their own.
-    staticLayersInBackground = inBackground && withStaticLayers.isValid();
-
-    for (auto* child : getChildren())
-        if (auto* layer = dynamic_cast<Animated*> (child))
-        {
-            layer->staticLayerInBackground = staticLayersInBackground && child->isVisible();
-            layer->canvasPicture = layer->staticLayerInBackground ? withStaticLayers : juce::Image();
-            layer->canvasPictureScale = staticLayersScale;
-            layer->paintsCanvasPicture = layer->staticLayerInBackground && layer->paintsCanvasPictureWhenAsked();
-        }
-
-    repaint();
-}
-
-void TemolanAudioProcessorEditor::Canvas::paint (juce::Graphics& g)
-{
-    if (background.image.isValid())
-    {
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        if (staticLayersInBackground)
-        {
-            // Panels that paint the picture under themselves write those pixels once, with
-            // their layer blended over it.
-            juce::Graphics::ScopedSaveState picture (g);
-            for (auto* child : getChildren())
-                if (auto* layer = dynamic_cast<Animated*> (child); layer != nullptr && layer->paintsCanvasPicture && child->isVisible())
-                    g.excludeClipRegion (child->getBounds());
-
-            // Drawn whole by JUCE, the picture would be clipped as one region the size of the
-            // repaint's bounds, the gaps between its areas cut out line by line; band by band
-            // each clip is small and a band beyond the bounds costs nothing. Straight into the
-            // window's image it is a copy of the areas' rows. The same pixels land in the same
-            // places.
-            if (! drawStraightIntoWindow (g, withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale)))
-            {
-                for (size_t i = 0; i < staticLayerBands.size(); ++i)
-                {
-                    const auto& band = staticLayerBands[i];
-                    const float top = (float) ((int) i * staticLayerBandRows);
-                    const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight())
-                                              / staticLayersScale;
-                    if (g.clipRegionIntersects (inCanvas.getSmallestIntegerContainer()))
-                        g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / staticLayersScale));
-                }
-            }
-        }
-        else
-            g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / background.scale));
-    }
-    else
-        g.fillAll (Palette::background);
-
-    SectionHost::paint (g);
-}
 } // namespace temolan

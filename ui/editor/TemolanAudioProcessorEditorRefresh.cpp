@@ -113,6 +113,7 @@ bool TemolanAudioProcessorEditor::refresh()
         display->tick();
     for (auto* bar : bars)
         bar->tick();
+    canvas.redrawStaleStaticLayers();
 
     const bool bypassOn = rawValue (pBypass) > 0.5;
     if (bypassOn != bypassShown)
@@ -161,14 +162,14 @@ void TemolanAudioProcessorEditor::updateStatusLine (bool bypassOn)
 {
     const auto [text, colour] = statusFor (audioProcessor.isEngineEnabled(), bypassOn, rawValue (pListen));
 
-    for (auto& section : canvas.sections)
-    {
-        if (section.title != "Sibilance" || (section.status == text && section.statusColour == colour))
-            continue;
-        section.status = text;
-        section.statusColour = colour;
-        canvas.repaint (section.x, section.y, section.width, statusStripHeight);
-    }
+    if ((int) canvas.sections.size() <= sibilanceSection)
+        return;
+    auto& section = canvas.sections[sibilanceSection];
+    if (section.status == text && section.statusColour == colour)
+        return;
+    section.status = text;
+    section.statusColour = colour;
+    canvas.repaint (section.x, section.y, section.width, statusStripHeight);
 }
 
 void TemolanAudioProcessorEditor::showPendingUpdateOffer()

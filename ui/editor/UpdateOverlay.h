@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/Overlay.h"
+#include "ui/editor/ProductVersion.h"
 #include "ui/toolkit/IconButton.h"
 #include "update/InstallKind.h"
 #include "update/InstallerDownload.h"
@@ -52,7 +53,7 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    juce::String currentVersion { "1.1.0" };
+    juce::String currentVersion = productVersion();
     bmc::update::InstallKind installKind = bmc::update::InstallKind::plugIn;
     juce::String listUrl;
     juce::String downloadsUrl;

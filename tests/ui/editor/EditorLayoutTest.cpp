@@ -28,7 +28,7 @@ const LayoutCase layoutCases[] = {
     { true,  false, 692, 394, 166, 24 },
 };
 
-Rect boundsInCanvas (juce::Component& component, TemolanAudioProcessorEditor::Canvas& canvas)
+Rect boundsInCanvas (juce::Component& component, Canvas& canvas)
 {
     return canvas.getLocalArea (component.getParentComponent(), component.getBounds());
 }
@@ -123,7 +123,7 @@ TEST (EditorLayout, TogglingThePresetColumnRelaysAndRemembersIt)
     auto& canvas = EditorTestAccess::canvas (editor);
 
     editor.togglePresetPanel();
-    EXPECT_FALSE (EditorTestAccess::presetPanelVisible (editor));
+    EXPECT_FALSE (editor.isPresetPanelVisible());
     EXPECT_FALSE (rig.settings->isPresetPanelVisible());
     EXPECT_FALSE (EditorTestAccess::presetBrowser (editor).isVisible());
     EXPECT_EQ (canvas.backgroundCards.size(), 5u);
@@ -214,7 +214,7 @@ TEST (EditorLayout, BrokenSettingsShowTheDefaults)
 
             TemolanAudioProcessor processor { false };
             TemolanAudioProcessorEditor editor (processor);
-            EXPECT_EQ (EditorTestAccess::presetPanelVisible (editor), c.columnShown);
+            EXPECT_EQ (editor.isPresetPanelVisible(), c.columnShown);
             // At least one card is open and the rack keeps both cards.
             auto& rack = EditorTestAccess::rack (editor);
             ASSERT_EQ (rack.cards.size(), 2u);

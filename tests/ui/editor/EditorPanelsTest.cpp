@@ -31,9 +31,9 @@ TEST (EditorPanels, LayersBlendedOverTheCanvasPictureShowWhatTheRendererBlends)
             rig.feedVoice (0.2);
             rig.tick();
         }
-        Animated& ribbon = EditorTestAccess::ribbonPanel (editor);
-        Animated& detector = EditorTestAccess::detectorPanel (editor);
-        Animated& reduction = EditorTestAccess::reductionPanel (editor);
+        LayeredPanel& ribbon = EditorTestAccess::ribbonPanel (editor);
+        LayeredPanel& detector = EditorTestAccess::detectorPanel (editor);
+        LayeredPanel& reduction = EditorTestAccess::reductionPanel (editor);
         ASSERT_TRUE (ribbon.canvasPicture.isValid() && detector.canvasPicture.isValid() && reduction.canvasPicture.isValid())
             << "the canvas holds the panels' static layers at this size";
 
@@ -80,7 +80,7 @@ TEST (EditorPanels, RepaintedAreasShowWhatTheRendererDraws)
         }
         const auto panelsOf = [] (EditorRig& rig)
         {
-            return std::array<Animated*, 3> { &EditorTestAccess::ribbonPanel (*rig.editor), &EditorTestAccess::detectorPanel (*rig.editor),
+            return std::array<LayeredPanel*, 3> { &EditorTestAccess::ribbonPanel (*rig.editor), &EditorTestAccess::detectorPanel (*rig.editor),
                                               &EditorTestAccess::reductionPanel (*rig.editor) };
         };
 

@@ -87,13 +87,14 @@ TEST (EditorPictures, StaticLayersInTheBackgroundLookAsThePanelsDrawThem)
 
         auto& canvas = EditorTestAccess::canvas (*rig.editor);
         ASSERT_TRUE (canvas.staticLayersInBackground);
-        for (auto* display : EditorTestAccess::displays (*rig.editor))
+        ASSERT_EQ (canvas.getPanels().size(), EditorTestAccess::displays (*rig.editor).size()) << "every display is a panel of the canvas";
+        for (auto* display : canvas.getPanels())
             EXPECT_TRUE (display->staticLayerInBackground);
         const auto fromBackground = rig.snapshot();
         test::saveTestPicture (fromBackground, "editor-static-layers-" + juce::String (width));
 
         canvas.showStaticLayers (false);
-        for (auto* display : EditorTestAccess::displays (*rig.editor))
+        for (auto* display : canvas.getPanels())
             EXPECT_FALSE (display->staticLayerInBackground);
         const auto drawnLive = rig.snapshot();
 

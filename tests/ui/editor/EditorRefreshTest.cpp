@@ -23,7 +23,7 @@ struct TickCounter : Animated
 
 const SectionHost::Section& sibilanceSection (TemolanAudioProcessorEditor& editor)
 {
-    return EditorTestAccess::canvas (editor).sections.front();
+    return EditorTestAccess::canvas (editor).sections.at (TemolanAudioProcessorEditor::sibilanceSection);
 }
 } // namespace
 
@@ -154,7 +154,7 @@ TEST (EditorRefresh, RebuildsOnceWhenPaletteAndLanguageBothChanged)
 
     // What survives a rebuild.
     EXPECT_EQ (EditorTestAccess::rack (editor).getLayoutString(), "deess:1,advanced:0");
-    EXPECT_FALSE (EditorTestAccess::presetPanelVisible (editor));
+    EXPECT_FALSE (editor.isPresetPanelVisible());
     EXPECT_FALSE (EditorTestAccess::tooltips (editor).isShown());
     EXPECT_NE (editor.findControl ("threshold"), nullptr);
     EXPECT_EQ (EditorTestAccess::displays (editor).size(), 6u);
@@ -583,7 +583,7 @@ TEST (EditorRefresh, AnIdleEditorRestsItsTickPaintsNothingAndWakesOnAnyChange)
         { "the pointer moving over the window", [&] { EditorTestAccess::mouseWakesTicks (editor).mouseMove (pointer); }, true },
         { "a click", [&] { EditorTestAccess::mouseWakesTicks (editor).mouseDown (pointer); }, true },
         { "a key", [&] { editor.keyStateChanged (false); }, true },
-        { "a file dragged in", [&] { EditorTestAccess::setFileDragOver (editor, true); EditorTestAccess::setFileDragOver (editor, false); }, true },
+        { "a file dragged in", [&] { editor.fileDragEnter ({}, 0, 0); editor.fileDragExit ({}); }, true },
     };
     for (const auto& wake : wakes)
     {

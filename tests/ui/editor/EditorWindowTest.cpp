@@ -110,7 +110,7 @@ TEST (EditorWindow, OnScreenTheSizeMenuTicksTheSizeInForceAndLeadsBackToTheLarge
     const auto ticked = [&editor]
     {
         juce::StringArray texts;
-        for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
+        for (const auto& line : test::walk (editor.buildSettingsMenu()))
             if (line.text == "Interface Size")
                 for (const auto& item : line.subMenu)
                     if (item.ticked)
@@ -119,16 +119,16 @@ TEST (EditorWindow, OnScreenTheSizeMenuTicksTheSizeInForceAndLeadsBackToTheLarge
     };
     const juce::String fitText = "Fit to Screen (" + juce::String (juce::roundToInt (largest * 100.0f)) + " %)";
 
-    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::fitScreenItem);
+    editor.chooseSettingsItem (TemolanAudioProcessorEditor::fitScreenItem);
     EXPECT_EQ (editor.getWidth(), largestWidth);
     EXPECT_TRUE (TemolanAudioProcessorEditor::scaleFits ((float) editor.getWidth() / 1440.0f, area, {}));
     EXPECT_EQ (ticked(), juce::StringArray (fitText));
 
-    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::firstScaleItem);
+    editor.chooseSettingsItem (TemolanAudioProcessorEditor::firstScaleItem);
     EXPECT_EQ (editor.getWidth(), 1080);
     EXPECT_EQ (ticked(), juce::StringArray ("75 %"));
 
-    EditorTestAccess::chooseSettingsItem (editor, TemolanAudioProcessorEditor::fitScreenItem);
+    editor.chooseSettingsItem (TemolanAudioProcessorEditor::fitScreenItem);
     EXPECT_EQ (editor.getWidth(), largestWidth) << "back to the largest size";
     EXPECT_EQ (ticked(), juce::StringArray (fitText));
     editor.removeFromDesktop();
@@ -142,7 +142,7 @@ TEST (EditorWindow, OnScreenTheSizeMenuOffersOnlyWhatFitsAndTheWindowNeverOutgro
 
     juce::StringArray offered;
     const float largest = TemolanAudioProcessorEditor::largestFittingScale (area, {});
-    for (const auto& line : test::walk (EditorTestAccess::settingsMenu (editor)))
+    for (const auto& line : test::walk (editor.buildSettingsMenu()))
         if (line.text == "Interface Size")
             for (const auto& item : line.subMenu)
             {
@@ -236,10 +236,10 @@ TEST (EditorWindow, OutlineShowsBypassAndTheFileDragOverIt)
     EXPECT_GT (bypassed.getRed(), plain.getRed() + 60);
     test::saveTestPicture (rig.snapshot(), "editor-bypass-outline");
 
-    EditorTestAccess::setFileDragOver (editor, true);
+    editor.fileDragEnter ({}, 0, 0);
     const auto dragged = at();
     EXPECT_GT (dragged.getBlue(), dragged.getRed()) << "the drag's accent wins over bypass";
-    EditorTestAccess::setFileDragOver (editor, false);
+    editor.fileDragExit ({});
     EXPECT_EQ (at(), bypassed);
 
     rig.setParameter ("bypass", 0.0f);

@@ -49,7 +49,7 @@ juce::StringArray describe (const std::vector<MenuLine>& lines, const juce::Stri
     return out;
 }
 
-juce::StringArray menuOf (Editor& editor) { return describe (walk (Access::settingsMenu (editor))); }
+juce::StringArray menuOf (Editor& editor) { return describe (walk (editor.buildSettingsMenu())); }
 
 juce::StringArray expectedMenu (bool standalone, bool packaged, const juce::String& tickedSize, int recordFormat, bool autoCheck)
 {
@@ -154,7 +154,7 @@ TEST (SettingsMenu, TicksFollowTheWindowTheSettingsAndTheLanguage)
 
     // Translated texts, untranslated names; the tick moves to the language in use.
     setCurrentLanguage ("es");
-    const auto lines = walk (Access::settingsMenu (editor));
+    const auto lines = walk (editor.buildSettingsMenu());
     EXPECT_EQ (lines[0].text, "TEMOLAN 1.1.0");
     EXPECT_EQ (lines[1].text, tr ("Language"));
     EXPECT_NE (lines[1].text, "Language");
@@ -172,13 +172,13 @@ TEST (SettingsMenu, EveryResult)
 
     // Tooltips off and on again; nothing stored.
     EXPECT_TRUE (Access::tooltips (editor).isShown());
-    Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
+    editor.chooseSettingsItem (Editor::showTooltipsItem);
     EXPECT_FALSE (Access::tooltips (editor).isShown());
     EXPECT_EQ (Access::tooltips (editor).getWindow(), nullptr);
-    Access::chooseSettingsItem (editor, Editor::showTooltipsItem);
+    editor.chooseSettingsItem (Editor::showTooltipsItem);
     EXPECT_TRUE (Access::tooltips (editor).isShown());
 
-    Access::chooseSettingsItem (editor, Editor::aboutItem);
+    editor.chooseSettingsItem (Editor::aboutItem);
     EXPECT_TRUE (Access::aboutOverlay (editor).isVisible());
     Access::aboutOverlay (editor).setVisible (false);
 
@@ -186,34 +186,34 @@ TEST (SettingsMenu, EveryResult)
     rack.applyLayoutString ("advanced:0,deess:1");
     rack.onLayoutChanged();
     ASSERT_NE (rig.settings->getModuleLayout(), "deess:1,advanced:1");
-    Access::chooseSettingsItem (editor, Editor::resetLayoutItem);
+    editor.chooseSettingsItem (Editor::resetLayoutItem);
     EXPECT_EQ (rack.getLayoutString(), "deess:1,advanced:1");
     EXPECT_EQ (rig.settings->getModuleLayout(), "deess:1,advanced:1");
 
-    Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
+    editor.chooseSettingsItem (Editor::checkForUpdatesItem);
     EXPECT_TRUE (UpdateOverlayTestAccess (updates).checkInFlight);
     EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
-    Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+    editor.chooseSettingsItem (Editor::autoCheckItem);
     EXPECT_TRUE (rig.settings->getUpdateAutoCheck());
-    Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+    editor.chooseSettingsItem (Editor::autoCheckItem);
     EXPECT_FALSE (rig.settings->getUpdateAutoCheck());
 
     for (auto [id, width] : { std::pair { 100, 1080 }, { 104, 2160 }, { 102, 1440 } })
     {
-        Access::chooseSettingsItem (editor, id);
+        editor.chooseSettingsItem (id);
         EXPECT_EQ (editor.getWidth(), width) << id;
         EXPECT_EQ (editor.getHeight(), width * 10 / 16) << id;
     }
 
     for (int format : { 1, 2, 0 })
     {
-        Access::chooseSettingsItem (editor, 300 + format);
+        editor.chooseSettingsItem (300 + format);
         EXPECT_EQ (rig.settings->getRecordFormat(), format);
     }
 
     // Language: stored and set at once; the interface follows at the next tick.
     juce::Component::SafePointer<HeaderBar> oldBar (&Access::headerBar (editor));
-    Access::chooseSettingsItem (editor, 401);
+    editor.chooseSettingsItem (401);
     EXPECT_EQ (rig.settings->getLanguage(), "ru");
     EXPECT_EQ (getCurrentLanguage(), "ru");
     EXPECT_NE (oldBar, nullptr);
@@ -224,7 +224,7 @@ TEST (SettingsMenu, EveryResult)
     rig.settings->setLanguage ("en");
     oldBar = &Access::headerBar (editor);
     const int changes = getLanguageChangeCount();
-    Access::chooseSettingsItem (editor, 401);
+    editor.chooseSettingsItem (401);
     rig.tick();
     EXPECT_EQ (rig.settings->getLanguage(), "ru");
     EXPECT_EQ (getLanguageChangeCount(), changes);
@@ -246,12 +246,12 @@ TEST (SettingsMenu, ZeroUnknownAndHiddenIdsDoNothing)
         if (! standalone)
             ids.addArray ({ 5, 300, 302 });   // the plug-ins show no recording items
         for (int id : ids)
-            Access::chooseSettingsItem (editor, id);
+            editor.chooseSettingsItem (id);
 
         // A packaged copy shows no update items, so their ids mean nothing there either.
         updates.installKind = bmc::update::InstallKind::packaged;
-        Access::chooseSettingsItem (editor, Editor::checkForUpdatesItem);
-        Access::chooseSettingsItem (editor, Editor::autoCheckItem);
+        editor.chooseSettingsItem (Editor::checkForUpdatesItem);
+        editor.chooseSettingsItem (Editor::autoCheckItem);
 
         EXPECT_EQ (editor.getWidth(), 1296);
         EXPECT_EQ (rig.settings->getRecordFormat(), 1);
@@ -284,11 +284,11 @@ TEST (SettingsMenu, FoldersOpenWithTheirPathAsOneArgument)
     ASSERT_TRUE (recordings.isAChildOf (home));
     ASSERT_FALSE (presets.exists());
 
-    Access::chooseSettingsItem (editor, Editor::openPresetFolderItem);
+    editor.chooseSettingsItem (Editor::openPresetFolderItem);
     EXPECT_EQ (browser.arguments(), juce::StringArray (presets.getFullPathName()));
     EXPECT_TRUE (presets.isDirectory());
 
-    Access::chooseSettingsItem (editor, Editor::openRecordingsFolderItem);
+    editor.chooseSettingsItem (Editor::openRecordingsFolderItem);
     EXPECT_EQ (browser.arguments(), juce::StringArray (recordings.getFullPathName()));
     EXPECT_TRUE (recordings.isDirectory());
 
@@ -368,12 +368,12 @@ TEST (SettingsMenu, AChoiceAfterTheEditorClosedIsDropped)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
-    Access::showSettingsMenu (editor, &Access::headerBar (editor));
+    editor.showSettingsMenu (&Access::headerBar (editor));
     pumpUntilAMenuIsOpen();
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu was open";
     pump();
 
-    Access::showSettingsMenu (editor, &Access::headerBar (editor));
+    editor.showSettingsMenu (&Access::headerBar (editor));
     pumpUntilAMenuIsOpen();
     rig.editor.reset();   // closes the open menu first: it paints with the editor's look
     pump();
