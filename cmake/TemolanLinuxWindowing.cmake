@@ -287,7 +287,7 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     # handler while windows of ours exist (platform/XErrorTrap); a standalone program has JUCE's.
     temolan_replace_once(text "JUCE's X window system changed"
         "namespace juce\n{\n"
-        "#include \"${PROJECT_SOURCE_DIR}/platform/XErrorTrap.h\"\n#include <unordered_set>\n\nnamespace juce\n{\n")
+        "#include \"${PROJECT_SOURCE_DIR}/platform/XErrorTrap.h\"\n#include <unordered_set>\n\nnamespace juce\n{\n\n// Our windows the server destroyed with their parent, until their peers let go of them.\nstatic std::unordered_set<::Window> windowsGoneWithTheirParent;\n")
     # Requests the server can only refuse are not sent: a property named by an atom that does not
     # exist (the window manager's, on a display without one), and anything about our window once
     # the server has destroyed it with its parent (a host that destroys its own window before it
@@ -297,7 +297,7 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     success = (X11Symbols::getInstance()->xGetWindowProperty (display, window, atom, offset, length,
 ]=]
         [=[
-    success = atom != None && window != 0
+    success = atom != None && window != 0 && windowsGoneWithTheirParent.count (window) == 0
            && (X11Symbols::getInstance()->xGetWindowProperty (display, window, atom, offset, length,
 ]=]
         [=[
@@ -314,13 +314,37 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     X11Symbols::getInstance()->xChangeProperty (display, windowH, property, type, format, PropModeReplace, (const unsigned char*) data, numElements);
 ]=]
         [=[
-static std::unordered_map<LinuxComponentPeer*, X11DragState> dragAndDropStateMap;
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (shouldBeVisible)
 ]=]
         [=[
-static std::unordered_map<LinuxComponentPeer*, X11DragState> dragAndDropStateMap;
+    jassert (windowH != 0);
 
-// Our windows the server destroyed with their parent, until their peers let go of them.
-static std::unordered_set<::Window> windowsGoneWithTheirParent;
+    if (windowsGoneWithTheirParent.count (windowH) != 0)
+        return;
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (shouldBeVisible)
+]=]
+        [=[
+    if (w == 0)
+        return 0;
+]=]
+        [=[
+    if (w == 0 || windowsGoneWithTheirParent.count (w) != 0)
+        return 0;
+]=]
+        [=[
+    if (windowH == 0 || possibleChild == 0)
+        return false;
+]=]
+        [=[
+    if (windowH == 0 || possibleChild == 0 || windowsGoneWithTheirParent.count (possibleChild) != 0)
+        return false;
 ]=]
         [=[
         case CirculateNotify:

@@ -441,8 +441,11 @@ TEST_F (ClapWindow, WindowsClosedAfterTheHostsOwnWindowLeaveTheHostRunning)
         XSync (frame.display, False);
         instance.runTimers (30ms);
 
+        // Every other time the host closes ours in the same breath, before the plug-in has
+        // heard that its window is gone.
         frame.destroyWindow();
-        instance.runTimers (30ms);
+        if (cycle % 2 == 0)
+            instance.runTimers (30ms);
         instance.gui->destroy (instance.plugin);
         instance.runTimers (10ms);
     }

@@ -86,8 +86,11 @@ TEST (Vst3WindowXErrors, WindowsClosedAfterTheHostsOwnWindowLeaveTheHostRunning)
             runLoop.pump (30);
         }
 
+        // Every other time the host removes the view in the same breath, before the plug-in
+        // has heard that its window is gone (Ardour does).
         host.destroyWindow();
-        runLoop.pump (30);
+        if (cycle % 2 == 0)
+            runLoop.pump (30);
         view->removed();
         view->setFrame (nullptr);
         view->release();
