@@ -283,6 +283,211 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     set(system_source "${module_dir}/native/x11/juce_linux_XWindowSystem.cpp")
     file(READ "${system_source}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
+    # In a plug-in the errors of JUCE's own X connection are kept from the host's X error
+    # handler while windows of ours exist (platform/XErrorTrap); a standalone program has JUCE's.
+    temolan_replace_once(text "JUCE's X window system changed"
+        "namespace juce\n{\n"
+        "#include \"${PROJECT_SOURCE_DIR}/platform/XErrorTrap.h\"\n#include <unordered_set>\n\nnamespace juce\n{\n\n// Our windows the server destroyed with their parent, until their peers let go of them.\nstatic std::unordered_set<::Window> windowsGoneWithTheirParent;\n")
+    # Requests the server can only refuse are not sent: a property named by an atom that does not
+    # exist (the window manager's, on a display without one), and anything about our window once
+    # the server has destroyed it with its parent (a host that destroys its own window before it
+    # lets go of ours).
+    temolan_replace_once(text "JUCE's X window system changed"
+        [=[
+    success = (X11Symbols::getInstance()->xGetWindowProperty (display, window, atom, offset, length,
+]=]
+        [=[
+    success = atom != None && window != 0 && windowsGoneWithTheirParent.count (window) == 0
+           && (X11Symbols::getInstance()->xGetWindowProperty (display, window, atom, offset, length,
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    X11Symbols::getInstance()->xChangeProperty (display, windowH, property, type, format, PropModeReplace, (const unsigned char*) data, numElements);
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    if (property == None)
+        return;
+
+    X11Symbols::getInstance()->xChangeProperty (display, windowH, property, type, format, PropModeReplace, (const unsigned char*) data, numElements);
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (shouldBeVisible)
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    if (windowsGoneWithTheirParent.count (windowH) != 0)
+        return;
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    if (shouldBeVisible)
+]=]
+        [=[
+    if (w == 0)
+        return 0;
+]=]
+        [=[
+    if (w == 0 || windowsGoneWithTheirParent.count (w) != 0)
+        return 0;
+]=]
+        [=[
+    if (windowH == 0 || possibleChild == 0)
+        return false;
+]=]
+        [=[
+    if (windowH == 0 || possibleChild == 0 || windowsGoneWithTheirParent.count (possibleChild) != 0)
+        return false;
+]=]
+        [=[
+        case CirculateNotify:
+        case CreateNotify:
+        case DestroyNotify:
+        case UnmapNotify:
+            break;
+]=]
+        [=[
+        case DestroyNotify:
+            if (event.xdestroywindow.window == (::Window) peer->getNativeHandle())
+                windowsGoneWithTheirParent.insert (event.xdestroywindow.window);
+            break;
+
+        case CirculateNotify:
+        case CreateNotify:
+        case UnmapNotify:
+            break;
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    auto* xbitmap = static_cast<XBitmapImage*> (image.getPixelData());
+]=]
+        [=[
+    jassert (windowH != 0);
+
+    if (windowsGoneWithTheirParent.count (windowH) != 0)
+        return;
+
+    auto* xbitmap = static_cast<XBitmapImage*> (image.getPixelData());
+]=]
+        [=[
+    deleteIconPixmaps (windowH);
+    dragAndDropStateMap.erase (peer);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    peer->clearWindowAssociation();
+
+    X11Symbols::getInstance()->xDestroyWindow (display, windowH);
+]=]
+        [=[
+    const auto goneWithItsParent = windowsGoneWithTheirParent.erase (windowH) != 0;
+
+    if (! goneWithItsParent)
+        deleteIconPixmaps (windowH);
+
+    dragAndDropStateMap.erase (peer);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    peer->clearWindowAssociation();
+
+    if (! goneWithItsParent)
+        X11Symbols::getInstance()->xDestroyWindow (display, windowH);
+]=])
+    temolan_replace_once(text "JUCE's X window system changed"
+        [=[
+    auto styleFlags = peer->getStyleFlags();
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    auto root = X11Symbols::getInstance()->xRootWindow (display, X11Symbols::getInstance()->xDefaultScreen (display));
+]=]
+        [=[
+    auto styleFlags = peer->getStyleFlags();
+
+    if (! JUCEApplicationBase::isStandaloneApp())
+        bmc::platform::XErrorTrap::windowCreated (display);
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+
+    auto root = X11Symbols::getInstance()->xRootWindow (display, X11Symbols::getInstance()->xDefaultScreen (display));
+]=]
+        [=[
+        Logger::outputDebugString ("Failed to create context information for window.\n");
+        X11Symbols::getInstance()->xDestroyWindow (display, windowH);
+
+        return 0;
+]=]
+        [=[
+        Logger::outputDebugString ("Failed to create context information for window.\n");
+        X11Symbols::getInstance()->xDestroyWindow (display, windowH);
+        X11Symbols::getInstance()->xSync (display, False);
+
+        if (! JUCEApplicationBase::isStandaloneApp())
+            bmc::platform::XErrorTrap::windowDestroyed();
+
+        return 0;
+]=]
+        [=[
+    if (peer == nullptr)
+    {
+        jassertfalse;
+        return;
+    }
+
+   #if JUCE_X11_SUPPORTS_XEMBED
+    juce_handleXEmbedEvent (peer, nullptr);
+   #endif
+]=]
+        [=[
+    // The window's errors, up to the server's answer to its destruction, are kept from the host.
+    const auto releaseErrorTrap = [this]
+    {
+        if (JUCEApplicationBase::isStandaloneApp())
+            return;
+
+        {
+            XWindowSystemUtilities::ScopedXLock xLock;
+            X11Symbols::getInstance()->xSync (display, False);
+        }
+        bmc::platform::XErrorTrap::windowDestroyed();
+    };
+
+    if (peer == nullptr)
+    {
+        jassertfalse;
+        releaseErrorTrap();
+        return;
+    }
+
+   #if JUCE_X11_SUPPORTS_XEMBED
+    juce_handleXEmbedEvent (peer, nullptr);
+   #endif
+]=]
+        [=[
+   #if JUCE_USE_XSHM
+    if (XSHMHelpers::isShmAvailable (display))
+        shmPaintsPendingMap.erase (windowH);
+   #endif
+}
+]=]
+        [=[
+   #if JUCE_USE_XSHM
+    if (XSHMHelpers::isShmAvailable (display))
+        shmPaintsPendingMap.erase (windowH);
+   #endif
+
+    releaseErrorTrap();
+}
+]=])
     temolan_replace_once(text "JUCE's X window system changed"
         # A put asks for a completion event only when the peer says so (a paint's last region).
         [=[
@@ -348,4 +553,6 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
         "#include \"${out}/juce_linux_XWindowSystem.cpp\"")
     temolan_write_patched("${out}/juce_gui_basics.cpp" "${text}" "${module_source}")
     temolan_swap_interface_source(juce_gui_basics "${module_source}" "${out}/juce_gui_basics.cpp")
+    # The patched window system calls the error trap: every user of the module compiles it too.
+    set_property(TARGET juce_gui_basics APPEND PROPERTY INTERFACE_SOURCES "${PROJECT_SOURCE_DIR}/platform/XErrorTrap.cpp")
 endfunction()

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros (None, Bool, Status) would clash with its names.
-#include <X11/Xlib.h>
+#include "host/XHostWindow.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,7 @@ using namespace std::chrono_literals;
 using temolan::testhost::ClapInstance;
 using temolan::testhost::builtModule;
 using temolan::testhost::ParameterChange;
+using temolan::testhost::HostWindow;
 
 namespace
 {
@@ -49,66 +51,6 @@ int openFileDescriptors()
     }
     return count;
 }
-
-// The host's side of the window: a plain top-level X window the plug-in embeds into.
-class HostWindow
-{
-public:
-    HostWindow()
-    {
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return;
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1440, 900, 0, 0, 0x202020);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-
-    ~HostWindow()
-    {
-        if (display == nullptr)
-            return;
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
-    }
-
-    struct Child
-    {
-        int width = 0, height = 0;
-        bool mapped = false;
-        Window id = 0;
-    };
-
-    std::vector<Child> children() const
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Child> result;
-        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes {};
-                if (XGetWindowAttributes (display, list[i], &attributes) != 0)
-                    result.push_back ({ attributes.width, attributes.height, attributes.map_state == IsViewable, list[i] });
-            }
-            XFree (list);
-        }
-        return result;
-    }
-
-    clap_window_t clapWindow() const
-    {
-        clap_window_t w {};
-        w.api = CLAP_WINDOW_API_X11;
-        w.x11 = window;
-        return w;
-    }
-
-    Display* display = nullptr;
-    Window window = 0;
-};
 
 // A window embedded and shown in the host window at 1440 x 900.
 void openWindow (ClapInstance& instance, const HostWindow& host)
@@ -451,12 +393,68 @@ TEST_F (ClapWindow, HostResizeToAnotherShapeGivesTheFittedSizeAndAsksOnlyForIt)
     EXPECT_EQ (host.children()[0].height, 688);
 }
 
-namespace
+// A user opens and closes the window over and over, working in it each time (the pointer
+// and the keyboard focus inside), and the host destroys its own window, the one ours is
+// embedded in, before it tells the plug-in to close. On a display with or without a window
+// manager (see CMakeLists). Any X error that reaches this program's handler ends it, as a
+// GTK host ends.
+TEST_F (ClapWindow, WindowsClosedAfterTheHostsOwnWindowLeaveTheHostRunning)
 {
-// No window manager runs on the test display: JUCE asks for window-state atoms that do not
-// exist, and Xlib's default handler would end the program for that.
-int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
-} // namespace
+    ClapInstance instance (builtModule());
+    ASSERT_TRUE (instance.isValid());
+    const auto deadline = [] { return std::chrono::steady_clock::now() + 5s; };
+
+    const auto cycles = temolan::testhost::windowCyclesForDisplay();
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE ("window " + std::to_string (cycle + 1));
+        HostWindow frame;
+        ASSERT_NE (frame.display, nullptr);
+        openWindow (instance, frame);
+
+        // Shown once the server says the plug-in's window is viewable (a window manager first
+        // maps the host's window in a frame of its own).
+        Window child = 0;
+        for (const auto end = deadline(); child == 0 && std::chrono::steady_clock::now() < end;)
+        {
+            instance.runTimers (10ms);
+            const auto children = frame.children();
+            if (children.size() == 1 && children[0].mapped)
+                child = children[0].id;
+        }
+        ASSERT_NE (child, 0u) << "the plug-in's window was not shown";
+
+        if (cycle == 0)
+        {
+            // The host resizes its window and ours with it.
+            ASSERT_TRUE (instance.gui->set_size (instance.plugin, 1600, 1000));
+            XResizeWindow (frame.display, frame.window, 1600, 1000);
+            instance.runTimers (50ms);
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (instance.gui->get_size (instance.plugin, &width, &height));
+            EXPECT_EQ (width, 1600u);
+            EXPECT_EQ (height, 1000u);
+        }
+
+        XWarpPointer (frame.display, 0, child, 0, 0, 0, 0, 200 + cycle * 10, 200);
+        XSetInputFocus (frame.display, child, RevertToParent, CurrentTime);
+        XSync (frame.display, False);
+        instance.runTimers (30ms);
+
+        // Every other time the host closes ours in the same breath, before the plug-in has
+        // heard that its window is gone.
+        frame.destroyWindow();
+        if (cycle % 2 == 0)
+            instance.runTimers (30ms);
+        instance.gui->destroy (instance.plugin);
+        instance.runTimers (10ms);
+    }
+
+    // Still the plug-in it was.
+    const auto output = instance.parameterId ("Output");
+    instance.flush ({ ParameterChange { 0, output, -2.0 } });
+    EXPECT_NEAR (instance.parameterValue (output), -2.0, 1e-6);
+}
 
 int main (int argc, char** argv)
 {
@@ -474,7 +472,8 @@ int main (int argc, char** argv)
     setenv ("HOME", home.c_str(), 1);
     setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
 
-    XSetErrorHandler (ignoreXErrors);
+    // Installed before the plug-in is loaded, as a GTK host's is.
+    XSetErrorHandler (temolan::testhost::endOnXError);
 
     // An X server resets when its last client leaves, and refuses connections meanwhile: this
     // one stays for the whole run, between one test's windows and the next.
