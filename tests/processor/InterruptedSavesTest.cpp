@@ -19,15 +19,6 @@ namespace
 {
 namespace replaced = bmc::platform::replacedFiles;
 
-juce::StringArray userPresetNames (PresetManager& presets)
-{
-    juce::StringArray names;
-    const auto list = presets.getPresets();
-    for (size_t i = (size_t) presets.getNumFactoryPresets(); i < list.size(); ++i)
-        names.add (list[i].name);
-    return names;
-}
-
 // Every file in the folder that is no preset, settings file or set-aside copy: what a save
 // left on its way.
 juce::StringArray temporariesIn (const juce::File& folder)

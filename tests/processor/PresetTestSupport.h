@@ -95,4 +95,14 @@ struct ProcessorInTempHome
 
     PresetManager& presets() { return processor->getPresetManager(); }
 };
+
+/** The names of the user part of the preset list, in list order. */
+inline juce::StringArray userPresetNames (PresetManager& presets)
+{
+    juce::StringArray names;
+    const auto list = presets.getPresets();
+    for (size_t i = (size_t) presets.getNumFactoryPresets(); i < list.size(); ++i)
+        names.add (list[i].name);
+    return names;
+}
 } // namespace temolan::test

@@ -9,15 +9,6 @@ namespace
 using namespace temolan;
 using namespace temolan::test;
 
-juce::StringArray userNames (PresetManager& presets)
-{
-    juce::StringArray names;
-    const auto list = presets.getPresets();
-    for (size_t i = (size_t) presets.getNumFactoryPresets(); i < list.size(); ++i)
-        names.add (list[i].name);
-    return names;
-}
-
 TEST (UserPresetFiles, FolderLiesInTheApplicationDataFolder)
 {
     TempFolder home;
@@ -121,7 +112,7 @@ TEST (UserPresetFiles, SavingTwiceUnderOneNameLeavesOneFileAndOneEntry)
     ASSERT_TRUE (presets.saveUserPreset ("Twice"));
 
     EXPECT_EQ (userPresetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_EQ (userNames (presets), juce::StringArray { "Twice" });
+    EXPECT_EQ (userPresetNames (presets), juce::StringArray { "Twice" });
 
     PresetEntry entry;
     ASSERT_TRUE (presets.getPreset (32, entry));
@@ -146,7 +137,7 @@ TEST (UserPresetFiles, RefusedSavesLeaveListAndCurrentPresetUnchanged)
     for (const juce::String name : { "", "    ", "???", "\"#@,;:<>*^|?\\/", "...", ".", " ? " })
     {
         EXPECT_FALSE (presets.saveUserPreset (name)) << name;
-        EXPECT_EQ (userNames (presets), juce::StringArray { "Keeper" });
+        EXPECT_EQ (userPresetNames (presets), juce::StringArray { "Keeper" });
         EXPECT_EQ (presets.getCurrentIndex(), 5);
         EXPECT_TRUE (presets.isDirty());
     }
@@ -201,7 +192,7 @@ TEST (UserPresetFiles, ScanListsOurFilesSortedAndSkipsEverythingElse)
     fixture.recreate();
     auto& presets = fixture.presets();
 
-    EXPECT_EQ (userNames (presets), (juce::StringArray { "Alpha", "beta", "Blank", "gamma",
+    EXPECT_EQ (userPresetNames (presets), (juce::StringArray { "Alpha", "beta", "Blank", "gamma",
                                                          juce::String::repeatedString ("L", 64), "Unnamed One" }));
     EXPECT_EQ (presets.getCurrentIndex(), 0);
 
