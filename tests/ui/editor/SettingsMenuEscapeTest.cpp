@@ -131,7 +131,7 @@ TEST (SettingsMenuWindow, PanelsPickedWithAClickCloseOnEscape)
         // A control of the window has the keyboard, as after working the window.
         ASSERT_TRUE (pumpMessagesUntil ([&] { settingsButton.grabKeyboardFocus(); return settingsButton.hasKeyboardFocus (false); }));
 
-        Access::showSettingsMenu (editor, &settingsButton);
+        editor.showSettingsMenu (&settingsButton);
         ASSERT_TRUE (pumpMessagesUntil ([] { return openMenuWindow() != nullptr && openMenuWindow()->isShowing(); }));
         auto* row = menuRow (*openMenuWindow(), c.item);
         ASSERT_NE (row, nullptr);
