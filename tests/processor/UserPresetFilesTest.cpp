@@ -93,11 +93,11 @@ TEST (UserPresetFiles, NamesAreCutAndStoredUnderTheirLegalFileName)
         EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("preset"), c.stored);
         EXPECT_EQ (fixture.presets().getCurrentPresetName(), c.stored);
         EXPECT_EQ (fixture.presets().getPresetName (fixture.presets().getCurrentIndex()), c.stored);
-        EXPECT_EQ (userNames (fixture.presets()), juce::StringArray { c.stored }) << "the list shows what was stored";
+        EXPECT_EQ (userPresetNames (fixture.presets()), juce::StringArray { c.stored }) << "the list shows what was stored";
 
         // What the folder gives back at the next start is what was shown.
         fixture.presets().rescanUserPresets();
-        EXPECT_EQ (userNames (fixture.presets()), juce::StringArray { c.stored });
+        EXPECT_EQ (userPresetNames (fixture.presets()), juce::StringArray { c.stored });
     }
 }
 
