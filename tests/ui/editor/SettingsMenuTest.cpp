@@ -342,7 +342,7 @@ TEST (SettingsMenu, AFolderThatCannotBeShownIsNamedInFull)
                 };
                 auto& notice = SourceBarTestAccess (Access::sourceBar (editor)).message;
 
-                Access::chooseSettingsItem (editor, item.id);
+                editor.chooseSettingsItem (item.id);
                 const auto folder = item.id == Editor::openPresetFolderItem ? PresetManager::getPresetsFolder() : recordingsFolder();
                 const auto expected = tr ("The folder could not be shown. It is here: {path}", { { "path", folder.getFullPathName() } });
                 auto& said = item.standalone ? notice : boxText;
