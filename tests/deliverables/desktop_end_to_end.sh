@@ -309,11 +309,13 @@ xdotool key Down Down Right
 wait_for 5 bash -c "[ \"\$('$probe' windows)\" -gt $with_menu ]" || fail "the size menu did not open"
 shot size-menu
 before_size="$win_w x $win_h"
-xdotool key Up Return
+# The window opened at the size that fills this screen, the menu's last item ("Fit to Screen"):
+# one more step up, past the separator, is the largest fixed size.
+xdotool key Up Up Return
 wait_for 5 mapped_windows_are "$windows_alone" || fail "the menus stayed open after a size was chosen"
 resized() { geometry; [ "$win_w x $win_h" != "$before_size" ]; }
-wait_until 5 resized || fail "the largest offered size left the window at $before_size"
+wait_until 5 resized || fail "the largest fixed size left the window at $before_size"
 shot largest-size
-wait_until 5 fits || fail "after the largest offered size the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit"
-echo "1280 x 800 after the largest offered size: window $win_w x $win_h at $win_x, $win_y"
+wait_until 5 fits || fail "after the largest fixed size the window ($win_w x $win_h at $win_x, $win_y, frame $frame) does not fit"
+echo "1280 x 800 after the largest fixed size: window $win_w x $win_h at $win_x, $win_y"
 echo "the desktop answered, kept its dialogs above the window and fitted the screen"
