@@ -20,14 +20,7 @@ need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo sox soxi espeak-
 
 begin_session
 
-pids=()
-cleanup()
-{
-    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
+end_pids_on_exit
 
 # Waits up to $1 seconds of the clock for the command that follows to succeed: a check that
 # takes a picture can itself take seconds on a busy machine, which wait_for's count of tries

@@ -68,6 +68,19 @@ end_session()
     rm -rf "$home"
 }
 
+# On exit: ends every process whose id the script added to pids, and removes the private home.
+end_pids_on_exit()
+{
+    pids=()
+    trap end_pids EXIT
+}
+end_pids()
+{
+    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    rm -rf "$home"
+}
+
 # Waits up to $1 seconds for the command that follows to succeed; polls every 50 ms, fine
 # enough for the benchmark's time to the first window.
 wait_for()

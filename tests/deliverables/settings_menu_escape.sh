@@ -18,14 +18,7 @@ need_tools openbox Xvfb pulseaudio pactl xdotool xprop xwininfo import compare c
 
 begin_session
 
-pids=()
-cleanup()
-{
-    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
+end_pids_on_exit
 
 start_null_sink
 pids+=("$pulse_pid")
