@@ -2,6 +2,7 @@
 // that a state saved by the CLAP plug-in restores in the VST3 plug-in and back.
 
 #include "host/ClapHost.h"
+#include "host/Vst3PluginLoading.h"
 #include "support/TempFolder.h"
 #include "support/XErrors.h"
 
@@ -17,27 +18,9 @@ namespace
 const juce::StringArray parameterNames { "Threshold", "Frequency", "Band Top", "Range", "Mode", "Listen", "Ratio",
                                          "Attack", "Release", "Hold", "Stereo", "Phase", "Output", "Bypass" };
 
-std::unique_ptr<juce::PluginDescription> findDescription()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TEMOLAN_VST3_PATH);
-    if (types.size() != 1)
-        return nullptr;
-    return std::make_unique<juce::PluginDescription> (*types[0]);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
 {
-    auto description = findDescription();
-    if (description == nullptr)
-        return nullptr;
-
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
+    return temolan::test::loadTemolanVst3 (sampleRate, blockSize);
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -117,7 +100,7 @@ juce::MemoryBlock hostStateFromComponentState (const std::vector<uint8_t>& bytes
 
 TEST (Vst3Host, FindsTheOnePluginWithItsIdentity)
 {
-    auto description = findDescription();
+    auto description = temolan::test::findTemolanVst3();
     ASSERT_NE (description, nullptr) << "no plug-in found in " << TEMOLAN_VST3_PATH;
     EXPECT_EQ (description->name, "TEMOLAN");
     EXPECT_EQ (description->manufacturerName, "BRINDLEMOSSCOVE");

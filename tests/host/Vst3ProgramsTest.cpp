@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/Vst3PluginLoading.h"
 #include "host/Vst3PluginStateXml.h"
 #include "support/TempFolder.h"
 
@@ -15,18 +16,7 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TEMOLAN_VST3_PATH);
-
-    if (types.isEmpty())
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    if (instance != nullptr)
-        instance->prepareToPlay (48000.0, 512);
-    return instance;
+    return temolan::test::loadPreparedTemolanVst3 (48000.0, 512);
 }
 
 using temolan::test::pluginStateXml;

@@ -5,6 +5,7 @@
 // once, after an audio block and after the host's message loop has handed on what that block
 // reported.
 
+#include "host/Vst3PluginLoading.h"
 #include "host/Vst3PluginStateXml.h"
 #include "support/TempFolder.h"
 
@@ -19,21 +20,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadPreparedPlugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TEMOLAN_VST3_PATH);
-    if (types.size() != 1)
-        return nullptr;
-
-    juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-    if (plugin != nullptr)
-        plugin->prepareToPlay (44100.0, 512);
-    return plugin;
-}
-
 /** Runs a call on the host's message thread and waits for it, from the validator's thread. */
 void onMessageThread (const std::function<void()>& call)
 {
@@ -134,7 +120,7 @@ protected:
 
 TEST_P (Vst3StateRoundTrip, LastStateCallWinsOverAnEarlierProgramChange)
 {
-    auto plugin = loadPreparedPlugin();
+    auto plugin = temolan::test::loadPreparedTemolanVst3 (44100.0, 512);
     ASSERT_NE (plugin, nullptr) << TEMOLAN_VST3_PATH;
     ASSERT_GT (plugin->getNumPrograms(), 1);
 
