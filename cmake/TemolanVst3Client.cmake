@@ -43,6 +43,49 @@ function(temolan_use_patched_vst3_client)
 
         comPluginInstance->forAllChangedParameters ([] (Vst::ParamID, float) {});
 ]=])
+
+    # A program the host asks for through its parameter loads at once, on the host's thread. Until
+    # an editor gives the plug-in the host's run loop that thread is not JUCE's message thread, and
+    # the values the program brings then reach neither the edit controller nor the host: only a
+    # later audio block reports them. A host that reads its parameters with the state right after
+    # (a validator, a host saving its session) holds values the plug-in no longer has, and compares
+    # them with what that state restores; a report still on its way can land after a restore the
+    # host made since. So the controller takes the program's values at once, drops the reports they
+    # make redundant and has the host read every value again, as it does after a restore.
+    temolan_replace_once(text "JUCE's VST3 wrapper changed"
+        [=[
+    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {
+]=]
+        [=[
+    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
+    {
+        auto* pluginInstance = getPluginInstance();
+
+        if (pluginInstance == nullptr || audioProcessor == nullptr || tag != audioProcessor->getProgramParamID())
+            return Vst::EditController::setParamNormalized (tag, value);
+
+        const auto programBefore = pluginInstance->getCurrentProgram();
+        const auto result = Vst::EditController::setParamNormalized (tag, value);
+
+        if (pluginInstance->getCurrentProgram() != programBefore)
+        {
+            for (auto vstParamId : audioProcessor->getParamIDs())
+                if (vstParamId != tag)
+                    Vst::EditController::setParamNormalized (vstParamId, (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue());
+
+            audioProcessor->forAllChangedParameters ([] (Vst::ParamID, float) {});
+
+            if (auto* handler = getComponentHandler())
+                handler->restartComponent (Vst::kParamValuesChanged);
+        }
+
+        return result;
+    }
+
+    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {
+]=])
     set(patched "${CMAKE_BINARY_DIR}/temolan_vst3_client/juce_VST3_Wrapper.cpp")
     temolan_write_patched("${patched}" "${text}" "${wrapper}")
 
