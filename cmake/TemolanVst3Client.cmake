@@ -49,9 +49,10 @@ function(temolan_use_patched_vst3_client)
     # the values the program brings then reach neither the edit controller nor the host: only a
     # later audio block reports them. A host that reads its parameters with the state right after
     # (a validator, a host saving its session) holds values the plug-in no longer has, and compares
-    # them with what that state restores; a report still on its way can land after a restore the
-    # host made since. So the controller takes the program's values at once, drops the reports they
-    # make redundant and has the host read every value again, as it does after a restore.
+    # them with what that state restores. So the controller takes the program's values at once and
+    # has the host read every value again, as it does after a restore. The reports of those values
+    # then tell the host nothing new, and are dropped: left waiting, the next block would hand the
+    # program's values back over a value the host set after the change.
     temolan_replace_once(text "JUCE's VST3 wrapper changed"
         [=[
     tresult PLUGIN_API setComponentState (IBStream* stream) override

@@ -147,6 +147,32 @@ TEST_F (PluginHost, ProgramChangeFromAHostThreadShowsInTheStateAtOnce)
     EXPECT_EQ (late, 0) << "programs whose change had not landed when the host read the state";
 }
 
+// A value the host sets after a program change wins over the program's own values, also once
+// the next audio block and the host's message loop have handed on what the plug-in reports: the
+// values the program brought reached the host with the change, and are not reported again.
+TEST_F (PluginHost, ValueSetAfterAProgramChangeWinsOverTheProgram)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioProcessorParameter* threshold = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (64) == "Threshold")
+            threshold = parameter;
+    ASSERT_NE (threshold, nullptr);
+
+    plugin->setCurrentProgram (7); // "Rock Vocal", threshold -24 dB
+    EXPECT_EQ (threshold->getText (threshold->getValue(), 64), "-24.0") << "the host reads the program's value";
+
+    threshold->setValue (threshold->getValueForText ("-17"));
+    hostValuesAfterABlock (*plugin);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    const auto state = pluginStateXml (*plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_FLOAT_EQ (storedValue (*state, "threshold"), -17.0f);
+    EXPECT_EQ (threshold->getText (threshold->getValue(), 64), "-17.0");
+}
+
 TEST_F (PluginHost, StateSavedByOneInstanceRestoresInAnother)
 {
     auto first = loadPlugin();
