@@ -88,8 +88,7 @@ TEST (Vst3Controller, ProgramParameterIsAListOfThePrograms)
         // A list names each of its steps: the programs.
         Vst::String128 text {};
         ASSERT_EQ (controller->getParamStringByValue (info.id, 7.0 / 31.0, text), kResultOk);
-        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))),
-                   loaded->getProgramName (7));
+        EXPECT_EQ (fromString128 (text), loaded->getProgramName (7));
     }
     EXPECT_EQ (programParameters, 1);
 }
