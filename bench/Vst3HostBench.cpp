@@ -167,6 +167,8 @@ int runBlocks (double seconds, int repeats)
         // net = perSample + perCall / block: the part of a call that no sample pays for.
         const double net32 = perSample[2][0].back(), net512 = perSample[2][1].back();
         fixedPerCall.push_back ((net32 - net512) / (1.0 / sizes[0] - 1.0 / sizes[1]));
+        std::printf ("repeat %2d, ns/sample at 32 and 512: TEMOLAN %6.2f %6.2f, empty %5.2f %5.2f, net ratio %.3f, net per call %4.0f ns\n",
+                     repeat + 1, best[0][0], best[0][1], best[1][0], best[1][1], ratio[2].back(), fixedPerCall.back());
     }
 
     for (auto& row : plugins)
