@@ -79,6 +79,22 @@ std::vector<float> testSignal (int n, uint32_t seed, float level)
     return x;
 }
 
+/** The figures, the output and the means of a run of the steady stage against the plain form, bit for bit. */
+void expectThePlainStage (const PlainStage& expected, const OutputStretch& got, const std::vector<float> (&work)[2],
+                          const std::vector<float>& dryMean, const std::vector<float>& outMean, int channels, int n)
+{
+    EXPECT_EQ (got.clipped, expected.stretch.clipped);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+            ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
+        ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
+        ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
+    }
+}
+
 std::string caseName (int channels, bool bypassed, int n, float g)
 {
     return std::to_string (channels) + " channel(s), " + (bypassed ? "bypassed" : "wet") + ", " + std::to_string (n)
@@ -107,16 +123,7 @@ TEST (BlockStages, SteadyOutputWithMeansIsThePlainFormBitForBit)
                         const OutputStretch got = steadyOutputWithMeans (samples, alignedPointers, channels, n, g, bypassed,
                                                                          dryMean.data(), outMean.data());
 
-                        EXPECT_EQ (got.clipped, expected.stretch.clipped);
-                        for (int c = 0; c < 2; ++c)
-                            EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
-                        for (int i = 0; i < n; ++i)
-                        {
-                            for (int c = 0; c < channels; ++c)
-                                ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
-                            ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
-                            ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
-                        }
+                        expectThePlainStage (expected, got, work, dryMean, outMean, channels, n);
                         // Nothing past the piece is written.
                         EXPECT_EQ (dryMean[(size_t) n], 7.0f);
                         EXPECT_EQ (outMean[(size_t) n], 7.0f);
@@ -167,16 +174,7 @@ TEST (BlockStages, StretchesGatherTheFiguresOfTheWholeRun)
                     ASSERT_EQ (at, n);
 
                     EXPECT_TRUE (run.clipped);
-                    EXPECT_EQ (run.clipped, expected.stretch.clipped);
-                    for (int c = 0; c < 2; ++c)
-                        EXPECT_EQ (bitsOf (run.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
-                    for (int i = 0; i < n; ++i)
-                    {
-                        for (int c = 0; c < channels; ++c)
-                            ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
-                        ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
-                        ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
-                    }
+                    expectThePlainStage (expected, run, work, dryMean, outMean, channels, n);
                 }
     });
 }
