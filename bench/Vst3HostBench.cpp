@@ -1,10 +1,11 @@
 // The built VST3 plug-ins in JUCE's VST3 host, as a host runs them. Not a test: it prints figures.
 //
-//   temolan-vst3-host-bench blocks [SECONDS]
-//       Cost per sample of TEMOLAN and of an empty pass-through plug-in (the host's and JUCE's
-//       VST3 wrapper's own per-call cost) at host blocks of 32 and 512, and TEMOLAN's net cost
-//       at 32 against 512 (the empty plug-in's cost taken off both). SECONDS of 48 kHz stereo
-//       audio in all per set-up (default 20), in 15 runs taking turns; the least run counts.
+//   temolan-vst3-host-bench blocks [SECONDS [REPEATS]]
+//       Cost per call and per sample of TEMOLAN and of an empty pass-through plug-in (the host's
+//       and JUCE's VST3 wrapper's own per-call cost) at host blocks of 32 and 512, and TEMOLAN's
+//       net cost at 32 against 512 (the empty plug-in's cost taken off both). SECONDS of 48 kHz
+//       stereo audio in all per set-up and repeat (default 20), in 15 runs taking turns, the
+//       least run counting; the median and spread of REPEATS such repeats (default 7).
 //
 //   temolan-vst3-host-bench profile BLOCK [SECONDS]
 //       TEMOLAN alone at one block size, for a profiler (perf record) to look at.
@@ -33,6 +34,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,19 +103,34 @@ double nanosecondsPerSample (juce::AudioPluginInstance& plugin, const juce::Audi
     return (threadNanoseconds() - start) / (blocks * (double) blockSize);
 }
 
-int runBlocks (double seconds)
+/** The median of a few figures, and their least and greatest. */
+struct Spread
+{
+    double median = 0.0, least = 0.0, greatest = 0.0;
+};
+
+Spread spreadOf (std::vector<double> figures)
+{
+    std::sort (figures.begin(), figures.end());
+    const size_t n = figures.size();
+    const double median = n % 2 == 1 ? figures[n / 2] : 0.5 * (figures[n / 2 - 1] + figures[n / 2]);
+    return { median, figures.front(), figures.back() };
+}
+
+int runBlocks (double seconds, int repeats)
 {
     // Short runs, the four set-ups taking turns, the least of each: on a shared machine another
-    // program's turn lands in some runs, and turns spread it over all four alike.
+    // program's turn lands in some runs, and turns spread it over all four alike. A repeat is
+    // one such set of runs; what other programs leave in the least of them still varies from
+    // repeat to repeat, so the figures are the median of the repeats with their spread.
     constexpr int rounds = 15;
     const double runSeconds = std::max (0.5, seconds / rounds);
     juce::AudioBuffer<float> signal (2, (int) (runSeconds * sampleRate) / 512 * 512);
     fillSignal (signal);
 
-    const int sizes[] = { 32, 512 };
+    constexpr int sizes[] = { 32, 512 };
     const char* paths[] = { temolanPath(), TEMOLAN_EMPTY_VST3_PATH };
     std::unique_ptr<juce::AudioPluginInstance> plugins[2][2];
-    double best[2][2]; // [plug-in][block size]
 
     for (int p = 0; p < 2; ++p)
         for (int s = 0; s < 2; ++s)
@@ -125,26 +142,62 @@ int runBlocks (double seconds)
                 return 1;
             }
             nanosecondsPerSample (*plugins[p][s], signal, sizes[s]); // warm caches and the engine's state
-            best[p][s] = 1.0e30;
         }
 
-    for (int round = 0; round < rounds; ++round)
-        for (int p = 0; p < 2; ++p)
-            for (int s = 0; s < 2; ++s)
-                best[p][s] = std::min (best[p][s], nanosecondsPerSample (*plugins[p][s], signal, sizes[s]));
+    // Per repeat, ns per stereo sample: [0] TEMOLAN, [1] the empty plug-in, [2] TEMOLAN net of
+    // the empty one; [..][0] block 32, [..][1] block 512.
+    std::vector<double> perSample[3][2];
+    std::vector<double> ratio[3], fixedPerCall;
+    for (int repeat = 0; repeat < repeats; ++repeat)
+    {
+        double best[2][2] = { { 1.0e30, 1.0e30 }, { 1.0e30, 1.0e30 } };
+        for (int round = 0; round < rounds; ++round)
+            for (int p = 0; p < 2; ++p)
+                for (int s = 0; s < 2; ++s)
+                    best[p][s] = std::min (best[p][s], nanosecondsPerSample (*plugins[p][s], signal, sizes[s]));
+
+        for (int s = 0; s < 2; ++s)
+        {
+            perSample[0][s].push_back (best[0][s]);
+            perSample[1][s].push_back (best[1][s]);
+            perSample[2][s].push_back (best[0][s] - best[1][s]);
+        }
+        for (int row = 0; row < 3; ++row)
+            ratio[row].push_back (perSample[row][0].back() / perSample[row][1].back());
+        // net = perSample + perCall / block: the part of a call that no sample pays for.
+        const double net32 = perSample[2][0].back(), net512 = perSample[2][1].back();
+        fixedPerCall.push_back ((net32 - net512) / (1.0 / sizes[0] - 1.0 / sizes[1]));
+        std::printf ("repeat %2d, ns/sample at 32 and 512: TEMOLAN %6.2f %6.2f, empty %5.2f %5.2f, net ratio %.3f, net per call %4.0f ns\n",
+                     repeat + 1, best[0][0], best[0][1], best[1][0], best[1][1], ratio[2].back(), fixedPerCall.back());
+    }
 
     for (auto& row : plugins)
         for (auto& plugin : row)
             plugin->releaseResources();
 
-    std::printf ("CPU ns per stereo sample (the host thread's CPU time), least of %d runs of %.1f s at 48 kHz\n",
-                 rounds, runSeconds);
-    std::printf ("%-28s %10s %10s %8s\n", "", "block 32", "block 512", "32/512");
-    const char* names[] = { "TEMOLAN", "empty plug-in (host floor)" };
-    for (int p = 0; p < 2; ++p)
-        std::printf ("%-28s %10.2f %10.2f %8.3f\n", names[p], best[p][0], best[p][1], best[p][0] / best[p][1]);
-    const double net32 = best[0][0] - best[1][0], net512 = best[0][1] - best[1][1];
-    std::printf ("%-28s %10.2f %10.2f %8.3f\n", "TEMOLAN net of the floor", net32, net512, net32 / net512);
+    std::printf ("CPU time of the host thread at 48 kHz stereo; per repeat the least of %d runs of %.1f s;\n"
+                 "median [least - greatest] of %d repeats\n", rounds, runSeconds, repeats);
+    std::printf ("%-28s %-26s %-26s %-26s %s\n", "", "block 32 ns/call", "block 512 ns/call", "block 32 ns/sample",
+                 "32/512 per sample");
+    const char* names[] = { "TEMOLAN", "empty plug-in (host floor)", "TEMOLAN net of the floor" };
+    const auto cell = [] (const Spread& s, int digits)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.*f [%.*f - %.*f]", digits, s.median, digits, s.least, digits, s.greatest);
+        return std::string (text);
+    };
+    for (int row = 0; row < 3; ++row)
+    {
+        std::vector<double> perCall[2];
+        for (int s = 0; s < 2; ++s)
+            for (double ns : perSample[row][s])
+                perCall[s].push_back (ns * sizes[s]);
+        std::printf ("%-28s %-26s %-26s %-26s %s\n", names[row], cell (spreadOf (perCall[0]), 0).c_str(),
+                     cell (spreadOf (perCall[1]), 0).c_str(), cell (spreadOf (perSample[row][0]), 2).c_str(),
+                     cell (spreadOf (ratio[row]), 3).c_str());
+    }
+    std::printf ("TEMOLAN's net cost of a call that does not grow with the block: %s ns\n",
+                 cell (spreadOf (fixedPerCall), 0).c_str());
     return 0;
 }
 
@@ -310,12 +363,12 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String command = argc > 1 ? argv[1] : "";
     if (command == "blocks")
-        return runBlocks (argc > 2 ? std::atof (argv[2]) : 20.0);
+        return runBlocks (argc > 2 ? std::atof (argv[2]) : 20.0, argc > 3 ? juce::jmax (1, std::atoi (argv[3])) : 7);
     if (command == "profile" && argc > 2)
         return runProfile (std::atoi (argv[2]), argc > 3 ? std::atof (argv[3]) : 20.0);
     if (command == "idle" && argc > 3)
         return runIdle (std::atoi (argv[2]), std::atof (argv[3]), argc > 4 ? argv[4] : "");
 
-    std::fprintf (stderr, "usage: %s blocks [SECONDS] | profile BLOCK [SECONDS] | idle INSTANCES SECONDS [playing|editor-hidden]\n", argv[0]);
+    std::fprintf (stderr, "usage: %s blocks [SECONDS [REPEATS]] | profile BLOCK [SECONDS] | idle INSTANCES SECONDS [playing|editor-hidden]\n", argv[0]);
     return 2;
 }

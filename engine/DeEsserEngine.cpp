@@ -102,6 +102,14 @@ void DeEsserEngine::reset()
 
 void DeEsserEngine::process (float* const* channels, int channelsGiven, int numSamples, float* const* alignedDry)
 {
+    const ScopedFlushDenormals noDenormals;
+    processWithDenormalsFlushed (channels, channelsGiven, numSamples, alignedDry);
+}
+
+void DeEsserEngine::processWithDenormalsFlushed (float* const* channels, int channelsGiven, int numSamples,
+                                                 float* const* alignedDry)
+{
+    jassert (ScopedFlushDenormals::areOn());
     trace.numChunks = 0;
     if (! prepared || channels == nullptr || numSamples <= 0 || channelsGiven < 1)
         return;
@@ -111,7 +119,6 @@ void DeEsserEngine::process (float* const* channels, int channelsGiven, int numS
         if (channels[c] == nullptr || (alignedDry != nullptr && alignedDry[c] == nullptr))
             return;
 
-    const ScopedFlushDenormals noDenormals;
     chunk.setNumChannels (n);
 
     int offset = 0;

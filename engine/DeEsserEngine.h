@@ -61,6 +61,12 @@ public:
         latency: the dry sample that lines up with each output sample. */
     void process (float* const* channels, int numChannels, int numSamples, float* const* alignedDry = nullptr);
 
+    /** process() for a caller that already holds a ScopedFlushDenormals: the same samples,
+        without reading the floating-point control register again (a read waits for every
+        floating-point operation before it, which a host's small blocks pay on every call). */
+    void processWithDenormalsFlushed (float* const* channels, int numChannels, int numSamples,
+                                      float* const* alignedDry = nullptr);
+
     void reset();
 
     bool isPrepared() const noexcept            { return prepared; }

@@ -68,7 +68,7 @@ void MeasuredReduction::flushDenormals() noexcept
     temolan::dsp::flushDenormal (outputPower);
 }
 
-MeasuredReduction::Reading MeasuredReduction::pack (Powers powers) noexcept
+MeasuredReduction::Reading MeasuredReduction::pack (const Powers& powers) noexcept
 {
     // Until the delayed input band has reached the average (after a reset, or once a silence
     // has flushed it to zero), there is nothing to compare with: the linear-phase split's

@@ -134,7 +134,9 @@ public:
     {
         float output, input; // left plain, so that the pair copies as the bits it is
     };
-    static Reading pack (Powers powers) noexcept;
+    // By reference: a pair passed in two registers is put on the stack and read back as one
+    // vector, a read that has to wait for both writes to land.
+    static Reading pack (const Powers& powers) noexcept;
     static float unpackDb (Reading reading) noexcept;
 
     /** The reading in dB of a pair of averages. */

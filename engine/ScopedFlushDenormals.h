@@ -33,12 +33,17 @@ public:
             _mm_setcsr (previous);
     }
 
+    /** Whether both flags are on now (for checks in debug builds: reading them is slow). */
+    static bool areOn() noexcept { return (_mm_getcsr() & flushFlags) == flushFlags; }
+
 private:
     // MXCSR bit 15 flushes results to zero, bit 6 reads denormal inputs as zero.
     static constexpr unsigned int flushFlags = (1u << 15) | (1u << 6);
     unsigned int previous;
     bool changed = false;
 #else
+    static bool areOn() noexcept { return true; }
+
 private:
     juce::ScopedNoDenormals fallback;
 #endif

@@ -224,16 +224,27 @@ void takeMeans (const float* const* output, const float* const* aligned, int num
 
 // Built for AVX and AVX-512 beside the plain build: it reads the samples the engine has only just
 // written, in vectors as wide as the engine wrote them.
-OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
-                                                        int numSamples, float g, bool bypassed, float* dryMean,
-                                                        float* outMean) noexcept
+void steadyOutputWithMeansInto (float* const* samples, const float* const* aligned, int numChannels, int numSamples,
+                                float g, bool bypassed, float* dryMean, float* outMean, OutputStretch& run) noexcept
 {
-    return temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
-        if (numChannels == 2)
-            return bypassed ? steadyPiece<2, true> (samples, aligned, numSamples, g, dryMean, outMean)
-                            : steadyPiece<2, false> (samples, aligned, numSamples, g, dryMean, outMean);
-        return bypassed ? steadyPiece<1, true> (samples, aligned, numSamples, g, dryMean, outMean)
-                        : steadyPiece<1, false> (samples, aligned, numSamples, g, dryMean, outMean);
+    OutputStretch* const into = &run;
+    temolan::dsp::onCurrentPath ([=] () TEMOLAN_INLINE_LOOP {
+        const OutputStretch piece = numChannels == 2
+                                        ? (bypassed ? steadyPiece<2, true> (samples, aligned, numSamples, g, dryMean, outMean)
+                                                    : steadyPiece<2, false> (samples, aligned, numSamples, g, dryMean, outMean))
+                                        : (bypassed ? steadyPiece<1, true> (samples, aligned, numSamples, g, dryMean, outMean)
+                                                    : steadyPiece<1, false> (samples, aligned, numSamples, g, dryMean, outMean));
+        into->clipped = into->clipped || piece.clipped;
+        for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
+            into->peak[c] = juce::jmax (into->peak[c], piece.peak[c]);
     });
+}
+
+OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
+                                     int numSamples, float g, bool bypassed, float* dryMean, float* outMean) noexcept
+{
+    OutputStretch stretch;
+    steadyOutputWithMeansInto (samples, aligned, numChannels, numSamples, g, bypassed, dryMean, outMean, stretch);
+    return stretch;
 }
 } // namespace temolan::block

@@ -353,7 +353,7 @@ TemolanAudioProcessor::BlockResult TemolanAudioProcessor::processPieces (float* 
         // Before its first update the engine's routing is not yet the settings' one.
         const bool started = engine.getSampleCounter() > 0;
         const ListenedSignal before = listenedSignal (engine.getRoutingFade());
-        engine.process (piece, n, len, alignedDry);
+        engine.processWithDenormalsFlushed (piece, n, len, alignedDry);
         applyOutputStage (piece, n, len, result);
         const ListenedSignal after = listenedSignal (engine.getRoutingFade());
         feedAnalysis (len, before == after || ! started ? after : ListenedSignal::other);
@@ -371,11 +371,8 @@ void TemolanAudioProcessor::applyOutputStage (float* const* piece, int n, int le
     if (! outputGain.isSmoothing() && ! bypassMix.isSmoothing() && (b >= 1.0f || b <= 0.0f))
     {
         // Neither value moves in this piece: every sample sees the targets.
-        const auto stretch = block::steadyOutputWithMeans (piece, aligned, n, len, outputGain.getTargetValue(),
-                                                           b >= 1.0f, dryMean, outMean);
-        result.clipped = result.clipped || stretch.clipped;
-        for (int c = 0; c < n; ++c)
-            result.peak[c] = juce::jmax (result.peak[c], stretch.peak[c]);
+        block::steadyOutputWithMeansInto (piece, aligned, n, len, outputGain.getTargetValue(), b >= 1.0f, dryMean,
+                                          outMean, result);
         return;
     }
 

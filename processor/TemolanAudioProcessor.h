@@ -4,6 +4,7 @@
 
 #include "engine/DeEsserEngine.h"
 #include "processor/BandMeter.h"
+#include "processor/BlockStages.h"
 #include "processor/FilePlayer.h"
 #include "processor/LevelMeterSource.h"
 #include "processor/LockFreeFifo.h"
@@ -171,11 +172,7 @@ private:
     static float bypassTarget (float bypass) noexcept;
     void takeParameterSnapshot() noexcept;
     // What the pieces of one block leave for the meters: the clip test and the output peaks.
-    struct BlockResult
-    {
-        bool clipped = false;
-        float peak[2] { 0.0f, 0.0f };
-    };
+    using BlockResult = block::OutputStretch;
 
     BlockResult processPieces (float* const* io, int numChannels, int numSamples) noexcept;
     // The output stage also leaves the means of the piece that the analysis takes after it.

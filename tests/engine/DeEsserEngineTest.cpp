@@ -1,4 +1,6 @@
 #include "engine/DeEsserEngine.h"
+#include "engine/DspMath.h"
+#include "engine/ScopedFlushDenormals.h"
 #include "tests/engine/EngineTestHelpers.h"
 #include "support/CaseNames.h"
 #include "support/Signals.h"
@@ -312,6 +314,56 @@ TEST (EngineDelay, EveryAcceptedLookaheadReadsOnlyPastSamples)
                 }
         }
     }
+}
+
+TEST (EngineProcess, UnderTheCallersFlushScopeGivesTheSameSamples)
+{
+    // The processor holds the flush scope for the whole callback and skips the engine's own check
+    // of it: the samples and the aligned dry must be process()'s to the bit, also where numbers
+    // too small to be normal come in and where the filters ring down into them in a silence.
+    const int total = 12000;
+    Channels in;
+    for (int c = 0; c < 2; ++c)
+        in.push_back (makeVoice (48000.0, total, 170.0, 0.3f, { { 6200.0, 1500 + 900 * c, 2500, 0.6f } }));
+    for (int i = 6000; i < total; ++i)
+        for (auto& channel : in)
+            channel[(size_t) i] = (i % 7 == 0) ? 3.0e-39f * (float) (1 + i % 5) : 0.0f;
+
+    DeEsserEngine guarded, underScope;
+    prepareEngine (guarded, {});
+    prepareEngine (underScope, {});
+    auto out = in, scopedOut = in;
+    std::vector<float> dry[2], scopedDry[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        dry[c].assign ((size_t) total, 0.0f);
+        scopedDry[c].assign ((size_t) total, 0.0f);
+    }
+    const int lengths[] = { 32, 7, 512, 1, 64, 33 };
+    for (int offset = 0, call = 0; offset < total; ++call)
+    {
+        const int length = std::min (lengths[call % 6], total - offset);
+        float* io[2] = { out[0].data() + offset, out[1].data() + offset };
+        float* dryOut[2] = { dry[0].data() + offset, dry[1].data() + offset };
+        guarded.process (io, 2, length, dryOut);
+
+        float* scopedIo[2] = { scopedOut[0].data() + offset, scopedOut[1].data() + offset };
+        float* scopedDryOut[2] = { scopedDry[0].data() + offset, scopedDry[1].data() + offset };
+        {
+            const ScopedFlushDenormals flush;
+            underScope.processWithDenormalsFlushed (scopedIo, 2, length, scopedDryOut);
+        }
+        offset += length;
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_EQ (dsp::floatBits (scopedOut[(size_t) c][(size_t) i]), dsp::floatBits (out[(size_t) c][(size_t) i])) << c << " at " << i;
+            ASSERT_EQ (dsp::floatBits (scopedDry[c][(size_t) i]), dsp::floatBits (dry[c][(size_t) i])) << c << " at " << i;
+        }
+    EXPECT_EQ (underScope.getGainReductionDb(), guarded.getGainReductionDb());
+    EXPECT_EQ (underScope.getDetectorLevelDb(), guarded.getDetectorLevelDb());
 }
 
 TEST (EngineDelay, AlignedDryIsTheScrubbedInputLinedUpWithTheOutput)

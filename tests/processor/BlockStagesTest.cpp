@@ -79,6 +79,22 @@ std::vector<float> testSignal (int n, uint32_t seed, float level)
     return x;
 }
 
+/** The figures, the output and the means of a run of the steady stage against the plain form, bit for bit. */
+void expectThePlainStage (const PlainStage& expected, const OutputStretch& got, const std::vector<float> (&work)[2],
+                          const std::vector<float>& dryMean, const std::vector<float>& outMean, int channels, int n)
+{
+    EXPECT_EQ (got.clipped, expected.stretch.clipped);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+            ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
+        ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
+        ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
+    }
+}
+
 std::string caseName (int channels, bool bypassed, int n, float g)
 {
     return std::to_string (channels) + " channel(s), " + (bypassed ? "bypassed" : "wet") + ", " + std::to_string (n)
@@ -107,16 +123,7 @@ TEST (BlockStages, SteadyOutputWithMeansIsThePlainFormBitForBit)
                         const OutputStretch got = steadyOutputWithMeans (samples, alignedPointers, channels, n, g, bypassed,
                                                                          dryMean.data(), outMean.data());
 
-                        EXPECT_EQ (got.clipped, expected.stretch.clipped);
-                        for (int c = 0; c < 2; ++c)
-                            EXPECT_EQ (bitsOf (got.peak[c]), bitsOf (expected.stretch.peak[c])) << "channel " << c;
-                        for (int i = 0; i < n; ++i)
-                        {
-                            for (int c = 0; c < channels; ++c)
-                                ASSERT_EQ (bitsOf (work[c][(size_t) i]), bitsOf (expected.out[c][(size_t) i])) << c << " at " << i;
-                            ASSERT_EQ (bitsOf (dryMean[(size_t) i]), bitsOf (expected.dryMean[(size_t) i])) << i;
-                            ASSERT_EQ (bitsOf (outMean[(size_t) i]), bitsOf (expected.outMean[(size_t) i])) << i;
-                        }
+                        expectThePlainStage (expected, got, work, dryMean, outMean, channels, n);
                         // Nothing past the piece is written.
                         EXPECT_EQ (dryMean[(size_t) n], 7.0f);
                         EXPECT_EQ (outMean[(size_t) n], 7.0f);
@@ -125,6 +132,50 @@ TEST (BlockStages, SteadyOutputWithMeansIsThePlainFormBitForBit)
                             EXPECT_EQ (work[1], in[1]);
                         }
                     }
+    });
+}
+
+TEST (BlockStages, StretchesGatherTheFiguresOfTheWholeRun)
+{
+    // A block's pieces, each its own stretch of the steady output stage, gather the clip flag and
+    // the peaks in one place: the flag of an early stretch stays set and the largest peak stays
+    // wherever it fell, so the run reads as the whole run taken at once.
+    temolan::test::forEachInstructionPath ([&] (temolan::dsp::InstructionPath) {
+        const std::vector<std::vector<int>> cuts = { { 32, 32, 32 }, { 7, 25, 40, 24 }, { 1, 95 }, { 64, 1, 31 } };
+        for (const int channels : { 1, 2 })
+            for (const bool bypassed : { false, true })
+                for (const auto& stretches : cuts)
+                {
+                    SCOPED_TRACE (caseName (channels, bypassed, 96, 2.0f) + ", first stretch " + std::to_string (stretches[0]));
+                    constexpr int n = 96;
+                    std::vector<float> in[2] = { testSignal (n, 11, 0.3f), testSignal (n, 12, 0.2f) };
+                    std::vector<float> aligned[2] = { testSignal (n, 13, 0.6f), testSignal (n, 14, 0.5f) };
+                    // Only the first sample goes over 1 once gained, and it and the first aligned
+                    // samples are the run's peaks: later stretches must not take them back.
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        in[c][0] = c == 0 ? 0.75f : -0.625f;
+                        aligned[c][0] = c == 0 ? -0.96875f : 0.9375f;
+                    }
+                    const PlainStage expected = plainStage (in, aligned, channels, n, 2.0f, bypassed);
+
+                    std::vector<float> work[2] = { in[0], in[1] };
+                    std::vector<float> dryMean ((size_t) n), outMean ((size_t) n);
+                    OutputStretch run;
+                    int at = 0;
+                    for (const int length : stretches)
+                    {
+                        float* samples[2] = { work[0].data() + at, work[1].data() + at };
+                        const float* alignedPointers[2] = { aligned[0].data() + at, aligned[1].data() + at };
+                        steadyOutputWithMeansInto (samples, alignedPointers, channels, length, 2.0f, bypassed,
+                                                   dryMean.data() + at, outMean.data() + at, run);
+                        at += length;
+                    }
+                    ASSERT_EQ (at, n);
+
+                    EXPECT_TRUE (run.clipped);
+                    expectThePlainStage (expected, run, work, dryMean, outMean, channels, n);
+                }
     });
 }
 
