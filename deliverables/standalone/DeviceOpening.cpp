@@ -22,7 +22,7 @@ void enableShellOptions (juce::StandaloneFilterWindow& window, bool enable)
 } // namespace
 
 DeviceOpening::DeviceOpening (juce::PropertySet& shellSettings)
-    : juce::Thread ("Audio device opening"),
+    : juce::Thread ("Device opening"),
       settings (shellSettings),
       hadSavedSetup (shellSettings.containsKey (setupKey)),
       savedSetup (shellSettings.getValue (setupKey))
