@@ -111,8 +111,8 @@ private:
             if (auto* recorder = processor->getRecorder())
                 recorder->stop();
 
-        // The editor ends as it always does: an export stops and removes its partial file,
-        // the interface's settings are written once nothing holds them.
+        // The editor ends as on every quit (an export in progress stops), and the interface's
+        // settings are written.
         muteStrip = nullptr;
         window->clearContentComponent();
         {

@@ -45,8 +45,9 @@ differing_pixels() { compare -metric AE "$output/$1.png" "$output/$2.png" null: 
 text_pixels() { convert "$output/$1.png" -colorspace gray -threshold 30% -format '%[fx:round(mean*w*h)]' info: 2> /dev/null || echo 0; }
 status_changed() { crop_status status-open; [ "$(differing_pixels status-opening status-open)" -gt 50 ]; }
 
-# --- the window first, the device after it
-export TEMOLAN_DEVICE_OPEN_DELAY_MS=4000
+# --- the window first, the device after it (held back long enough for the pictures below,
+# which take seconds each on a busy machine)
+export TEMOLAN_DEVICE_OPEN_DELAY_MS=10000
 start_program 20
 ! device_is_open || fail "the audio device was open before the window showed"
 sleep 1
