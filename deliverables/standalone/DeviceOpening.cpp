@@ -9,10 +9,21 @@ namespace
 {
 constexpr const char* setupKey = "audioSetup";
 constexpr int pollIntervalMs = 10;
+
+// The shell's Options button leads to its device settings and to rebuilding the plug-in,
+// neither of which may run while the device manager is the opening thread's. It is the
+// window's only text button; the title bar's own buttons are drawn shapes.
+void enableShellOptions (juce::StandaloneFilterWindow& window, bool enable)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            button->setEnabled (enable);
+}
 } // namespace
 
 DeviceOpening::DeviceOpening (juce::PropertySet& shellSettings)
-    : settings (shellSettings),
+    : juce::Thread ("Device opening"),
+      settings (shellSettings),
       hadSavedSetup (shellSettings.containsKey (setupKey)),
       savedSetup (shellSettings.getValue (setupKey))
 {
@@ -26,6 +37,10 @@ DeviceOpening::DeviceOpening (juce::PropertySet& shellSettings)
 DeviceOpening::~DeviceOpening()
 {
     stopTimer();
+    cancelPendingUpdate();
+    // Only ever destroyed once the open has ended (see isOpening): this joins a thread that
+    // has already returned.
+    stopThread (-1);
     standalone::setDeviceOpening (false);
 }
 
@@ -66,8 +81,8 @@ void DeviceOpening::timerCallback()
             return;
     }
 
-    // The bar polls the status on its first tick; the text it took is then painted on the
-    // mapped window before the message thread waits for the device.
+    // The bar polls the status on its first tick; the text it took is painted on the mapped
+    // window before the device starts to open.
     if (! standalone::openingStatusTaken() && ! waitedLongEnough)
         return;
 
@@ -76,12 +91,8 @@ void DeviceOpening::timerCallback()
         --settleTicks;
         if (peer != nullptr)
             peer->performAnyPendingRepaintsNow();
-        shownMs = now;
         return;
     }
-
-    if (now - shownMs < delayMs)
-        return;
 
     stopTimer();
     open();
@@ -89,28 +100,65 @@ void DeviceOpening::timerCallback()
 
 void DeviceOpening::open()
 {
-    auto& holder = *window->pluginHolder;
-    auto& devices = holder.deviceManager;
-
     // The person chose a device in the shell's own settings in the meantime: that one stays.
-    if (devices.getCurrentAudioDevice() == nullptr)
-    {
-        const auto saved = settings.getXmlValue (setupKey);
-        // As the shell itself does: the saved set-up, or the default device when it cannot be
-        // opened or there is none.
-        devices.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), saved.get(), true, {}, nullptr);
+    auto& holder = *window->pluginHolder;
+    devices = &holder.deviceManager;
 
-        if (saved == nullptr)
-            stateAfterOpen = devices.createStateXml();
+    if (devices->getCurrentAudioDevice() != nullptr)
+    {
+        finishOpen();
+        return;
     }
 
+    setupToOpen = settings.getXmlValue (setupKey);
+    inputChannels = holder.getNumInputChannels();
+    outputChannels = holder.getNumOutputChannels();
+    enableShellOptions (*window, false);
+    openerStarted = true;
+    startThread();
+}
+
+void DeviceOpening::run()
+{
+    if (delayMs > 0)
+        wait (delayMs);
+
+    // As the shell itself does: the saved set-up, or the default device when it cannot be
+    // opened or there is none.
+    devices->initialise (inputChannels, outputChannels, setupToOpen.get(), true, {}, nullptr);
+
+    if (setupToOpen == nullptr)
+        stateAfterOpen = devices->createStateXml();
+
+    openerDone = true;
+    triggerAsyncUpdate();
+}
+
+void DeviceOpening::handleAsyncUpdate()
+{
+    finishOpen();
+}
+
+void DeviceOpening::finishOpen()
+{
+    if (opened)
+        return;
+
+    stopThread (-1);
     opened = true;
     standalone::setDeviceOpening (false);
+
+    if (window != nullptr)
+        enableShellOptions (*window, true);
 }
 
 void DeviceOpening::windowClosing()
 {
     stopTimer();
+
+    // Ended, with its message to say so still on its way.
+    if (openerStarted && openerDone)
+        finishOpen();
 
     if (! opened)
     {

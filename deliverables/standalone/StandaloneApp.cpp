@@ -6,10 +6,15 @@
 #include "DeviceOpening.h"
 #include "ShellMuteStrip.h"
 
+#include "processor/TemolanAudioProcessor.h"
 #include "ui/toolkit/ShellSettings.h"
+#include "ui/toolkit/UiSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -50,6 +55,9 @@ public:
 
     void shutdown() override
     {
+        if (deviceOpening != nullptr && deviceOpening->isOpening())
+            endWhileTheDeviceOpens();
+
         if (deviceOpening != nullptr)
             deviceOpening->windowClosing();
 
@@ -87,6 +95,41 @@ public:
     }
 
 private:
+    // The device is still opening on its own thread, inside the shell's device manager, and
+    // JUCE's open cannot be cut short: it returns only after the device's first period, which
+    // a sound server may deliver seconds late. Waiting for it would keep the program running
+    // long after its window went. So what a normal end keeps is kept here (the take, the
+    // interface's own work, both settings files, the window's place), and the process ends
+    // without taking the device manager down under the opening thread; the system releases
+    // the device that was being opened.
+    [[noreturn]] void endWhileTheDeviceOpens()
+    {
+        window->setVisible (false);
+        deviceOpening->windowClosing();
+
+        if (auto* processor = dynamic_cast<temolan::TemolanAudioProcessor*> (window->getAudioProcessor()))
+            if (auto* recorder = processor->getRecorder())
+                recorder->stop();
+
+        // The editor ends as on every quit (an export in progress stops), and the interface's
+        // settings are written.
+        muteStrip = nullptr;
+        window->clearContentComponent();
+        {
+            juce::SharedResourcePointer<temolan::UiSettings> interfaceSettings;
+            interfaceSettings->properties->saveIfNeeded();
+        }
+
+        // As the window's destructor does.
+        settings->setValue ("windowX", window->getX());
+        settings->setValue ("windowY", window->getY());
+        deviceOpening->windowClosed();
+        settings->saveIfNeeded();
+
+        std::fflush (nullptr);
+        std::_Exit (0);
+    }
+
     std::unique_ptr<temolan::SettingsFile> settings;
     std::unique_ptr<temolan::DeviceOpening> deviceOpening;
     std::unique_ptr<StandaloneWindow> window;

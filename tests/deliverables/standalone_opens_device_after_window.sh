@@ -2,8 +2,9 @@
 # The standalone program shows its window before it opens the audio device, and its source
 # bar says the device is opening until it is open, then names it. A test seam holds the open
 # back a few seconds, so what the window shows meanwhile can be looked at. Then the saved
-# device set-up survives a stop before the device opened, and a first start without one
-# keeps none, so the next start opens the default device again.
+# device set-up survives a stop before the device opened, the close button ends the program at
+# once while the device is still opening, and a first start without a saved set-up keeps none,
+# so the next start opens the default device again.
 #
 # usage: standalone_opens_device_after_window.sh STANDALONE_BINARY OUTPUT_FOLDER (pictures)
 set -euo pipefail
@@ -44,8 +45,9 @@ differing_pixels() { compare -metric AE "$output/$1.png" "$output/$2.png" null: 
 text_pixels() { convert "$output/$1.png" -colorspace gray -threshold 30% -format '%[fx:round(mean*w*h)]' info: 2> /dev/null || echo 0; }
 status_changed() { crop_status status-open; [ "$(differing_pixels status-opening status-open)" -gt 50 ]; }
 
-# --- the window first, the device after it
-export TEMOLAN_DEVICE_OPEN_DELAY_MS=4000
+# --- the window first, the device after it (held back long enough for the pictures below,
+# which take seconds each on a busy machine)
+export TEMOLAN_DEVICE_OPEN_DELAY_MS=10000
 start_program 20
 ! device_is_open || fail "the audio device was open before the window showed"
 sleep 1
@@ -67,6 +69,25 @@ kill -TERM "$app_pid"
 wait_for 15 bash -c "! kill -0 $app_pid" || fail "the program did not end on SIGTERM while waiting to open the device"
 app_pid=""
 [ "$(saved_device)" = "PulseAudio Sound Server" ] || fail "a stop before the device opened lost the saved device set-up"
+
+# --- the close button while the device opens ends the program at once: the open (held back
+# here for a minute, as a device that is slow to start) goes on on a thread of its own, and
+# the quit does not wait for it
+export TEMOLAN_DEVICE_OPEN_DELAY_MS=60000
+sed -i '/"window[XY]"/d' "$shell_settings"
+start_program 20
+opening_thread() { grep -qx "Device opening" /proc/"$app_pid"/task/*/comm; }
+wait_for 20 opening_thread || fail "the device did not begin to open on a thread of its own"
+read -r x y w h < <(geometry_of "$window")
+# JUCE's own title bar (no window manager here): the close button is its rightmost button.
+xdotool mousemove --sync "$((x + w - 20))" "$((y + 16))" click 1
+wait_for 15 bash -c "! kill -0 $app_pid" || fail "the close button did not end the program while the device was opening"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "a close while the device was opening ended the program with status $status"
+[ "$(saved_device)" = "PulseAudio Sound Server" ] || fail "a close before the device opened lost the saved device set-up"
+grep -q '"windowX"' "$shell_settings" || fail "a close before the device opened did not save the window's place"
 unset TEMOLAN_DEVICE_OPEN_DELAY_MS
 
 # --- a first start without a saved set-up opens the default device, and saves no empty one

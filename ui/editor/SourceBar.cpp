@@ -694,6 +694,9 @@ void SourceBar::tick()
     {
         statusCountdown = statusPollTicks;
         pollDevice();
+
+        if (recordWhenDeviceRuns && ! statusShowsOpening)
+            toggleRecording();
     }
 
     const bool microphone = standalone::isMicrophoneOn();

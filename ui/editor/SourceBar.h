@@ -122,6 +122,7 @@ private:
     bool micOn = true;
     bool hasInputs = true;
     bool statusShowsOpening = false;   // the last poll found the device still opening
+    bool recordWhenDeviceRuns = false; // record was pressed while the device was opening
 
     void openFileChooser();
     void showFileOverview (juce::Graphics& g);

@@ -79,6 +79,15 @@ void SourceBar::toggleRecording()
         return;
     }
 
+    // The shell is still opening its device (the window is live meanwhile): the take starts
+    // once it runs, as it did when the window waited for the device; a second press withdraws.
+    if (standalone::isDeviceOpening())
+    {
+        recordWhenDeviceRuns = ! recordWhenDeviceRuns;
+        return;
+    }
+
+    recordWhenDeviceRuns = false;
     const int format = recordFormatFromSetting (settings->getRecordFormat());
     const auto file = recordingFileFor (juce::Time::getCurrentTime(), format);
 

@@ -52,6 +52,9 @@ bool hasActiveInputs()
 
 bool isDeviceRunning()
 {
+    if (deviceOpening)
+        return false;
+
     if (auto* h = holder())
     {
         auto* device = h->deviceManager.getCurrentAudioDevice();
@@ -91,6 +94,9 @@ juce::String deviceStatusText()
 
 void showAudioSettings()
 {
+    if (deviceOpening)
+        return;
+
     if (auto* h = holder())
         h->showAudioSettingsDialog();
 }

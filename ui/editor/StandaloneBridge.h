@@ -19,8 +19,10 @@ juce::String deviceStatusText();
 void showAudioSettings();
 
 /** The shell opens its audio device only after its window shows (opening can take a second
-    or two). While it is opening, the status reads tr("Opening audio device...") and the input
-    counts as active, so no hint claims there is none before the device is known. */
+    or two), on a thread of its own. While it is opening, the status reads
+    tr("Opening audio device...") and the input counts as active, so no hint claims there is
+    none before the device is known; the device does not run yet, and the audio settings do
+    not open (the device manager is the opening thread's). */
 void setDeviceOpening (bool opening);
 bool isDeviceOpening();
 /** Whether the status text was read since the opening began: the bar has it to paint. */

@@ -1,5 +1,6 @@
 #include "SourceBarFixture.h"
 
+#include "ui/editor/StandaloneBridge.h"
 #include "ui/toolkit/Palette.h"
 
 namespace temolan::test
@@ -134,6 +135,34 @@ TEST_F (SourceBarRecordingTest, TheRecordButtonBlinks20On10Off)
     processor.getRecorder()->stop();
     bar->tick();
     EXPECT_FALSE (parts().recordButton.active);
+}
+
+TEST_F (SourceBarRecordingTest, RecordPressedWhileTheDeviceOpensStartsTheTakeOnceItRuns)
+{
+    // The window is live while the shell opens its device on a thread of its own: a press then
+    // is kept, not refused for a device that does not run yet, and a second press withdraws it.
+    struct Case { int presses; bool recordsAfterOpen; };
+    const Case cases[] = { { 1, true }, { 2, false }, { 3, true } };
+
+    for (const auto& c : cases)
+    {
+        standalone::setDeviceOpening (true);
+        bar->tick();
+        for (int i = 0; i < c.presses; ++i)
+            bar->toggleRecording();
+        tickTimes (3);
+        EXPECT_FALSE (processor.getRecorder()->isRecording()) << c.presses;
+        EXPECT_TRUE (boxes.empty()) << c.presses << ": " << (boxes.empty() ? juce::String() : boxes.back().options.getMessage());
+
+        standalone::setDeviceOpening (false);
+        bar->tick();
+        EXPECT_EQ (processor.getRecorder()->isRecording(), c.recordsAfterOpen) << c.presses;
+        tickTimes (20);
+        EXPECT_EQ (processor.getRecorder()->isRecording(), c.recordsAfterOpen) << c.presses << ": started once only";
+
+        processor.getRecorder()->stop();
+        bar->tick();
+    }
 }
 
 TEST_F (SourceBarRecordingTest, RecordingOnThePausedFileStartsIt)
