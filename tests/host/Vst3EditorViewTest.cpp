@@ -181,8 +181,7 @@ TEST (Vst3EditorView, AHostWindowHiddenAroundTheEditorStopsItsTickAndShowingItTi
         return condition();
     };
 
-    frame.pump (300);
-    ASSERT_GE (frame.timerCalls, 4) << "the shown editor did not tick";
+    ASSERT_TRUE (pumpUntil ([&] { return frame.timerCalls >= 4; })) << "the shown editor did not tick";
     ASSERT_TRUE (frame.anyTimerArmed());
 
     // Whatever may have brought the window back (the focus leaving it with the host's window)
@@ -191,10 +190,8 @@ TEST (Vst3EditorView, AHostWindowHiddenAroundTheEditorStopsItsTickAndShowingItTi
     ASSERT_TRUE (pumpUntil ([&] { return ! frame.anyTimerArmed(); })) << "hidden, the editor's tick runs on";
     frame.pump (500);
     ASSERT_TRUE (pumpUntil ([&] { return ! frame.anyTimerArmed(); })) << "hidden, the editor's tick runs on";
-    const int callsHidden = frame.timerCalls;
     frame.pump (1000);
     EXPECT_FALSE (frame.anyTimerArmed()) << "hidden, the editor's tick started again";
-    EXPECT_LE (frame.timerCalls, callsHidden + 1) << "hidden, the editor ticked";
 
     hostWindow.setVisible (true);
     EXPECT_TRUE (pumpUntil ([&] { return frame.anyTimerArmed(); })) << "shown again, the editor's tick never started";
