@@ -10,11 +10,11 @@
 //   temolan-vst3-host-bench profile BLOCK [SECONDS]
 //       TEMOLAN alone at one block size, for a profiler (perf record) to look at.
 //
-//   temolan-vst3-host-bench idle INSTANCES SECONDS [playing|editor-hidden]
+//   temolan-vst3-host-bench idle INSTANCES SECONDS [playing|editor-hidden|editor-shown]
 //       INSTANCES instances of TEMOLAN with no editor, the message loop running for SECONDS;
 //       "playing" feeds each one real-time blocks of 512 from a thread of its own,
 //       "editor-hidden" opens each one's editor and then hides its window (as a host does that
-//       keeps an editor when its window closes). Prints per thread of the process its share of
+//       keeps an editor when its window closes), "editor-shown" leaves the windows open. Prints per thread of the process its share of
 //       one core and its wake-ups a second (context switches), from /proc. The host's own timer
 //       thread is renamed "host timer", so the plug-in's "JUCE Timer" stands alone.
 //
@@ -281,7 +281,7 @@ int runIdle (int instances, double seconds, const juce::String& mode)
     }
 
     std::vector<std::unique_ptr<juce::DocumentWindow>> windows;
-    if (mode == "editor-hidden")
+    if (mode == "editor-hidden" || mode == "editor-shown")
     {
         // Without a window manager a window's first property calls fail, and Xlib's default
         // handler would end the program: a host has its own handler.
@@ -297,8 +297,9 @@ int runIdle (int instances, double seconds, const juce::String& mode)
             windows.push_back (std::move (window));
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
-        for (auto& window : windows)
-            window->setVisible (false);
+        if (mode == "editor-hidden")
+            for (auto& window : windows)
+                window->setVisible (false);
     }
 
     std::atomic<bool> stop { false };
@@ -332,8 +333,8 @@ int runIdle (int instances, double seconds, const juce::String& mode)
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
-    std::printf ("%d instances, no editor open%s%s, %.1f s: per thread, %% of one core and wake-ups a second\n",
-                 instances, mode.isEmpty() ? "" : ", ", mode.toRawUTF8(), elapsed);
+    std::printf ("%d instances, %s, %.1f s: per thread, %% of one core and wake-ups a second\n",
+                 instances, mode.isEmpty() ? "no editor open" : mode.toRawUTF8(), elapsed);
     for (const auto& [id, b] : before)
     {
         const auto found = after.find (id);
@@ -369,6 +370,6 @@ int main (int argc, char** argv)
     if (command == "idle" && argc > 3)
         return runIdle (std::atoi (argv[2]), std::atof (argv[3]), argc > 4 ? argv[4] : "");
 
-    std::fprintf (stderr, "usage: %s blocks [SECONDS [REPEATS]] | profile BLOCK [SECONDS] | idle INSTANCES SECONDS [playing|editor-hidden]\n", argv[0]);
+    std::fprintf (stderr, "usage: %s blocks [SECONDS [REPEATS]] | profile BLOCK [SECONDS] | idle INSTANCES SECONDS [playing|editor-hidden|editor-shown]\n", argv[0]);
     return 2;
 }

@@ -8,8 +8,9 @@
 # usage: plugin_idle_timers.sh HOST_BENCH [INSTANCES] [SECONDS] [MODE]
 #   HOST_BENCH  the built temolan-vst3-host-bench
 #   INSTANCES   default 8; SECONDS of measurement, default 20
-#   MODE        empty (never opened), "playing" (blocks of 512 in real time), or "editor-hidden"
-#               (each editor opened, then its window hidden, as a host that keeps it does)
+#   MODE        empty (never opened), "playing" (blocks of 512 in real time), "editor-hidden"
+#               (each editor opened, then its window hidden, as a host that keeps it does) or
+#               "editor-shown" (each editor open on screen)
 #   TEMOLAN_BENCH_VST3=path measures another build of the plug-in.
 set -euo pipefail
 bench="$(realpath "$1")"

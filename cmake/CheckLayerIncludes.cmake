@@ -17,8 +17,8 @@ set(ui/toolkit_juce    "juce_[a-z_]+")
 set(ui/editor_projects "ui/editor|ui/toolkit|processor|engine|update|platform")
 set(ui/editor_juce     "juce_[a-z_]+")
 # The desktop's calls are the platform layer's one part on JUCE's GUI and event loop (linked by
-# the interface and the standalone program).
-set(desktop_files "platform/(DesktopCalls|ChildReaping)[A-Za-z]*\\.cpp")
+# the interface, the plug-ins and the standalone program).
+set(desktop_files "platform/((DesktopCalls|ChildReaping)[A-Za-z]*\\.cpp|MessageLoopWait[A-Za-z]*\\.(h|cpp))")
 set(desktop_juce "juce_core|juce_events|juce_graphics|juce_gui_basics")
 # The audio file readers are the platform layer's one part on JUCE's audio formats.
 set(audio_files "platform/Sndfile[A-Za-z]*\\.(h|cpp)")

@@ -56,6 +56,10 @@ target_link_libraries(temolan_juce_base PUBLIC
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 
+# JUCE's timer thread asleep while no timer runs (cmake/TemolanTimerThread.cmake).
+include(TemolanTimerThread)
+temolan_use_patched_timer_thread()
+
 temolan_add_juce_library(temolan_juce_core juce_events juce_data_structures juce_cryptography)
 target_link_libraries(temolan_juce_core PUBLIC temolan_juce_base)
 

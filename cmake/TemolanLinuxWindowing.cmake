@@ -538,6 +538,31 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
         [=[
                                     false, (unsigned int) visualAndDepth.depth, visualAndDepth.visual, argb));
 ]=])
+    # A window of ours embedded in a host's window stays mapped when the host hides its own
+    # window (Ardour hides a closed plug-in window and keeps the editor): it only stops being
+    # viewable, and X tells a window nothing about that. The editor finds out when it next asks
+    # (and then stops ticking); the window coming back is told by the visibility event X sends
+    # whenever a window becomes viewable, which reaches the components as the window being
+    # brought to the front, as a window mapped again does. Becoming fully covered is no coming
+    # back.
+    temolan_replace_once(text "JUCE's X window system changed"
+        [=[
+             | ExposureMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask
+]=]
+        [=[
+             | ExposureMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask | VisibilityChangeMask
+]=]
+        [=[
+        case PropertyNotify:        propertyNotifyEvent        (peer, event.xproperty);                break;
+]=]
+        [=[
+        case PropertyNotify:        propertyNotifyEvent        (peer, event.xproperty);                break;
+
+        case VisibilityNotify:
+            if (event.xvisibility.state != VisibilityFullyObscured)
+                peer->handleBroughtToFront();
+            break;
+]=])
     temolan_write_patched("${out}/juce_linux_XWindowSystem.cpp" "${text}" "${system_source}")
 
     # The module: every quoted include names the module's file, except the three copies.

@@ -87,6 +87,47 @@ function(temolan_use_patched_vst3_client)
     tresult PLUGIN_API setComponentState (IBStream* stream) override
     {
 ]=])
+
+    # JUCE's own message thread, which runs the plug-in's messages until an editor attaches to
+    # a host's run loop (in a host that never opens the window, for good), looked for work
+    # every millisecond: some 700 wake-ups a second, a few per cent of a core, with nothing to
+    # do. It sleeps now until a message, an X event or a descriptor of the loop is there
+    # (platform/MessageLoopWait), and is woken to stop.
+    set(thread_header "${client_dir}/utility/juce_LinuxMessageThread.h")
+    file(READ "${thread_header}" thread_text)
+    temolan_replace_once(thread_text "JUCE's plug-in message thread changed"
+        "#if JUCE_LINUX || JUCE_BSD\n\nnamespace juce\n{"
+        "#if JUCE_LINUX || JUCE_BSD\n\n#include \"${PROJECT_SOURCE_DIR}/platform/MessageLoopWait.h\"\n\nnamespace juce\n{"
+        [=[
+        signalThreadShouldExit();
+        stopThread (-1);
+]=]
+        [=[
+        signalThreadShouldExit();
+        loopWait.wake();
+        stopThread (-1);
+]=]
+        [=[
+            if (! dispatchNextMessageOnSystemQueue (true))
+                Thread::sleep (1);
+]=]
+        [=[
+            if (! dispatchNextMessageOnSystemQueue (true))
+                loopWait.wait();
+]=]
+        [=[
+    WaitableEvent threadInitialised;
+]=]
+        [=[
+    WaitableEvent threadInitialised;
+    bmc::platform::MessageLoopWait loopWait;
+]=])
+    set(patched_thread_header "${CMAKE_BINARY_DIR}/temolan_vst3_client/juce_LinuxMessageThread.h")
+    temolan_write_patched("${patched_thread_header}" "${thread_text}" "${thread_header}")
+    temolan_replace_once(text "JUCE's VST3 wrapper changed"
+        "#include \"../utility/juce_LinuxMessageThread.h\""
+        "#include \"${patched_thread_header}\"")
+
     set(patched "${CMAKE_BINARY_DIR}/temolan_vst3_client/juce_VST3_Wrapper.cpp")
     temolan_write_patched("${patched}" "${text}" "${wrapper}")
 
@@ -94,4 +135,8 @@ function(temolan_use_patched_vst3_client)
     # resolve from the module's VST3 folder.
     temolan_swap_interface_source(juce_audio_plugin_client_VST3 "${client_sources}" "${patched}")
     target_include_directories(juce_audio_plugin_client_VST3 INTERFACE "${client_dir}/VST3")
+    # The message thread's wait, for every plug-in built on the client (the benchmarks' empty
+    # one links nothing else of ours).
+    set_property(TARGET juce_audio_plugin_client_VST3 APPEND PROPERTY INTERFACE_SOURCES
+        "${PROJECT_SOURCE_DIR}/platform/MessageLoopWaitPosix.cpp")
 endfunction()

@@ -107,8 +107,27 @@ void TemolanAudioProcessor::parameterChanged (const juce::String&, float)
     // The audio thread only raises a flag here: starting a timer takes a lock.
     if (! juce::MessageManager::existsAndIsCurrentThread())
         treeCopyPending.store (true);
-    else if (openEditor == nullptr && ! treeCopy.isTimerRunning())
+    else if (! parameterTreeTimer().isTimerRunning() && ! treeCopy.isTimerRunning())
         treeCopy.startTimer (treeCopyDelayMs);
+}
+
+void TemolanAudioProcessor::setEditorOnScreen (bool onScreen)
+{
+    if (openEditor == nullptr || onScreen == parameterTreeTimer().isTimerRunning())
+        return;
+
+    // Either way the history holds every change so far: the editor shows it, or it is complete
+    // before the tree's timer stops.
+    copyParameterTree();
+    if (onScreen)
+    {
+        treeCopy.stopTimer();
+        parameterTreeTimer().startTimerHz (10);
+    }
+    else
+    {
+        parameterTreeTimer().stopTimer();
+    }
 }
 
 void TemolanAudioProcessor::componentBeingDeleted (juce::Component& component)

@@ -50,6 +50,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The open editor's window went off screen (hidden, minimised) or came back: the parameter
+        tree's timer rests with it, as it does with no editor open. Message thread only. */
+    void setEditorOnScreen (bool onScreen);
+
     /** The raw values of the fourteen parameters, in the order of rawParameterValues. */
     using RawValues = std::array<float, temolan::numParameters>;
 
@@ -138,8 +142,8 @@ private:
     std::atomic<bool> programUndoStepPending { false };
 
     // JUCE's parameter tree copies the values into its value tree (and so into the undo history)
-    // on a timer of its own that never stops. It runs only while an editor is open, the one
-    // reader of that history. Without one, a change made on the message thread is copied once,
+    // on a timer of its own that never stops. It runs only while an editor is open and on
+    // screen, the one reader of that history. Without one, a change made on the message thread is copied once,
     // a moment later; a change from another thread (a host's automation or program change) is
     // copied when the message thread next works the history: the program's undo step, an editor
     // opening. So a closed plug-in has nothing ticking.

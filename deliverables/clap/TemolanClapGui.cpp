@@ -24,7 +24,12 @@ template <typename Call, typename Result>
 Result withGui (const clap_plugin_t* plugin, Result otherwise, Call&& call)
 {
     if (auto* g = gui (plugin))
+    {
+        // A hidden window's messages run on our own thread: the host's thread takes them back
+        // for the call, so that only one thread is in JUCE.
+        const auto messagesForCall = g->takeMessagesWhileHidden();
         return call (*g);
+    }
     return otherwise;
 }
 
@@ -111,9 +116,8 @@ bool Gui::create (const char* api, bool isFloating)
 
     messages = std::make_unique<HostDrivenMessages>();
 
-    if (! hostTimers->register_timer (host, messageTimerPeriodMs, &timerId) || timerId == CLAP_INVALID_ID)
+    if (! startHostTimer())
     {
-        timerId = CLAP_INVALID_ID;
         messages.reset();
         return false;
     }
@@ -132,6 +136,9 @@ bool Gui::create (const char* api, bool isFloating)
 
 void Gui::destroy()
 {
+    // A hidden window (the plug-in destroyed without its window) goes on the host's thread.
+    const auto messagesForDestroy = takeMessagesWhileHidden();
+
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
@@ -140,14 +147,35 @@ void Gui::destroy()
         editor.reset();
     }
 
-    if (timerId != CLAP_INVALID_ID)
-    {
-        hostTimers->unregister_timer (host, timerId);
-        timerId = CLAP_INVALID_ID;
-    }
+    stopHostTimer();
 
     // Hands JUCE's messages back to our own thread once no window of ours is left.
     messages.reset();
+}
+
+bool Gui::startHostTimer()
+{
+    if (timerId != CLAP_INVALID_ID)
+        return true;
+    if (hostTimers->register_timer (host, messageTimerPeriodMs, &timerId) && timerId != CLAP_INVALID_ID)
+        return true;
+    timerId = CLAP_INVALID_ID;
+    return false;
+}
+
+void Gui::stopHostTimer()
+{
+    if (timerId == CLAP_INVALID_ID)
+        return;
+    hostTimers->unregister_timer (host, timerId);
+    timerId = CLAP_INVALID_ID;
+}
+
+std::unique_ptr<HostDrivenMessages> Gui::takeMessagesWhileHidden()
+{
+    if (editor == nullptr || messages != nullptr)
+        return nullptr;
+    return std::make_unique<HostDrivenMessages>();
 }
 
 bool Gui::setScale (double)
@@ -270,6 +298,18 @@ bool Gui::show()
 {
     if (editor == nullptr)
         return false;
+
+    if (messages == nullptr)
+    {
+        messages = std::make_unique<HostDrivenMessages>();
+        if (! startHostTimer())
+        {
+            messages.reset();
+            return false;
+        }
+    }
+
+    // The editor's tick starts again with it, at once.
     editor->setVisible (true);
     return true;
 }
@@ -279,6 +319,13 @@ bool Gui::hide()
     if (editor == nullptr)
         return false;
     editor->setVisible (false);
+
+    // Nothing shown needs the host's thread a hundred times a second: JUCE's messages go
+    // back to our own thread, which sleeps until there are any (the editor's last tick finds
+    // it hidden and stops; so does the parameter tree's timer). Main-thread calls while hidden
+    // take them back for the call (takeMessagesWhileHidden); showing again takes them for good.
+    stopHostTimer();
+    messages.reset();
     return true;
 }
 

@@ -18,7 +18,8 @@ class HostDrivenMessages;
     that the plug-in has a window). Every size the window takes or asks the host for is of the
     editor's shape and within its limits. Each timer tick first runs the plug-in's main-thread
     work (mainThreadTick), so the window follows the host's values even in a host that never
-    answers request_callback. Main thread only. */
+    answers request_callback. A hidden window costs the host nothing: no timer, and JUCE's
+    messages back on our own thread until it shows again. Main thread only. */
 class Gui final : private juce::ComponentListener
 {
 public:
@@ -45,12 +46,23 @@ public:
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
+    /** While the host keeps the window hidden, JUCE's messages run on our own thread; this makes
+        the caller's (the host's main) thread JUCE's message thread again until the result goes.
+        Nothing when the window is shown or gone. */
+    std::unique_ptr<HostDrivenMessages> takeMessagesWhileHidden();
+
+    /** Whether the host's timer drives JUCE's messages now (a window shown, or not yet shown
+        since it was made); tests look. */
+    bool isHostTimerRunning() const noexcept { return timerId != CLAP_INVALID_ID; }
+
 private:
     // Host pixels per editor pixel: the X11 peer's scale, or the main display's before it exists.
     double hostPixelsPerEditorPixel() const;
     // Whether a size in host pixels is one the editor takes as it is; needs the editor.
     bool fitsEditor (uint32_t width, uint32_t height) const;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    bool startHostTimer();
+    void stopHostTimer();
 
     const clap_host_t* host;
     juce::AudioProcessor& processor;

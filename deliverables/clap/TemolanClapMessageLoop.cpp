@@ -37,6 +37,7 @@ void MessageThread::start()
 void MessageThread::stop()
 {
     signalThreadShouldExit();
+    loopWait.wake();
     stopThread (threadStopTimeoutMs);
 }
 
@@ -47,7 +48,7 @@ void MessageThread::run()
 
     while (! threadShouldExit())
         if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+            loopWait.wait();
 }
 
 //==============================================================================

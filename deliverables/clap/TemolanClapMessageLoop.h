@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/MessageLoopWait.h"
+
 #include <juce_events/juce_events.h>
 
 namespace temolan::clap
 {
 /*  JUCE's messages (timers, asynchronous updates, X11 events) run on one thread at a time.
     Without a window nothing needs the host's own event loop, so they run on a thread of ours,
-    as JUCE's Linux plug-in clients do. */
+    as JUCE's Linux plug-in clients do, sleeping until one of them is there. */
 class MessageThread final : public juce::Thread
 {
 public:
@@ -20,6 +22,7 @@ public:
 
 private:
     juce::WaitableEvent started;
+    bmc::platform::MessageLoopWait loopWait;
 };
 
 /*  While one of our windows is open, the host's main thread is JUCE's message thread: the

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -50,6 +52,38 @@ int openFileDescriptors()
         closedir (dir);
     }
     return count;
+}
+
+// The timer descriptors of this program (the plug-in's editor ticks on one) set to expire: a
+// disarmed one shows "it_value: (0, 0)" in /proc.
+int armedTimerDescriptors()
+{
+    int armed = 0;
+    if (auto* dir = opendir ("/proc/self/fd"))
+    {
+        while (auto* entry = readdir (dir))
+        {
+            char target[64] {};
+            const std::string name = entry->d_name;
+            if (readlink (("/proc/self/fd/" + name).c_str(), target, sizeof (target) - 1) <= 0
+                || std::string (target).find ("timerfd") == std::string::npos)
+                continue;
+            std::ifstream info ("/proc/self/fdinfo/" + name);
+            for (std::string line; std::getline (info, line);)
+                if (line.rfind ("it_value:", 0) == 0 && line.find ("(0, 0)") == std::string::npos)
+                    ++armed;
+        }
+        closedir (dir);
+    }
+    return armed;
+}
+
+// Whether the condition comes true within ten seconds, looked at every 10 ms.
+bool eventually (const std::function<bool()>& condition)
+{
+    for (int turns = 0; turns < 1000 && ! condition(); ++turns)
+        std::this_thread::sleep_for (10ms);
+    return condition();
 }
 
 // A window embedded and shown in the host window at 1440 x 900.
@@ -229,6 +263,26 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     ASSERT_TRUE (gui->get_size (plugin, &width, &height));
     EXPECT_EQ (width, askedWidth);
     EXPECT_EQ (height, askedHeight);
+
+    // Hidden, the window costs the host nothing: no timer of the host's, and the editor's own
+    // tick (on the plug-in's own thread meanwhile) stops. Shown again, it ticks at once.
+    ASSERT_TRUE (gui->hide (plugin));
+    EXPECT_TRUE (instance.timers.empty()) << "a hidden window keeps the host's timer";
+    EXPECT_TRUE (eventually ([] { return armedTimerDescriptors() == 0; })) << "hidden, the editor's tick runs on";
+    ASSERT_TRUE (gui->show (plugin));
+    EXPECT_EQ (instance.timers.size(), 1u);
+    EXPECT_GT (armedTimerDescriptors(), 0) << "shown again, the editor's tick did not start";
+    instance.runTimers (300ms);
+    const auto shownAgain = pictures + "/clap-window-caption-shown-again.png",
+               shownBypassed = pictures + "/clap-window-caption-shown-again-bypassed.png";
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + shownAgain + "'"), 0);
+    instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
+    instance.runTimers (300ms);
+    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + shownBypassed + "'"), 0);
+    EXPECT_EQ (run ("compare -metric AE '" + shownAgain + "' '" + shownBypassed + "' null: 2>/dev/null"), 1)
+        << "shown again, the caption did not follow the host";
+    instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
+    instance.runTimers (100ms);
 
     // Hidden, then closed before the plug-in goes: nothing of the window stays.
     ASSERT_TRUE (gui->hide (plugin));

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,34 @@ ViewRect sizeOf (IPlugView& view)
     return rect;
 }
 
+/** The host's window, at the top left of the screen. */
+struct HostWindow final : juce::Component
+{
+    HostWindow()
+    {
+        setBounds (0, 0, 1700, 1000);
+        setOpaque (true);
+        addToDesktop (0);
+        setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+};
+
+/** The view goes before the host's window and its frame, also when a check stops the test. */
+struct Detach
+{
+    ~Detach()
+    {
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        window.removeFromDesktop();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+    IPlugView* view;
+    juce::Component& window;
+};
+
 TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWindow)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -60,33 +89,14 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     const bool inArdour = juce::PluginHostType().isArdour();
     EXPECT_EQ (view->canResize(), inArdour ? kResultFalse : kResultTrue);
 
-    // The host's window, at the top left of the screen.
-    juce::Component hostWindow;
-    hostWindow.setBounds (0, 0, 1700, 1000);
-    hostWindow.setOpaque (true);
-    hostWindow.addToDesktop (0);
-    hostWindow.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    HostWindow hostWindow;
 
     RecordingFrame frame;
     ASSERT_EQ (view->setFrame (&frame), kResultOk);
     ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
     EXPECT_GT (frame.handlerCount(), 0u) << "the plug-in did not join the host's run loop";
 
-    // The view goes before the host's window and its frame, also when a check stops the test.
-    struct Detach
-    {
-        ~Detach()
-        {
-            view->removed();
-            view->setFrame (nullptr);
-            view->release();
-            window.removeFromDesktop();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-        }
-        IPlugView* view;
-        juce::Component& window;
-    } detach { view, hostWindow };
+    const Detach detach { view, hostWindow };
     frame.pump (300);
     // The editor ticks from a timer descriptor, which only the host's loop turns here.
     EXPECT_GE (frame.timerCalls, 4) << "the editor did not tick in the host's run loop";
@@ -146,4 +156,47 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     }
 
 }
+TEST (Vst3EditorView, AHostWindowHiddenAroundTheEditorStopsItsTickAndShowingItTicksAtOnce)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    // Ardour closes a plug-in's window by hiding its own and keeps the view attached.
+    temolan::test::TempFolder home;
+    temolan::test::Vst3Controller sdk;
+    ASSERT_TRUE (sdk.ready);
+    temolan::test::ignoreXErrors();
+    auto* view = sdk.controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+
+    HostWindow hostWindow;
+    RecordingFrame frame;
+    ASSERT_EQ (view->setFrame (&frame), kResultOk);
+    ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    const Detach detach { view, hostWindow };
+    const auto pumpUntil = [&frame] (const std::function<bool()>& condition)
+    {
+        for (int turns = 0; turns < 1500 && ! condition(); ++turns)
+            frame.pump (10);
+        return condition();
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return frame.timerCalls >= 4; })) << "the shown editor did not tick";
+    ASSERT_TRUE (frame.anyTimerArmed());
+
+    // Whatever may have brought the window back (the focus leaving it with the host's window)
+    // starts one tick, which finds it still hidden: after those the tick rests for good.
+    hostWindow.setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! frame.anyTimerArmed(); })) << "hidden, the editor's tick runs on";
+    frame.pump (500);
+    ASSERT_TRUE (pumpUntil ([&] { return ! frame.anyTimerArmed(); })) << "hidden, the editor's tick runs on";
+    frame.pump (1000);
+    EXPECT_FALSE (frame.anyTimerArmed()) << "hidden, the editor's tick started again";
+
+    hostWindow.setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&] { return frame.anyTimerArmed(); })) << "shown again, the editor's tick never started";
+    const int callsShown = frame.timerCalls;
+    EXPECT_TRUE (pumpUntil ([&] { return frame.timerCalls >= callsShown + 3; })) << "shown again, the editor does not tick";
+}
+
 } // namespace

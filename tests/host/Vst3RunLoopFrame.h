@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,15 @@ public:
 
     std::vector<ViewRect> taken() { return std::exchange (requests, {}); }
 
+    /** Whether any of the plug-in's timer descriptors in the loop is set to expire. */
+    bool anyTimerArmed() const
+    {
+        for (const auto& h : handlers)
+            if (isTimerDescriptor (h.fd) && isArmed (h.fd))
+                return true;
+        return false;
+    }
+
 private:
     struct Handler
     {
@@ -112,6 +122,17 @@ private:
         char target[64] {};
         const auto path = "/proc/self/fd/" + std::to_string (fd);
         return readlink (path.c_str(), target, sizeof (target) - 1) > 0 && std::string (target).find ("timerfd") != std::string::npos;
+    }
+
+    // A disarmed timer descriptor shows "it_value: (0, 0)" in /proc (whose files report a size
+    // of 0, so they are read as a stream).
+    static bool isArmed (int fd)
+    {
+        std::ifstream info ("/proc/self/fdinfo/" + std::to_string (fd));
+        for (std::string line; std::getline (info, line);)
+            if (line.rfind ("it_value:", 0) == 0)
+                return line.find ("(0, 0)") == std::string::npos;
+        return false;
     }
 
     bool isRegistered (const Handler& h) const

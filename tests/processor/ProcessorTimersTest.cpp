@@ -99,6 +99,29 @@ TEST_P (ProcessorTimerChanges, ChangeReachesTheHistoryThenNothingTicks)
     EXPECT_FLOAT_EQ (parameter.getValue(), before) << change.name;
 }
 
+TEST_F (ProcessorTimers, AnEditorOffScreenRestsTheTreesTimerAndItsChangesStillReachTheHistory)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (ProcessorTestAccess::treeTimerRunning (processor));
+
+    processor.setEditorOnScreen (false);
+    EXPECT_FALSE (ProcessorTestAccess::treeTimerRunning (processor)) << "off screen, the tree's timer runs on";
+
+    // A change meanwhile is copied once, and then nothing ticks.
+    auto& parameter = threshold (processor);
+    const float before = parameter.getValue();
+    processor.getUndoManager().beginNewTransaction ("Edit");
+    parameter.setValueNotifyingHost (0.25f);
+    ASSERT_TRUE (loopUntil ([&] { return processor.getUndoManager().canUndo(); }));
+    EXPECT_TRUE (loopUntil ([&] { return (bool) nothingTicks (processor); })) << nothingTicks (processor).message();
+
+    processor.setEditorOnScreen (true);
+    EXPECT_TRUE (ProcessorTestAccess::treeTimerRunning (processor)) << "back on screen, the tree's timer rests on";
+    processor.getUndoManager().undo();
+    EXPECT_FLOAT_EQ (parameter.getValue(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P (Threads, ProcessorTimerChanges,
                           ::testing::Values (ChangeCase { "MessageThread", false, false },
                                              ChangeCase { "MessageThreadThenEditor", false, true },

@@ -53,6 +53,7 @@ struct EditorTestAccess
     static DialogKeeper& dialogKeeper (Editor& e) { return e.dialogKeeper; }
     static bool fileDragOver (Editor& e) { return e.fileDragOver; }
     static int timerInterval (Editor& e) { return e.getTimerInterval(); }
+    static bool offScreen (Editor& e) { return e.offScreen; }
     static juce::MouseListener& mouseWakesTicks (Editor& e) { return e.mouseWakesTicks; }
 };
 

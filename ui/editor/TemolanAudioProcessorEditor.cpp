@@ -130,6 +130,7 @@ TemolanAudioProcessorEditor::TemolanAudioProcessorEditor (TemolanAudioProcessor&
     setInterfaceScale (defaultScale);
     canvas.renderBackground (backgroundRenderScale());
 
+    windowState.onWindowMayHaveChanged = [this] { comeBackOnScreen(); };
     startTimer (timerIntervalMs);
 }
 

@@ -203,6 +203,9 @@ private:
     };
 
     void timerCallback() override;
+    void comeBackOnScreen();
+    void discardWaitingAnalysis();
+    void restCarets (bool rest);
     /** One tick's refresh; false when the visibility gate stopped it. */
     bool refresh();
     /** Renders the background again when the window's pixel scale moved away from it (or
@@ -318,6 +321,11 @@ private:
     bool openingSizeRenderPosted = false;
     bool displayFitPending = true;
     WindowStateWatch windowState { *this };
+    // While nothing of the window is on screen (minimised, hidden, or inside a host's window
+    // that is hidden) the tick stops: nothing shown is worth a wake-up. Anything that may bring
+    // the window back (WindowStateWatch, the pointer, a key) starts it again at once.
+    bool offScreen = false;
+    std::vector<juce::Component::SafePointer<juce::TextEditor>> restingCarets;
     DialogKeeper dialogKeeper { *this };
     MouseWakesTicks mouseWakesTicks { *this };
     int quietTicks = 0;

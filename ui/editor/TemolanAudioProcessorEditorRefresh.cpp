@@ -25,6 +25,16 @@ void TemolanAudioProcessorEditor::timerCallback()
     // until the window shows again.
     if (refresh())
         showPendingUpdateOffer();
+    else if (getPeer() != nullptr)
+    {
+        // Off screen: no tick until the window may be back (comeBackOnScreen).
+        offScreen = true;
+        stopTimer();
+        audioProcessor.setEditorOnScreen (false);
+        tooltips.windowHidden();
+        restCarets (true);
+        return;
+    }
     dialogKeeper.tick();
     if (displayFitPending)
         fitToDisplay();
@@ -74,8 +84,73 @@ void TemolanAudioProcessorEditor::updateTickRate()
         startTimer (interval);
 }
 
+void TemolanAudioProcessorEditor::comeBackOnScreen()
+{
+    if (! offScreen)
+        return;
+    offScreen = false;
+    audioProcessor.setEditorOnScreen (true);
+    restCarets (false);
+    // What waited in the FIFOs was played when the window went, or soon after: the first
+    // frames shown again are the sound of now.
+    discardWaitingAnalysis();
+    quietTicks = 0;
+    // The first tick from the message loop at once (not from inside whatever told us), and
+    // the usual rate after it; still off screen, it stops again.
+    startTimer (1);
+}
+
+void TemolanAudioProcessorEditor::restCarets (bool rest)
+{
+    // JUCE's caret blinks on a timer of its own for as long as it exists, focused or not.
+    if (! rest)
+    {
+        for (auto& textEditor : restingCarets)
+            if (textEditor != nullptr)
+                textEditor->setCaretVisible (true);
+        restingCarets.clear();
+        return;
+    }
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* textEditor = dynamic_cast<juce::TextEditor*> (&component); textEditor != nullptr && textEditor->isCaretVisible())
+        {
+            textEditor->setCaretVisible (false);
+            restingCarets.emplace_back (textEditor);
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*this);
+}
+
+void TemolanAudioProcessorEditor::discardWaitingAnalysis()
+{
+    auto& input = audioProcessor.getInputFifo();
+    auto& output = audioProcessor.getOutputFifo();
+    float samples[512];
+    // In pairs, as the analyser reads them: the two sides stay aligned.
+    for (int n; (n = juce::jmin (input.getNumReady(), output.getNumReady(), (int) std::size (samples))) > 0;)
+    {
+        input.pop (samples, n);
+        output.pop (samples, n);
+    }
+
+    auto& frames = audioProcessor.getBandMeter().frames;
+    MeterFrame frame;
+    while (frames.pop (&frame, 1) > 0)
+    {
+    }
+}
+
 void TemolanAudioProcessorEditor::wakeTicks()
 {
+    if (offScreen)
+    {
+        comeBackOnScreen();
+        return;
+    }
     quietTicks = 0;
     if (getTimerInterval() != timerIntervalMs)
         startTimer (timerIntervalMs);

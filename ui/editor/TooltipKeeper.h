@@ -21,6 +21,10 @@ public:
     void setShown (bool shouldShow);
     bool isShown() const noexcept { return shown; }
 
+    /** The owner's window went off screen with the pointer still over it (no exit comes then):
+        no tip window until the pointer next moves over the owner. */
+    void windowHidden() { window.reset(); }
+
     /** The tip window while one stands, else null. */
     juce::TooltipWindow* getWindow() const noexcept { return window.get(); }
 

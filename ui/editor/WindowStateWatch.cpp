@@ -1,5 +1,7 @@
 #include "ui/editor/WindowStateWatch.h"
 
+#include "platform/DesktopCalls.h"
+
 namespace temolan
 {
 WindowStateWatch::WindowStateWatch (juce::Component& editorToWatch) : editor (editorToWatch)
@@ -11,6 +13,18 @@ WindowStateWatch::~WindowStateWatch()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     follow (nullptr);
+}
+
+bool WindowStateWatch::isOffScreen (juce::ComponentPeer& peer)
+{
+    return peer.isMinimised() || ! bmc::platform::isWindowViewable (peer.getNativeHandle());
+}
+
+void WindowStateWatch::mayHaveChanged()
+{
+    stale = true;
+    if (onWindowMayHaveChanged)
+        onWindowMayHaveChanged();
 }
 
 void WindowStateWatch::follow (juce::Component* newWindow)

@@ -2,6 +2,7 @@
 #include "UpdateOverlayTestAccess.h"
 #include "support/EditorTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/ForeignWindow.h"
 #include "support/RepaintSpy.h"
 #include "support/XPaints.h"
 #include "support/XErrors.h"
@@ -348,6 +349,62 @@ TEST (EditorRefresh, SteadyTicksAskTheWindowSystemNothing)
     rig.tick (3);
     EXPECT_EQ (asked, askedHidden);
     EXPECT_EQ (display.ticks, ticksBefore + 1);
+    editor.removeFromDesktop();
+}
+
+TEST (EditorRefresh, AWindowHiddenWithTheHostsStopsTickingAndTicksAtOnceWhenShownAgain)
+{
+    // A host that closes a plug-in's window by hiding its own (Ardour) leaves ours mapped
+    // inside it: nothing but the window system tells the editor it is off screen.
+    test::ignoreXErrors();
+    test::EditorRig rig;
+    auto& editor = *rig.editor;
+    TickCounter display;
+    EditorTestAccess::displays (editor).push_back (&display);
+    const auto loopUntil = [] (const std::function<bool()>& condition)
+    {
+        for (int waited = 0; waited < 15000 && ! condition(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    };
+
+    // JUCE's caret blinks on a timer of its own for as long as it exists.
+    const std::function<int (juce::Component&)> blinkingCarets = [&] (juce::Component& component)
+    {
+        auto* textEditor = dynamic_cast<juce::TextEditor*> (&component);
+        int count = textEditor != nullptr && textEditor->isCaretVisible() ? 1 : 0;
+        for (auto* child : component.getChildren())
+            count += blinkingCarets (*child);
+        return count;
+    };
+    const int caretsShown = blinkingCarets (editor);
+    ASSERT_GT (caretsShown, 0);
+
+    test::ForeignWindow host;
+    ASSERT_TRUE (host.isValid());
+    editor.setBounds (0, 0, 1200, 750);
+    editor.addToDesktop (0, host.handle());
+    editor.setVisible (true);
+    ASSERT_TRUE (loopUntil ([&] { return display.ticks >= 3; })) << "the shown editor ticks";
+
+    host.show (false);
+    ASSERT_TRUE (loopUntil ([&] { return EditorTestAccess::offScreen (editor); })) << "it never found itself hidden";
+    EXPECT_EQ (EditorTestAccess::timerInterval (editor), 0) << "hidden, its tick runs on";
+    const int ticksHidden = display.ticks;
+    EXPECT_EQ (blinkingCarets (editor), 0) << "hidden, a text field's caret blinks on";
+    // Sound played meanwhile waits in the FIFOs, unread.
+    rig.feedVoice (0.2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (display.ticks, ticksHidden);
+    const int spectraBefore = EditorTestAccess::analyser (editor).frameCount;
+
+    host.show (true);
+    ASSERT_TRUE (loopUntil ([&] { return display.ticks > ticksHidden; })) << "shown again, it never ticked";
+    EXPECT_FALSE (EditorTestAccess::offScreen (editor));
+    EXPECT_GT (EditorTestAccess::timerInterval (editor), 0);
+    EXPECT_EQ (EditorTestAccess::analyser (editor).frameCount, spectraBefore) << "what was played while hidden is shown";
+    EXPECT_EQ (blinkingCarets (editor), caretsShown);
+
     editor.removeFromDesktop();
 }
 
