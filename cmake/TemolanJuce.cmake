@@ -3,7 +3,8 @@
 # that the layers link: temolan_juce_base (juce_core and audio buffers, all the engine needs),
 # temolan_juce_core without any GUI module (the platform layer and the update service) and
 # temolan_juce_gui with the rest (JUCE's audio processors need its GUI modules, so the
-# processor links it as well as the interface does).
+# processor links it as well as the interface does). The programs that host the built VST3
+# (tests and benchmark) share a fourth, temolan_juce_host, with JUCE's plug-in hosting.
 
 # Module settings: the same for every module and every consumer, or headers would disagree.
 set(TEMOLAN_JUCE_DEFINITIONS
@@ -76,3 +77,19 @@ target_link_libraries(temolan_juce_gui PUBLIC
     temolan_juce_core
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PkgConfig::TEMOLAN_CODECS)
+
+# JUCE as the programs that load the built VST3 need it: with VST3 hosting, which the plug-in's
+# own copy leaves out, and without the update service's network code. Built only when a host
+# program is.
+temolan_add_juce_library(temolan_juce_host
+    juce_core juce_audio_basics juce_events juce_data_structures
+    juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors)
+set_target_properties(temolan_juce_host PROPERTIES EXCLUDE_FROM_ALL ON)
+target_compile_definitions(temolan_juce_host PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries(temolan_juce_host PUBLIC juce::juce_recommended_config_flags)

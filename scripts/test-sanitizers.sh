@@ -13,10 +13,21 @@ cd "$(dirname "$0")/.."
 
 kind="${1:-}"
 compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+config=RelWithDebInfo
 case "$kind" in
     asan) options=(-DTEMOLAN_BUILD_FUZZERS=ON) ;;
     tsan) options=(-DTEMOLAN_TSAN=ON) ;;
-    gcc-asan) options=(-DTEMOLAN_BUILD_FUZZERS=ON); compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+    gcc-asan)
+        options=(-DTEMOLAN_BUILD_FUZZERS=ON)
+        # JUCE is compiled here as the plain build compiles it (cmake/TemolanSanitizers.cmake), so
+        # the plain build's objects serve it from the compiler cache: the same configuration and
+        # the compiler by the same name (ccache hashes the name; Debian's c++ is GCC).
+        config=Release
+        if c++ --version 2>/dev/null | grep -q "Free Software Foundation"; then
+            compilers=(-DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++)
+        else
+            compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
+        fi ;;
     *) echo "usage: $0 asan|tsan|gcc-asan" >&2; exit 2 ;;
 esac
 
@@ -25,7 +36,7 @@ jobs="${TEMOLAN_JOBS:-$(nproc)}"
 dir="build-$kind"
 . scripts/ccache-env.sh
 
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" "${launcher[@]}" "${options[@]}"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$config" "${compilers[@]}" "${launcher[@]}" "${options[@]}"
 
 suppressions="$PWD/tests/sanitizers"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
