@@ -298,7 +298,7 @@ void openToFirstPaint (benchmark::State& state, bool reopen)
         if (rig.editor->getWidth() != width)
             rig.editor->setSize (width, heightFor (width));
         const auto& canvas = EditorTestAccess::canvas (*rig.editor);
-        for (int turn = 0; turn < 1000 && canvas.staticLayersScale != rig.editor->backgroundRenderScale(); ++turn)
+        for (int turn = 0; turn < 1000 && canvas.staticLayersScale() != rig.editor->backgroundRenderScale(); ++turn)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         juce::Graphics g (image);
         rig.editor->paintEntireComponent (g, true);

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/OpaqueImage.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
 #include "ui/toolkit/WindowRenderer.h"
 
 #include <algorithm>
@@ -36,13 +37,19 @@ void Canvas::forgetPanel (LayeredPanel* panel)
     panels.erase (std::remove (panels.begin(), panels.end(), panel), panels.end());
 }
 
+void Canvas::markStaticLayersStale() noexcept
+{
+    staticLayers.forget();
+    staticLayersStale = true;
+}
+
 bool Canvas::redrawStaleStaticLayers()
 {
     // While the panels draw their own static layers (a background of another scale), the kept
     // ones are drawn again when they are shown (showStaticLayers).
     if (! staticLayersStale || ! staticLayersInBackground)
         return false;
-    drawStaticLayers (staticLayersScale);
+    drawStaticLayers (shownLayers.scale);
     return true;
 }
 
@@ -54,6 +61,18 @@ void Canvas::renderBackground (float pixelScale)
 
 void Canvas::drawStaticLayers (float pixelScale)
 {
+    StaticLayersKey key { pixelScale, background.image, {}, getPaletteVersion(), getLanguageChangeCount() };
+    for (auto* panel : getPanels())
+        key.panels.push_back (panel->isVisible() ? panel->getBounds() : juce::Rectangle<int>());
+
+    shownLayers = staticLayers.get (key, [&] (StaticLayers& layers) { drawStaticLayersInto (layers, pixelScale); });
+    staticLayersStale = false;
+
+    showStaticLayers (true);
+}
+
+void Canvas::drawStaticLayersInto (StaticLayers& layers, float pixelScale)
+{
     // The panels' grids, scales and captions do not move either: drawn once into a copy of
     // the background, they cost nothing on the panels' repaints. A background kept for a
     // scale within a hundredth of the window's is resampled to it here once, so that every
@@ -62,24 +81,24 @@ void Canvas::drawStaticLayers (float pixelScale)
     // The copy is opaque and laid out as the window's pixels: a repaint copies its rows into
     // the window's image, where an image with alpha, or of three bytes a pixel, would be
     // blended or converted pixel by pixel.
+    auto& image = layers.image;
     if (background.scale == pixelScale)
-        withStaticLayers = makeOpaqueCopy (background.image);
+        image = makeOpaqueCopy (background.image);
     else
     {
-        withStaticLayers = makeOpaqueImage (juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
-                                            juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)));
-        juce::Graphics resampled (withStaticLayers);
+        image = makeOpaqueImage (juce::jmax (1, juce::roundToInt ((float) canvasWidth * pixelScale)),
+                                 juce::jmax (1, juce::roundToInt ((float) canvasHeight * pixelScale)));
+        juce::Graphics resampled (image);
         resampled.fillAll (Palette::background);
         resampled.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         resampled.drawImageTransformed (background.image, juce::AffineTransform::scale (pixelScale / background.scale));
     }
-    staticLayersScale = pixelScale;
-    staticLayerBands.clear();
-    for (int top = 0; top < withStaticLayers.getHeight(); top += staticLayerBandRows)
-        staticLayerBands.push_back (withStaticLayers.getClippedImage (
-            { 0, top, withStaticLayers.getWidth(), juce::jmin (staticLayerBandRows, withStaticLayers.getHeight() - top) }));
+    layers.scale = pixelScale;
+    layers.bands.clear();
+    for (int top = 0; top < image.getHeight(); top += staticLayerBandRows)
+        layers.bands.push_back (image.getClippedImage ({ 0, top, image.getWidth(), juce::jmin (staticLayerBandRows, image.getHeight() - top) }));
 
-    juce::Graphics g (withStaticLayers);
+    juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
 
     for (auto* panel : getPanels())
@@ -90,28 +109,25 @@ void Canvas::drawStaticLayers (float pixelScale)
             g.reduceClipRegion (panel->getLocalBounds());
             panel->paintStaticLayer (g);
         }
-    staticLayersStale = false;
-
-    showStaticLayers (true);
 }
 
 void Canvas::showStaticLayers (bool inBackground)
 {
-    if (inBackground && staticLayersStale && withStaticLayers.isValid())
+    if (inBackground && staticLayersStale && shownLayers.image.isValid())
     {
-        drawStaticLayers (staticLayersScale); // which shows them
+        drawStaticLayers (shownLayers.scale); // which shows them
         return;
     }
 
     // A background of another scale than the window's would show the layers resampled:
     // until it is rendered again the panels draw their own.
-    staticLayersInBackground = inBackground && withStaticLayers.isValid();
+    staticLayersInBackground = inBackground && shownLayers.image.isValid();
 
     for (auto* panel : getPanels())
     {
         panel->staticLayerInBackground = staticLayersInBackground && panel->isVisible();
-        panel->canvasPicture = panel->staticLayerInBackground ? withStaticLayers : juce::Image();
-        panel->canvasPictureScale = staticLayersScale;
+        panel->canvasPicture = panel->staticLayerInBackground ? shownLayers.image : juce::Image();
+        panel->canvasPictureScale = shownLayers.scale;
         panel->paintsCanvasPicture = panel->staticLayerInBackground && panel->paintsCanvasPictureWhenAsked();
     }
 
@@ -137,16 +153,16 @@ void Canvas::paint (juce::Graphics& g)
             // each clip is small and a band beyond the bounds costs nothing. Straight into the
             // window's image it is a copy of the areas' rows. The same pixels land in the same
             // places.
-            if (! drawStraightIntoWindow (g, withStaticLayers, juce::AffineTransform::scale (1.0f / staticLayersScale)))
+            const float scale = shownLayers.scale;
+            if (! drawStraightIntoWindow (g, shownLayers.image, juce::AffineTransform::scale (1.0f / scale)))
             {
-                for (size_t i = 0; i < staticLayerBands.size(); ++i)
+                for (size_t i = 0; i < shownLayers.bands.size(); ++i)
                 {
-                    const auto& band = staticLayerBands[i];
+                    const auto& band = shownLayers.bands[i];
                     const float top = (float) ((int) i * staticLayerBandRows);
-                    const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight())
-                                              / staticLayersScale;
+                    const auto inCanvas = juce::Rectangle<float> (0.0f, top, (float) band.getWidth(), (float) band.getHeight()) / scale;
                     if (g.clipRegionIntersects (inCanvas.getSmallestIntegerContainer()))
-                        g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / staticLayersScale));
+                        g.drawImageTransformed (band, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / scale));
                 }
             }
         }

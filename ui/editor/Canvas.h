@@ -2,8 +2,10 @@
 
 #include "ui/editor/LayeredPanel.h"
 #include "ui/toolkit/CanvasBackground.h"
+#include "ui/toolkit/PictureKeeper.h"
 #include "ui/toolkit/SectionHost.h"
 
+#include <tuple>
 #include <vector>
 
 namespace temolan
@@ -12,9 +14,10 @@ namespace temolan
 
     The background is kept as two pictures: the rendered background (cards and wells, for one
     pixel scale) and a copy with the static layers of the visible panels drawn into it, which a
-    repaint copies. That copy is drawn again when the background is rendered, when the window's
-    scale moves, and when a panel marks its static layer stale (redrawStaleStaticLayers). The rule
-    of what a static layer may depend on is LayeredPanel's. */
+    repaint copies. That copy is a PictureKeeper's picture, keyed on the pixel scale, the
+    background, the visible panels' places, the palette and the language: it is drawn again when
+    one of those changes, and when a panel marks its static layer stale (redrawStaleStaticLayers).
+    The rule of what a static layer may depend on is LayeredPanel's. */
 class Canvas : public SectionHost
 {
 public:
@@ -28,8 +31,8 @@ public:
     /** Renders the background for the pixel scale, then the static layers into it. */
     void renderBackground (float pixelScale);
 
-    /** The background at the given scale with the visible panels' static layers drawn
-        into it, then shown. */
+    /** Shows the background at the given scale with the visible panels' static layers drawn
+        into it, drawing it first unless it is kept. */
     void drawStaticLayers (float pixelScale);
 
     /** Whether the background painted is the one that holds the panels' static layers
@@ -43,18 +46,37 @@ public:
     std::vector<BackgroundCard> backgroundCards;
     std::vector<juce::Rectangle<int>> wells;
     CanvasBackground background;
-    // The background with the static layers of the visible panels drawn into it.
-    juce::Image withStaticLayers;
-    // Bands of its rows, sharing its pixels: a repaint copies only the bands its areas
-    // reach, each clipped on its own (see paint).
-    std::vector<juce::Image> staticLayerBands;
-    float staticLayersScale = 0.0f;
+    /** The background with the static layers of the visible panels drawn into it, as shown,
+        and its pixels per unit of the canvas. */
+    const juce::Image& withStaticLayers() const noexcept { return shownLayers.image; }
+    float staticLayersScale() const noexcept { return shownLayers.scale; }
     bool staticLayersInBackground = false;
 
 private:
     friend class LayeredPanel;
-    void markStaticLayersStale() noexcept { staticLayersStale = true; }
+    void markStaticLayersStale() noexcept;
     void forgetPanel (LayeredPanel* panel);
+
+    struct StaticLayersKey
+    {
+        float scale = 0.0f;
+        juce::Image background;                     // by identity
+        std::vector<juce::Rectangle<int>> panels;   // each panel's bounds, empty while hidden
+        int palette = -1, language = -1;
+        auto tie() const { return std::tie (scale, background, panels, palette, language); }
+    };
+    struct StaticLayers
+    {
+        juce::Image image;
+        // Bands of its rows, sharing its pixels: a repaint copies only the bands its areas
+        // reach, each clipped on its own (see paint).
+        std::vector<juce::Image> bands;
+        float scale = 0.0f;
+    };
+    void drawStaticLayersInto (StaticLayers& layers, float pixelScale);
+
+    PictureKeeper<StaticLayersKey, StaticLayers> staticLayers;
+    StaticLayers shownLayers;
 
     // Each forgets itself as it is deleted; one removed from the canvas is skipped (JUCE tells
     // a parent of a removed child only while it is on the screen).

@@ -358,35 +358,16 @@ void DetectorPanel::paintCurveInPlace (juce::Graphics& g, float thrY)
     g.fillPath (partStroke);
 }
 
-bool DetectorPanel::matches (const KeptImage& kept, juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset) const
+DetectorPanel::PartKey DetectorPanel::partKey (juce::Rectangle<int> pixels, float scale, juce::Point<float> offset) const
 {
-    return kept.image.isValid() && kept.area == imageArea && kept.scale == scale && kept.offset == offset
-           && kept.width == getWidth() && kept.height == getHeight() && kept.palette == getPaletteVersion()
-           && kept.language == getLanguageChangeCount() && kept.threshold == currentThreshold();
+    return { pictureBasisOfPixels (*this, pixels, scale, offset), currentThreshold() };
 }
 
-void DetectorPanel::remember (KeptImage& kept, juce::Rectangle<int> imageArea, float scale, juce::Point<float> offset)
-{
-    if (kept.image.getWidth() != imageArea.getWidth() || kept.image.getHeight() != imageArea.getHeight())
-        kept.image = juce::Image (juce::Image::ARGB, imageArea.getWidth(), imageArea.getHeight(), true);
-    else
-        kept.image.clear (kept.image.getBounds());
-
-    kept.area = imageArea;
-    kept.scale = scale;
-    kept.offset = offset;
-    kept.width = getWidth();
-    kept.height = getHeight();
-    kept.palette = getPaletteVersion();
-    kept.language = getLanguageChangeCount();
-    kept.threshold = currentThreshold();
-}
-
-void DetectorPanel::drawKept (juce::Graphics& g, const KeptImage& kept)
+void DetectorPanel::drawKept (juce::Graphics& g, const juce::Image& image, const PictureBasis& basis)
 {
     // The image holds the panel at the offset inside a pixel its origin lands on, so placed on
     // whole pixels it is what drawing in place gives.
-    drawOnWholePixels (g, kept.image, kept.area.getPosition().toFloat() - kept.offset, kept.scale);
+    drawOnWholePixels (g, image, basis.pixels.getPosition().toFloat() - basis.offset, basis.scale);
 }
 
 void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
@@ -403,28 +384,35 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     const float w = (float) getWidth(), h = (float) getHeight();
     // From a little left of the plot, where the oldest group and the stroke may reach, to the
     // right edge; from above the top to below the bottom, by the stroke's reach.
-    const auto imageArea = devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset);
+    const auto key = partKey (devicePixels ({ plotLeft - 8.0f, plotTop - 3.0f, w - plotLeft + 8.0f, h - plotTop }, scale, offset),
+                              scale, offset);
+    const auto& imageArea = key.basis.pixels;
     if (imageArea.isEmpty())
     {
         drawCanvasPicture (g, *this);
         return;
     }
 
-    auto& kept = keptCurve;
     const auto p = placeCurve (imageArea, scale, offset, thrY);
-    const auto moved = p.shift - kept.shift;
     const size_t last = points.size() - 1;
     const int width = imageArea.getWidth(), height = imageArea.getHeight();
-    const bool redrawAll = ! matches (kept, imageArea, scale, offset) || kept.totalFrames < 0 || kept.base != p.base
-                           || history.totalFrames < kept.totalFrames || moved < 0 || moved >= width / 2 || points.size() < 32;
+    auto* found = keptCurve.find (key);
+    const auto moved = found != nullptr ? p.shift - found->shift : 0;
+    const bool redrawAll = found == nullptr || found->totalFrames < 0 || found->base != p.base
+                           || history.totalFrames < found->totalFrames || moved < 0 || moved >= width / 2 || points.size() < 32;
 
     if (redrawAll)
     {
-        remember (kept, imageArea, scale, offset);
-        juce::Graphics all (kept.image);
-        drawCurvePart (all, 0, last, p);
+        keptCurve.forget();
+        found = &keptCurve.get (key, [&] (CurvePicture& picture)
+        {
+            makeBlankImage (picture.image, width, height);
+            juce::Graphics all (picture.image);
+            drawCurvePart (all, 0, last, p);
+        });
     }
-    else if (history.totalFrames != kept.totalFrames)
+    auto& kept = *found;
+    if (! redrawAll && history.totalFrames != kept.totalFrames)
     {
         if (moved > 0)
             kept.image.moveImageSection (0, 0, (int) moved, 0, width - (int) moved, height);
@@ -510,9 +498,9 @@ void DetectorPanel::paintCurve (juce::Graphics& g, float thrY)
     juce::Graphics::ScopedSaveState saved (g);
     if (! paintsCanvasPicture)
         g.reduceClipRegion (curveAreas);
-    if (! drawLayerOverCanvasPicture (g, *this, kept.image, kept.area.getPosition().toFloat() - kept.offset,
+    if (! drawLayerOverCanvasPicture (g, *this, kept.image, imageArea.getPosition().toFloat() - offset,
                                       curveOverPicture, &curveAreas))
-        drawKept (g, kept);
+        drawKept (g, kept.image, key.basis);
 }
 
 void DetectorPanel::paintLiveLayer (juce::Graphics& g)
@@ -521,7 +509,7 @@ void DetectorPanel::paintLiveLayer (juce::Graphics& g)
 
     if (points.empty())
     {
-        keptCurve.totalFrames = -1;
+        keptCurve.forget();
         drawCanvasPicture (g, *this);
     }
     else
@@ -554,19 +542,21 @@ void DetectorPanel::paintKeptScaleAndLine (juce::Graphics& g)
     else
         tagArea.setTop (juce::jmax (tagArea.getY(), lineArea.getBottom()));
 
-    const std::pair<KeptImage*, juce::Rectangle<int>> parts[] = { { &keptScale, scaleArea }, { &keptLine, lineArea }, { &keptTag, tagArea } };
-    for (const auto& [kept, imageArea] : parts)
+    const std::pair<PictureKeeper<PartKey>*, juce::Rectangle<int>> parts[] = { { &keptScale, scaleArea }, { &keptLine, lineArea },
+                                                                                  { &keptTag, tagArea } };
+    for (const auto& [kept, pixels] : parts)
     {
-        if (imageArea.isEmpty())
+        const auto key = partKey (pixels, scale, offset);
+        if (key.basis.pixels.isEmpty())
             continue;
-        if (! matches (*kept, imageArea, scale, offset))
+        const auto& image = kept->get (key, [&] (juce::Image& picture)
         {
-            remember (*kept, imageArea, scale, offset);
-            juce::Graphics drawing (kept->image);
-            drawing.addTransform (drawingInto (imageArea.getPosition(), scale, offset));
+            makeBlankImage (picture, key.basis.pixels.getWidth(), key.basis.pixels.getHeight());
+            juce::Graphics drawing (picture);
+            drawing.addTransform (drawingInto (key.basis.pixels.getPosition(), scale, offset));
             paintScaleAndLine (drawing);
-        }
-        drawKept (g, *kept);
+        });
+        drawKept (g, image, key.basis);
     }
 }
 

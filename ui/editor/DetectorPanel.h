@@ -2,10 +2,12 @@
 
 #include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
+#include "ui/toolkit/PictureKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <tuple>
 #include <vector>
 
 namespace temolan
@@ -92,22 +94,26 @@ private:
     void findCurveAreas();
     void repaintMovedCurve();
 
-    /** A picture in device pixels of part of the panel, and what it was drawn for. */
-    struct KeptImage
+    /** What a picture of part of the panel is drawn for. */
+    struct PartKey
+    {
+        PictureBasis basis;
+        float threshold = 1.0f;
+        auto tie() const { return std::tie (basis, threshold); }
+    };
+    PartKey partKey (juce::Rectangle<int> pixels, float scale, juce::Point<float> offset) const;
+    /** Draws a picture of a part where drawing the part in place would. */
+    static void drawKept (juce::Graphics& g, const juce::Image& image, const PictureBasis& basis);
+
+    // The curve, moved and drawn again in parts as the history moves on: the scroll and the
+    // frames it shows are the picture's own state, not its key's.
+    struct CurvePicture
     {
         juce::Image image;
-        juce::Rectangle<int> area;      // device pixels, relative to the pixel the origin falls in
-        float scale = 0.0f;
-        juce::Point<float> offset;
-        int width = -1, height = -1, palette = -1, language = -1;
-        float threshold = 1.0f;
         juce::int64 shift = 0, base = 0, totalFrames = -1;
     };
-    bool matches (const KeptImage& kept, juce::Rectangle<int> area, float scale, juce::Point<float> offset) const;
-    void remember (KeptImage& kept, juce::Rectangle<int> area, float scale, juce::Point<float> offset);
-    static void drawKept (juce::Graphics& g, const KeptImage& kept);
-
-    KeptImage keptCurve, keptScale, keptLine, keptTag;
+    PictureKeeper<PartKey, CurvePicture> keptCurve;
+    PictureKeeper<PartKey> keptScale, keptLine, keptTag;
     juce::Image curveOverPicture;   // the kept curve blended over the canvas's picture
     bool keepImages = true;
     // Reused for the parts of the curve a paint draws.

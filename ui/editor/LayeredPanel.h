@@ -13,9 +13,10 @@ class Canvas;
 
     The rule of the static layer: it may depend only on the panel's size, the palette and the
     language. The canvas draws the static layers of its visible panels once into its kept
-    background, and draws them again only when one of those changes (the editor then renders
-    the canvas again) or when a panel calls markStaticLayerStale. A static layer that depends on
-    anything else (a setting, the sample rate) without calling it shows the old layer.
+    background (a picture kept by PictureKeeper's rule, keyed on those and the panels' places),
+    and draws them again only when one of those changes or when a panel calls
+    markStaticLayerStale. A static layer that depends on anything else (a setting, the sample
+    rate) without calling it shows the old layer.
 
     paint is final and does the static-layer step: where the canvas's background holds the static
     layer it draws the live layer alone, anywhere else (a panel rendered on its own, or while the

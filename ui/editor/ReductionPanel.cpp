@@ -342,37 +342,24 @@ void ReductionPanel::paintReadout (juce::Graphics& g)
 const juce::Image& ReductionPanel::findReadoutGlow (float scale, juce::Point<float> offset, juce::Point<int> corner)
 {
     const auto w = (float) getWidth();
-    if (readoutGlowsScale != scale || readoutGlowsWidth != w || readoutGlowsOffset != offset
-        || readoutGlowsPalette != getPaletteVersion())
-    {
-        readoutGlows.clear();
-        readoutGlowsScale = scale;
-        readoutGlowsWidth = w;
-        readoutGlowsOffset = offset;
-        readoutGlowsPalette = getPaletteVersion();
-    }
-
-    for (const auto& glow : readoutGlows)
-        if (glow.level == glowLevel)
-            return glow.image;
-
-    const float cx = (w - 32.0f) / 2.0f + 15.0f;
     const int width = (int) std::ceil (juce::jmax (w - 36.0f, 0.0f) * scale) + 3;
     const int height = (int) std::ceil (92.0f * scale) + 3;
-    ReadoutGlow made { glowLevel, juce::Image (juce::Image::ARGB, width, height, true) };
+    const GlowKey key { pictureBasisOfPixels (*this, { corner.x, corner.y, width, height }, scale, offset), glowLevel };
+
+    return readoutGlows.get (key, [&] (juce::Image& image)
     {
-        juce::Graphics glowG (made.image);
+        makeBlankImage (image, width, height);
+        juce::Graphics glowG (image);
         glowG.addTransform (drawingInto (corner, scale, offset));
 
         // A round glow squashed about its centre line into a flat halo behind the number.
+        const float cx = (w - 32.0f) / 2.0f + 15.0f;
         juce::FillType glow (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) glowAlpha (glowLevel)), cx, 78.0f,
                                                    Palette::amber.withAlpha ((juce::uint8) 0), cx + 96.0f, 78.0f, true));
         glow.transform = juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, 0.42f, 45.24f);
         glowG.setFillType (glow);
         glowG.fillRect (juce::Rectangle<float> (17.0f, 44.0f, juce::jmax (w - 36.0f, 0.0f), 92.0f));
-    }
-    readoutGlows.push_back (std::move (made));
-    return readoutGlows.back().image;
+    });
 }
 
 void ReductionPanel::paintMeter (juce::Graphics& g)

@@ -3,11 +3,13 @@
 #include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
 #include "ui/editor/TickClock.h"
+#include "ui/toolkit/PictureKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
+#include <tuple>
 #include <vector>
 
 namespace temolan
@@ -89,18 +91,17 @@ private:
     float glowLevel = 0.0f;
     bool lampOn = false;
 
-    // The readout's halo at each glow level painted so far, for one width, pixel scale,
-    // offset inside a pixel and palette: a gradient under a transform costs a lot per pixel.
-    struct ReadoutGlow
+    // The readout's halo at each glow level painted so far (there are twelve), for the
+    // panel's size, pixel scale, offset inside a pixel and palette: a gradient under a
+    // transform costs a lot per pixel.
+    struct GlowKey
     {
+        PictureBasis basis;
         float level = 0.0f;
-        juce::Image image;
+        auto tie() const { return std::tie (basis, level); }
     };
-    std::vector<ReadoutGlow> readoutGlows;
+    PictureKeeper<GlowKey> readoutGlows { 12 };
     juce::Image glowOverPicture;   // the halo blended over the canvas's picture
-    float readoutGlowsScale = 0.0f, readoutGlowsWidth = 0.0f;
-    juce::Point<float> readoutGlowsOffset;
-    int readoutGlowsPalette = -1;
     juce::int64 lastTotalFrames = 0;
     double vowelSumDb = 0.0;
     juce::int64 vowelFrames = 0;

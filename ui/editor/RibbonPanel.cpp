@@ -16,7 +16,6 @@ namespace
 {
 constexpr float plotTop = 30.0f;
 constexpr float silentDb = -120.0f;
-constexpr size_t maxSizedGlows = 48;
 constexpr size_t maxTagLooks = 96;
 // A tag scrolls across the pixels but keeps its height: across, it lands at one of
 // tagPhaseStepsX offsets inside a pixel and a paint copies the image kept for the nearest
@@ -167,52 +166,33 @@ void RibbonPanel::buildColumns (const Geometry& geo, int n)
 
 const juce::Image& RibbonPanel::getGlowImage()
 {
-    if (glowImage.isNull())
+    return baseGlow.get ({ 96, 96, getPaletteVersion() }, [] (juce::Image& image)
     {
-        glowImage = juce::Image (juce::Image::ARGB, 96, 96, true);
-        juce::Graphics g (glowImage);
+        makeBlankImage (image, 96, 96);
+        juce::Graphics g (image);
         g.setGradientFill (juce::ColourGradient (Palette::amber.withAlpha ((juce::uint8) 0x33), 48.0f, 48.0f,
                                                  Palette::amber.withAlpha ((juce::uint8) 0), 96.0f, 48.0f, true));
         g.fillAll();
-    }
-    return glowImage;
+    });
 }
 
 const juce::Image& RibbonPanel::findSizedGlow (int width, int height)
 {
-    auto found = std::find_if (sizedGlows.begin(), sizedGlows.end(),
-                               [&] (const SizedGlow& glow) { return glow.width == width && glow.height == height; });
-
-    if (found == sizedGlows.end())
+    return sizedGlows.get ({ width, height, getPaletteVersion() }, [&] (juce::Image& image)
     {
-        if (sizedGlows.size() >= maxSizedGlows)
-            sizedGlows.erase (sizedGlows.begin());
-
-        SizedGlow glow { width, height, juce::Image (juce::Image::ARGB, width, height, true) };
-        {
-            juce::Graphics sized (glow.image);
-            sized.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-            sized.drawImage (getGlowImage(), juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
-        }
-        sizedGlows.push_back (std::move (glow));
-        found = sizedGlows.end() - 1;
-    }
-    else if (found != sizedGlows.end() - 1)
-    {
-        std::rotate (found, found + 1, sizedGlows.end());
-        found = sizedGlows.end() - 1;
-    }
-    return found->image;
+        makeBlankImage (image, width, height);
+        juce::Graphics sized (image);
+        sized.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        sized.drawImage (getGlowImage(), juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+    });
 }
 
 void RibbonPanel::forgetOutdatedLooks()
 {
-    // Tags and halos drawn in another language or other colours are drawn again.
+    // Tags drawn in another language or other colours are drawn again.
     if (tagLooksLanguage != getLanguageChangeCount() || tagLooksPalette != getPaletteVersion())
     {
         tagLooks.clear();
-        glowImage = {};
-        sizedGlows.clear();
         tagLooksLanguage = getLanguageChangeCount();
         tagLooksPalette = getPaletteVersion();
     }
@@ -396,12 +376,12 @@ void RibbonPanel::fillColumnLayers (juce::Graphics& g, const Geometry& geo, cons
     g.fillRectList (outColumns);
 }
 
-void RibbonPanel::collectGlows (const Geometry& geo, float scale, int top, std::vector<juce::Rectangle<int>>& glows) const
+void RibbonPanel::collectGlows (const Geometry& geo, float scale, int top, double shiftDrawn, std::vector<juce::Rectangle<int>>& glows) const
 {
     // Each deep sibilant's halo, in the strip's pixels: its centre follows the sibilant's
     // frames exactly, so it keeps its place in the strip while the strip's content moves.
     glows.clear();
-    const double centreToStrip = ((double) history.totalFrames * geo.px - geo.w) * scale - strip.shiftDrawn;
+    const double centreToStrip = ((double) history.totalFrames * geo.px - geo.w) * scale - shiftDrawn;
     const int glowTop = juce::roundToInt ((geo.centre - geo.halfH - 6.0f) * scale) - top;
     const int glowHeight = juce::roundToInt (2.0f * (geo.halfH + 6.0f) * scale);
 
@@ -434,36 +414,43 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
         return;
     }
 
-    const auto moved = (juce::int64) std::llround (shift * scale - strip.shiftDrawn);
-    const bool redrawAll = strip.totalFrames < 0 || strip.scale != scale || strip.width != geo.w || strip.height != geo.h
-                           || strip.top != top || history.totalFrames < strip.totalFrames || moved < 0 || moved >= width
-                           || strip.image.getWidth() != width || strip.image.getHeight() != height
-                           || stripPalette != getPaletteVersion();
-    strip.shiftDrawn = redrawAll ? shift * scale : strip.shiftDrawn + (double) moved;
+    const StripKey key { scale, geo.w, geo.h, top, width, height, getPaletteVersion() };
+    auto* found = strip.find (key);
+    const auto moved = found != nullptr ? (juce::int64) std::llround (shift * scale - found->shiftDrawn) : 0;
+    const bool redrawAll = found == nullptr || found->totalFrames < 0 || history.totalFrames < found->totalFrames
+                           || moved < 0 || moved >= width;
+    if (redrawAll)
+    {
+        strip.forget();
+        found = &strip.get (key, [&] (ColumnStrip& made)
+        {
+            makeBlankImage (made.image, width, height);
+            made.shiftDrawn = shift * scale;
+        });
+    }
+    else
+        found->shiftDrawn += (double) moved;
+    auto& kept = *found;
 
     // The rectangles lie at the exact scroll; in the strip they lie where its content has
     // moved to, by whole pixels since the last full drawing.
-    const float dx = (float) (shift - strip.shiftDrawn / scale);
-    collectGlows (geo, scale, top, newGlows);
+    const float dx = (float) (shift - kept.shiftDrawn / scale);
+    collectGlows (geo, scale, top, kept.shiftDrawn, newGlows);
     stripDirty.clear();
 
     if (redrawAll)
     {
-        if (strip.image.getWidth() != width || strip.image.getHeight() != height)
-            strip.image = juce::Image (juce::Image::ARGB, width, height, true);
-        else
-            strip.image.clear (strip.image.getBounds());
-        stripDirty.add (strip.image.getBounds());
+        stripDirty.add (kept.image.getBounds());
     }
     else
     {
         if (moved > 0)
-            strip.image.moveImageSection (0, 0, (int) moved, 0, width - (int) moved, height);
+            kept.image.moveImageSection (0, 0, (int) moved, 0, width - (int) moved, height);
 
         // From the group that was still filling at the last paint onwards, everything is
         // drawn again; to its left the pixels are what a full drawing would give.
-        const auto openGroup = juce::jmax ((juce::int64) 0, strip.totalFrames - 1) / HistoryWindow::groupSize;
-        const double openX = (double) (openGroup * HistoryWindow::groupSize) * geo.px * scale - strip.shiftDrawn;
+        const auto openGroup = juce::jmax ((juce::int64) 0, kept.totalFrames - 1) / HistoryWindow::groupSize;
+        const double openX = (double) (openGroup * HistoryWindow::groupSize) * geo.px * scale - kept.shiftDrawn;
         const int from = juce::jlimit (0, width, (int) std::floor (openX));
         stripDirty.add ({ from, 0, width - from, height });
 
@@ -479,9 +466,9 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
             if (std::find (stripGlows.begin(), stripGlows.end(), glow.translated ((int) moved, 0)) == stripGlows.end())
                 stripDirty.add ({ glow.getX(), 0, glow.getWidth(), height });
 
-        stripDirty.clipTo (strip.image.getBounds());
+        stripDirty.clipTo (kept.image.getBounds());
         for (const auto& area : stripDirty)
-            strip.image.clear (area);
+            kept.image.clear (area);
     }
 
     if (! stripDirty.isEmpty())
@@ -506,7 +493,7 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
         takeNew (inRects, newInRects);
         takeNew (outRects, newOutRects);
 
-        juce::Graphics layers (strip.image);
+        juce::Graphics layers (kept.image);
         layers.reduceClipRegion (stripDirty);
         {
             juce::Graphics::ScopedSaveState columnsTransform (layers);
@@ -522,16 +509,11 @@ void RibbonPanel::fillColumns (juce::Graphics& g, const Geometry& geo)
     }
 
     std::swap (stripGlows, newGlows);
-    strip.scale = scale;
-    stripPalette = getPaletteVersion();
-    strip.width = geo.w;
-    strip.height = geo.h;
-    strip.top = top;
-    strip.totalFrames = history.totalFrames;
+    kept.totalFrames = history.totalFrames;
 
     const juce::Point<float> at (0.0f, (float) top);
-    if (! drawLayerOverCanvasPicture (g, *this, strip.image, at, stripOverPicture))
-        drawOnWholePixels (g, strip.image, at, scale);
+    if (! drawLayerOverCanvasPicture (g, *this, kept.image, at, stripOverPicture))
+        drawOnWholePixels (g, kept.image, at, scale);
 }
 
 void RibbonPanel::paintLiveLayer (juce::Graphics& g)
@@ -547,7 +529,7 @@ void RibbonPanel::paintLiveLayer (juce::Graphics& g)
 
     if (n == 0 || quiet)
     {
-        strip.totalFrames = -1;
+        strip.forget();
         drawCanvasPicture (g, *this);
         drawPanelMessage (g, { 0.0f, plotTop, geo.w, geo.bottom - plotTop }, tr ("Play a voice to see its sibilants"), Palette::textDim);
         return;

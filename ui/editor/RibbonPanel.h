@@ -3,8 +3,11 @@
 #include "ui/editor/LayeredPanel.h"
 #include "ui/editor/LevelHistory.h"
 #include "ui/editor/SibilantEvents.h"
+#include "ui/toolkit/PictureKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <tuple>
 
 namespace temolan
 {
@@ -53,7 +56,7 @@ private:
     void buildColumns (const Geometry& geo, int n);
     void paintTags (juce::Graphics& g, const Geometry& geo);
     void fillColumns (juce::Graphics& g, const Geometry& geo);
-    void collectGlows (const Geometry& geo, float scale, int top, std::vector<juce::Rectangle<int>>& glows) const;
+    void collectGlows (const Geometry& geo, float scale, int top, double shiftDrawn, std::vector<juce::Rectangle<int>>& glows) const;
     void fillColumnLayers (juce::Graphics& g, const Geometry& geo, const juce::RectangleList<float>& voice,
                            const juce::RectangleList<float>& in, const juce::RectangleList<float>& out) const;
     const juce::Image& getGlowImage();
@@ -71,32 +74,34 @@ private:
     juce::RectangleList<float> voiceRects, inRects, outRects;
     SibilantEvents events;
     std::vector<float> tagPositions;
-    juce::Image glowImage;
-
-    // The halo drawn at the pixel sizes the sibilants asked for, newest last, so the strip
-    // places each halo on whole pixels instead of resampling the halo image over its area.
-    struct SizedGlow
+    // The halo, drawn once for the palette and again at each pixel size the sibilants asked
+    // for (the newest 48), so the strip places each halo on whole pixels instead of resampling
+    // the halo image over its area.
+    struct GlowKey
     {
-        int width = 0, height = 0;
-        juce::Image image;
+        int width = 0, height = 0, palette = -1;
+        auto tie() const { return std::tie (width, height, palette); }
     };
-    std::vector<SizedGlow> sizedGlows;
+    PictureKeeper<GlowKey> baseGlow, sizedGlows { 48 };
 
     // The columns and, over them, the halos of the deep sibilants as the last paint drew
     // them, in pixels of the screen: a repaint moves what it holds by whole pixels and draws
     // only the newest groups and the halos that changed, so between two full drawings the
     // columns lie at most half a pixel from their exact place.
+    struct StripKey
+    {
+        float scale = 0.0f, width = 0.0f, height = 0.0f;
+        int top = 0, pixelWidth = 0, pixelHeight = 0, palette = -1;
+        auto tie() const { return std::tie (scale, width, height, top, pixelWidth, pixelHeight, palette); }
+    };
     struct ColumnStrip
     {
         juce::Image image;
-        float scale = 0.0f, width = 0.0f, height = 0.0f;
-        int top = 0;
         double shiftDrawn = 0.0;        // the scroll, in pixels, the strip's content stands at
         juce::int64 totalFrames = -1;   // -1: nothing drawn
     };
-    ColumnStrip strip;
+    PictureKeeper<StripKey, ColumnStrip> strip;
     juce::Image stripOverPicture;   // the strip blended over the canvas's picture
-    int stripPalette = -1;
     // The halos in the strip as the last paint left them (in its pixels) and as this one
     // finds them, and the strip's areas this paint draws again.
     std::vector<juce::Rectangle<int>> stripGlows, newGlows;

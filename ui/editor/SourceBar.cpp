@@ -494,48 +494,35 @@ void SourceBar::drawWave (juce::Graphics& g, juce::Rectangle<int> wave, int spli
         return;
     }
 
-    const auto& kept = findKeptWave (scale, wave);
-    for (const auto& [part, image] : { std::pair (played, &kept.played), std::pair (ahead, &kept.ahead) })
+    for (const auto& [part, kept, colour] : { std::tuple (played, &keptPlayed, Palette::accent),
+                                              std::tuple (ahead, &keptAhead, Palette::textDim.withAlpha ((juce::uint8) 0x99)) })
     {
         juce::Graphics::ScopedSaveState state (g);
+        juce::Point<float> at;
+        const auto& image = findKeptWave (*kept, scale, wave, colour, at);
         if (g.reduceClipRegion (part))
-            drawOnWholePixels (g, *image, kept.corner.toFloat() - kept.offset, scale);
+            drawOnWholePixels (g, image, at, scale);
     }
 }
 
-const SourceBar::KeptWave& SourceBar::findKeptWave (float scale, juce::Rectangle<int> wave)
+const juce::Image& SourceBar::findKeptWave (PictureKeeper<WaveKey>& kept, float scale, juce::Rectangle<int> wave,
+                                            juce::Colour colour, juce::Point<float>& at)
 {
     const auto offset = pixelOffsetInWindow (*this, scale);
-    const auto playedColour = Palette::accent;
-    const auto aheadColour = Palette::textDim.withAlpha ((juce::uint8) 0x99);
-    const auto state = currentWaveState();
+    const juce::Point<int> corner ((int) std::floor ((float) wave.getX() * scale + offset.x) - 1,
+                                   (int) std::floor ((float) wave.getY() * scale + offset.y) - 1);
+    const juce::Rectangle<int> pixels (corner.x, corner.y, (int) std::ceil ((float) wave.getWidth() * scale) + 3,
+                                       (int) std::ceil ((float) wave.getHeight() * scale) + 3);
+    at = corner.toFloat() - offset;
 
-    if (keptWave.played.isValid() && keptWave.scale == scale && keptWave.offset == offset && keptWave.wave == wave
-        && keptWave.playedColour == playedColour.getARGB() && keptWave.aheadColour == aheadColour.getARGB()
-        && keptWave.state == state)
-        return keptWave;
-
-    keptWave.scale = scale;
-    keptWave.offset = offset;
-    keptWave.wave = wave;
-    keptWave.playedColour = playedColour.getARGB();
-    keptWave.aheadColour = aheadColour.getARGB();
-    keptWave.state = state;
-    keptWave.corner = { (int) std::floor ((float) wave.getX() * scale + offset.x) - 1,
-                        (int) std::floor ((float) wave.getY() * scale + offset.y) - 1 };
-    const int width = (int) std::ceil ((float) wave.getWidth() * scale) + 3;
-    const int height = (int) std::ceil ((float) wave.getHeight() * scale) + 3;
-
-    for (const auto& [image, colour] : { std::pair (&keptWave.played, playedColour), std::pair (&keptWave.ahead, aheadColour) })
+    return kept.get ({ pictureBasisOfPixels (*this, pixels, scale, offset), wave, colour, currentWaveState() }, [&] (juce::Image& image)
     {
-        *image = juce::Image (juce::Image::ARGB, width, height, true);
-        juce::Graphics imageG (*image);
-        imageG.addTransform (drawingInto (keptWave.corner, scale, offset));
+        makeBlankImage (image, pixels.getWidth(), pixels.getHeight());
+        juce::Graphics imageG (image);
+        imageG.addTransform (drawingInto (corner, scale, offset));
         imageG.setColour (colour);
         thumbnail->drawChannels (imageG, wave, 0.0, thumbnail->getTotalLength(), 1.0f);
-    }
-
-    return keptWave;
+    });
 }
 
 void SourceBar::showLiveStrip (juce::Graphics& g, juce::Rectangle<int> area)

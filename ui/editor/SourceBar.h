@@ -5,12 +5,14 @@
 #include "ui/editor/Animated.h"
 #include "ui/editor/ScopeHistory.h"
 #include "ui/toolkit/IconButton.h"
+#include "ui/toolkit/PictureKeeper.h"
 #include "ui/toolkit/UiSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace temolan
 {
@@ -170,22 +172,22 @@ private:
     WaveState currentWaveState() const;
     int thumbnailSource = 0;         // counts the sources the thumbnail was given
 
-    // The waveform in both colours, drawn once for a pixel scale, the bar's offset inside a
-    // pixel, the wave's area, the colours and the thumbnail's progress, and copied on whole
-    // pixels: only the playhead moves while a file plays, and drawing the thumbnail walks
-    // all its points.
-    struct KeptWave
+    // The waveform in each colour (left of the playhead in the accent, right of it dimmed),
+    // drawn once for a pixel scale, the bar's offset inside a pixel, the wave's area and the
+    // thumbnail's progress, and copied on whole pixels: only the playhead moves while a file
+    // plays, and drawing the thumbnail walks all its points.
+    struct WaveKey
     {
-        juce::Image played, ahead;   // left of the playhead in the accent, right of it dimmed
-        juce::Point<int> corner;     // the images' top left, in pixels from the bar's origin pixel
-        float scale = 0.0f;
-        juce::Point<float> offset;
+        PictureBasis basis;
         juce::Rectangle<int> wave;
-        juce::uint32 playedColour = 0, aheadColour = 0;
+        juce::Colour colour;
         WaveState state;
+        auto tie() const { return std::tie (basis, wave, colour, state); }
     };
-    KeptWave keptWave;
-    const KeptWave& findKeptWave (float scale, juce::Rectangle<int> wave);
+    PictureKeeper<WaveKey> keptPlayed, keptAhead;
+    /** The wave's picture in a colour, and where it goes in device pixels from the bar's origin. */
+    const juce::Image& findKeptWave (PictureKeeper<WaveKey>& kept, float scale, juce::Rectangle<int> wave, juce::Colour colour,
+                                     juce::Point<float>& at);
 
     // What the last tick saw of the file overview, so the next one repaints only what moved.
     struct ShownOverview

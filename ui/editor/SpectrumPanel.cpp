@@ -328,37 +328,25 @@ void SpectrumPanel::paintKeptDecorations (juce::Graphics& g, const SpectrumGeome
     add (layout.bandTopHandle.expanded (3.0f));
     decorationAreas.clipTo (getLocalBounds());
 
-    const auto area = devicePixels (decorationAreas.getBounds().toFloat(), scale, offset);
+    const DecorationsKey key { pictureBasis (*this, decorationAreas.getBounds().toFloat(), scale, offset), fx, tx,
+                               hoverZone, dragZone, frequency(), bandTop(), threshold() };
+    const auto& area = key.basis.pixels;
     if (area.isEmpty())
         return;
 
-    auto& kept = keptDecorations;
-    const float f = frequency(), t = bandTop(), th = threshold();
-    const bool same = kept.image.isValid() && kept.area == area && kept.scale == scale && kept.offset == offset
-                      && kept.width == getWidth() && kept.height == getHeight() && kept.palette == getPaletteVersion()
-                      && kept.language == getLanguageChangeCount() && kept.fx == fx && kept.tx == tx
-                      && kept.hover == hoverZone && kept.drag == dragZone && kept.frequency == f && kept.bandTop == t
-                      && kept.threshold == th;
-    if (! same)
+    const auto& image = keptDecorations.get (key, [&] (juce::Image& picture)
     {
-        if (kept.image.getWidth() != area.getWidth() || kept.image.getHeight() != area.getHeight())
-            kept.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-        else
-            kept.image.clear (kept.image.getBounds());
-
-        juce::Graphics drawing (kept.image);
+        makeBlankImage (picture, area.getWidth(), area.getHeight());
+        juce::Graphics drawing (picture);
         drawing.addTransform (drawingInto (area.getPosition(), scale, offset));
         paintThreshold (drawing, layout, fx, tx);
         paintEdges (drawing, geo, layout, fx, tx);
-
-        kept = { kept.image, area, scale, offset, getWidth(), getHeight(), getPaletteVersion(), getLanguageChangeCount(),
-                 fx, tx, hoverZone, dragZone, f, t, th };
-    }
+    });
 
     // Placed on whole pixels, the image is what drawing in place gives.
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (decorationAreas);
-    drawOnWholePixels (g, kept.image, area.getPosition().toFloat() - offset, scale);
+    drawOnWholePixels (g, image, area.getPosition().toFloat() - offset, scale);
 }
 
 void SpectrumPanel::paintBand (juce::Graphics& g, const SpectrumGeometry& geo, int fx, int tx)

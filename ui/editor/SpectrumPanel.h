@@ -4,11 +4,13 @@
 #include "ui/editor/SpectrumCurves.h"
 #include "ui/editor/SpectrumGeometry.h"
 #include "ui/toolkit/DragCursor.h"
+#include "ui/toolkit/PictureKeeper.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace temolan
@@ -121,18 +123,16 @@ private:
     juce::Path inputLine, outputLine, outputArea, removedArea;
     juce::Path inputStroke, outputGlow, outputStroke;
 
-    // The threshold line and the band's edges as they were last drawn, in device pixels, and
-    // everything that decides how they look.
-    struct KeptDecorations
+    // The threshold line and the band's edges in device pixels, kept for everything that
+    // decides how they look.
+    struct DecorationsKey
     {
-        juce::Image image;
-        juce::Rectangle<int> area;
-        float scale = 0.0f;
-        juce::Point<float> offset;
-        int width = -1, height = -1, palette = -1, language = -1, fx = 0, tx = 0, hover = -1, drag = -1;
+        PictureBasis basis;
+        int fx = 0, tx = 0, hover = -1, drag = -1;
         float frequency = 0.0f, bandTop = 0.0f, threshold = 0.0f;
+        auto tie() const { return std::tie (basis, fx, tx, hover, drag, frequency, bandTop, threshold); }
     };
-    KeptDecorations keptDecorations;
+    PictureKeeper<DecorationsKey> keptDecorations;
 
     // The reduction tag's texts laid out around its centre, for the scale and language they
     // were laid out for: the caption once, each reading when it first shows. While a voice

@@ -28,6 +28,7 @@
 #include "ui/toolkit/CanvasBackground.h"
 #include "ui/toolkit/CustomLookAndFeel.h"
 #include "ui/toolkit/LoopTimer.h"
+#include "ui/toolkit/PictureKeeper.h"
 #include "ui/toolkit/RotaryControl.h"
 #include "ui/toolkit/SectionHost.h"
 #include "ui/toolkit/UiSettings.h"
@@ -39,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace temolan
@@ -293,19 +295,19 @@ private:
     // The values the cards' summaries show; NaN until a summary is written to a new card.
     double cardSummaryValues[2] {};
 
-    // Each card's glass and frame as last drawn, in pixels of the screen: the glass resamples
-    // the blurred background under it, which a repaint then copies instead of doing again.
-    struct CardPicture
+    // Each card's glass and frame in pixels of the screen: the glass resamples the blurred
+    // background under it, which a repaint then copies instead of doing again.
+    struct CardKey
     {
-        juce::Image image;
         juce::Rectangle<int> bounds;
-        juce::Point<float> origin;
+        juce::Point<float> origin;     // the card's place on the canvas, which the glass shows
         float scale = 0.0f;
         bool dragging = false;
-        const void* blurred = nullptr;
+        juce::Image blurred;           // the backdrop the glass shows, by identity
         int palette = -1;
+        auto tie() const { return std::tie (bounds, origin, scale, dragging, blurred, palette); }
     };
-    CardPicture cardPictures[2];
+    PictureKeeper<CardKey> cardPictures[2];
     std::vector<std::unique_ptr<juce::Component>> controls;
     std::map<juce::String, juce::Component*> controlsById;
     std::vector<Animated*> displays;

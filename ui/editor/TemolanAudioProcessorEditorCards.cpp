@@ -85,19 +85,15 @@ void TemolanAudioProcessorEditor::paintModuleCard (juce::Graphics& g, ModuleCard
         return;
     }
 
-    auto& picture = cardPictures[&card == cards[1].get() ? 1 : 0];
-    const void* blurred = canvas.background.blurred.isValid() ? canvas.background.blurred.getPixelData() : nullptr;
-
-    if (picture.image.isNull() || picture.bounds != card.getLocalBounds() || picture.origin != origin || picture.scale != scale
-        || picture.dragging != dragging || picture.blurred != blurred || picture.palette != paletteVersion)
+    const CardKey key { card.getLocalBounds(), origin, scale, dragging, canvas.background.blurred, paletteVersion };
+    const auto& picture = cardPictures[&card == cards[1].get() ? 1 : 0].get (key, [&] (juce::Image& image)
     {
-        picture = { juce::Image (juce::Image::ARGB, width, height, true), card.getLocalBounds(), origin, scale, dragging,
-                    blurred, paletteVersion };
-        juce::Graphics drawn (picture.image);
+        makeBlankImage (image, width, height);
+        juce::Graphics drawn (image);
         drawn.addTransform (juce::AffineTransform::scale (scale));
         drawGlassCard (drawn, card.getLocalBounds().toFloat(), origin, cardCorner, canvas.background, dragging);
-    }
+    });
 
-    drawOnWholePixels (g, picture.image, {}, scale);
+    drawOnWholePixels (g, picture, {}, scale);
 }
 } // namespace temolan

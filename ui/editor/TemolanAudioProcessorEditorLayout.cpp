@@ -246,7 +246,7 @@ void TemolanAudioProcessorEditor::resized()
             editor->followWindowScale();
         });
     }
-    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.staticLayersScale) < 0.001f);
+    canvas.showStaticLayers (std::abs (backgroundRenderScale() - canvas.staticLayersScale()) < 0.001f);
 }
 
 void TemolanAudioProcessorEditor::paint (juce::Graphics& g)

@@ -161,7 +161,7 @@ void TemolanAudioProcessorEditor::followWindowScale()
     const float scale = backgroundRenderScale();
     if (std::abs (scale - canvas.background.scale) > backgroundScaleTolerance)
         canvas.renderBackground (scale);
-    else if (scale != canvas.staticLayersScale)
+    else if (scale != canvas.staticLayersScale())
         canvas.drawStaticLayers (scale);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PaintingPrimitives.h"
+#include "ui/toolkit/PictureKeeper.h"
 #include "ui/toolkit/RowBands.h"
 
 #include "ImageData.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 namespace temolan
 {
@@ -150,33 +152,25 @@ namespace
                  Palette::well.getARGB(), Palette::wellBorder.getARGB() };
     }
 
-    struct KeptBackground
+    // What a kept background is drawn from; it is kept for the process, so it holds the
+    // colours rather than the palette's version.
+    struct BackgroundKey
     {
         float scale = 0.0f;
         std::vector<BackgroundCard> cards;
         std::vector<juce::Rectangle<int>> wells;
         BackgroundColours colours {};
-        CanvasBackground background;
+        auto tie() const { return std::tie (scale, cards, wells, colours); }
     };
 
-    bool sameCards (const std::vector<BackgroundCard>& a, const std::vector<BackgroundCard>& b)
-    {
-        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const BackgroundCard& x, const BackgroundCard& y)
-        {
-            return x.x == y.x && x.y == y.y && x.width == y.width && x.height == y.height && x.cornerRadius == y.cornerRadius;
-        });
-    }
-
-    // Deleted when JUCE shuts down, so no image outlives the library.
+    // The two latest; deleted when JUCE shuts down, so no image outlives the library.
     struct KeptBackgrounds : public juce::DeletedAtShutdown
     {
         ~KeptBackgrounds() override { clearSingletonInstance(); }
-        std::vector<KeptBackground> entries;   // newest last
+        PictureKeeper<BackgroundKey, CanvasBackground> backgrounds { 2 };
         JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (KeptBackgrounds)
     };
     JUCE_IMPLEMENT_SINGLETON (KeptBackgrounds)
-
-    constexpr size_t keptBackgrounds = 2;
 
     /** An image's rows split into bands that are drawn at the same time, one thread each,
         each through a view of its own rows of the image. Every band sees the whole drawing in
@@ -451,22 +445,12 @@ CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<BackgroundCard>& cards,
                                          const std::vector<juce::Rectangle<int>>& wells)
 {
-    auto& entries = KeptBackgrounds::getInstance()->entries;
-    const auto colours = currentBackgroundColours();
-
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->scale == scale && it->colours == colours && sameCards (it->cards, cards) && it->wells == wells)
-        {
-            auto kept = it->background;
-            std::rotate (it, it + 1, entries.end());
-            return kept;
-        }
-
-    auto background = drawCanvasBackground (scale, cards, wells);
-    if (entries.size() >= keptBackgrounds)
-        entries.erase (entries.begin());
-    entries.push_back ({ scale, cards, wells, colours, background });
-    return background;
+    // A kept background is shared: callers that draw into it copy it first.
+    return KeptBackgrounds::getInstance()->backgrounds.get ({ scale, cards, wells, currentBackgroundColours() },
+                                                            [&] (CanvasBackground& background)
+    {
+        background = drawCanvasBackground (scale, cards, wells);
+    });
 }
 
 void forgetCanvasBackgrounds()

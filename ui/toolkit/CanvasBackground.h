@@ -21,6 +21,11 @@ struct BackgroundCard
 {
     int x = 0, y = 0, width = 0, height = 0;
     float cornerRadius = 0.0f;
+
+    bool operator== (const BackgroundCard& other) const noexcept
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height && cornerRadius == other.cornerRadius;
+    }
 };
 
 inline constexpr int canvasWidth = 1440;
@@ -44,8 +49,9 @@ void boxBlur (juce::Image& image);
 juce::Image makeBlurredQuarter (const juce::Image& image);
 
 /** The background for a scale, cards and wells. The two latest results are kept for the
-    process (with the colours they were drawn in), so an editor opened again at a size it
-    had reuses them at no cost; callers that draw into the image copy it first. */
+    process (a PictureKeeper keyed on those and the colours they were drawn in), so an editor
+    opened again at a size it had reuses them at no cost; callers that draw into the image copy
+    it first. */
 CanvasBackground renderCanvasBackground (float scale,
                                          const std::vector<BackgroundCard>& cards,
                                          const std::vector<juce::Rectangle<int>>& wells);

@@ -20,58 +20,45 @@ void KeptPicture::paint (juce::Graphics& g)
         return;
     }
 
-    const auto offset = pixelOffsetInWindow (owner, scale);
-    const auto pixels = devicePixels (owner.getLocalBounds().toFloat(), scale, offset);
-    const juce::int64 look = lookState ? lookState() : 0;
-
-    if (! valid || scale != keptScale || offset != keptOffset || pixels != keptPixels || look != keptLook)
+    const Key key { pictureBasis (owner, owner.getLocalBounds().toFloat(), scale), lookState ? lookState() : 0, owner.isOpaque() };
+    const auto& pixels = key.basis.pixels;
+    const auto& image = kept.get (key, [&] (juce::Image& picture)
     {
-        const bool opaque = owner.isOpaque();
-        if (! image.isValid() || image.getWidth() != pixels.getWidth() || image.getHeight() != pixels.getHeight()
-            || (image.getFormat() == juce::Image::ARGB) == opaque)
+        if (key.opaque)
         {
-            image = opaque ? makeOpaqueImage (pixels.getWidth(), pixels.getHeight())
-                           : juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+            // The component fills every pixel of an opaque image itself.
+            if (picture.getFormat() == juce::Image::ARGB || picture.getWidth() != pixels.getWidth()
+                || picture.getHeight() != pixels.getHeight())
+                picture = makeOpaqueImage (pixels.getWidth(), pixels.getHeight());
         }
-        else if (! opaque)
-        {
-            image.clear (image.getBounds());
-        }
+        else
+            makeBlankImage (picture, pixels.getWidth(), pixels.getHeight());
 
-        {
-            juce::Graphics drawn (image);
-            drawn.addTransform (drawingInto (pixels.getPosition(), scale, offset));
-            // Where the bounds end inside a pixel, JUCE clips a component to them rounded to
-            // the nearest pixel edge, not to every pixel they touch.
-            drawn.reduceClipRegion (owner.getLocalBounds());
-            owner.paintEntireComponent (drawn, true);
-        }
-        ++paints;
-        valid = true;
-        keptScale = scale;
-        keptOffset = offset;
-        keptPixels = pixels;
-        keptLook = look;
-    }
+        juce::Graphics drawn (picture);
+        drawn.addTransform (drawingInto (pixels.getPosition(), scale, key.basis.offset));
+        // Where the bounds end inside a pixel, JUCE clips a component to them rounded to
+        // the nearest pixel edge, not to every pixel they touch.
+        drawn.reduceClipRegion (owner.getLocalBounds());
+        owner.paintEntireComponent (drawn, true);
+    });
 
-    drawOnWholePixels (g, image, pixels.getPosition().toFloat() - offset, scale);
+    drawOnWholePixels (g, image, pixels.getPosition().toFloat() - key.basis.offset, scale);
 }
 
 bool KeptPicture::invalidateAll()
 {
-    valid = false;
+    kept.forget();
     return true;
 }
 
 bool KeptPicture::invalidate (const juce::Rectangle<int>&)
 {
-    valid = false;
+    kept.forget();
     return true;
 }
 
 void KeptPicture::releaseResources()
 {
-    image = juce::Image();
-    valid = false;
+    kept.clear();
 }
 } // namespace temolan

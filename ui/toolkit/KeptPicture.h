@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/PictureKeeper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,7 +14,8 @@ namespace temolan
     changed (any repaint of it or of a child), when its size, its scale or its place inside
     a pixel of the window changes, or when lookState, for what changes its look without a
     repaint, returns another value. Only for components whose every other change of look is
-    followed by their own repaint: a parent's repaint does not reach it. */
+    followed by their own repaint: a parent's repaint does not reach it. The picture follows
+    PictureKeeper's rule: JUCE's word that the component changed is what forgets it. */
 class KeptPicture : public juce::CachedComponentImage
 {
 public:
@@ -24,18 +27,20 @@ public:
     void releaseResources() override;
 
     /** How many times the component was painted into the image. */
-    int paintCount() const noexcept { return paints; }
+    int paintCount() const noexcept { return kept.madeCount(); }
 
 private:
+    struct Key
+    {
+        PictureBasis basis;
+        juce::int64 look = 0;
+        bool opaque = false;
+        auto tie() const { return std::tie (basis, look, opaque); }
+    };
+
     juce::Component& owner;
     std::function<juce::int64()> lookState;
-    juce::Image image;
-    bool valid = false;
-    float keptScale = 0.0f;
-    juce::Point<float> keptOffset;
-    juce::Rectangle<int> keptPixels;
-    juce::int64 keptLook = 0;
-    int paints = 0;
+    PictureKeeper<Key> kept;
 
     JUCE_DECLARE_NON_COPYABLE (KeptPicture)
 };

@@ -1,8 +1,11 @@
 #include "ui/editor/Canvas.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/Translation.h"
 #include "ui/toolkit/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace temolan
@@ -117,6 +120,46 @@ TEST (LayeredPanel, TheCanvasKeepsTheStaticLayerAndDrawsItAgainOnlyWhenMarkedSta
     canvas.showStaticLayers (true);
     EXPECT_TRUE (panel.staticLayerInBackground);
     EXPECT_EQ (canvasPixel (canvas, staticPixel).getARGB(), 0xff102030u) << "the background's copy follows";
+}
+
+TEST (LayeredPanel, TheCanvasDrawsTheStaticLayersAgainOnlyForANewSizePlacePaletteOrLanguage)
+{
+    CanvasWithPanel rig;
+    auto& panel = rig.panel;
+    auto& canvas = rig.canvas;
+    ASSERT_EQ (panel.staticPaints, 1);
+
+    // Asked again for what it holds, as the editor does when the window's scale is checked or
+    // the background rendered again at the same scale: nothing is drawn.
+    canvas.drawStaticLayers (1.0f);
+    canvas.renderBackground (1.0f);
+    EXPECT_EQ (panel.staticPaints, 1);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] {
+        { "the panel moved", [&] { panel.setBounds (panelBounds.translated (40, 0)); } },
+        { "the panel's size", [&] { panel.setBounds (panelBounds.withWidth (120)); } },
+        { "the panel shown again after hiding", [&] { panel.setVisible (false); canvas.drawStaticLayers (1.0f); panel.setVisible (true); } },
+        { "another palette", [&] { applySkin (0); } },
+        { "another language", [&] { setCurrentLanguage ("ru"); } },
+        { "another scale", [&] { canvas.drawStaticLayers (2.0f); } },
+    };
+    for (const auto& change : changes)
+    {
+        const int before = panel.staticPaints;
+        change.make();
+        canvas.drawStaticLayers (1.0f);
+        EXPECT_GT (panel.staticPaints, before) << change.what;
+        const int after = panel.staticPaints;
+        canvas.drawStaticLayers (1.0f);
+        EXPECT_EQ (panel.staticPaints, after) << change.what << ": drawn again once";
+        EXPECT_EQ (canvasPixel (canvas, panel.getBounds().getCentre()).getARGB(), panel.staticColour.getARGB()) << change.what;
+    }
+    setCurrentLanguage ("en");
 }
 
 TEST (LayeredPanel, APanelLeavesTheCanvasWithItsChildComponent)

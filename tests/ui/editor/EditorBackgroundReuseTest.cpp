@@ -35,7 +35,7 @@ struct Shown
 Shown shownBy (Editor& editor)
 {
     auto& canvas = EditorTestAccess::canvas (editor);
-    return { canvas.background.image, canvas.withStaticLayers, canvas.background.scale };
+    return { canvas.background.image, canvas.withStaticLayers(), canvas.background.scale };
 }
 
 /** The background a fresh render gives for the editor's current lists, scale and palette. */

@@ -75,7 +75,7 @@ TEST (EditorPanels, RepaintedAreasShowWhatTheRendererDraws)
             rig->editor->setVisible (true);
             // The background for this size is rendered away from the message thread.
             const auto& canvas = EditorTestAccess::canvas (*rig->editor);
-            for (int turn = 0; turn < 5000 && canvas.staticLayersScale != rig->editor->backgroundRenderScale(); ++turn)
+            for (int turn = 0; turn < 5000 && canvas.staticLayersScale() != rig->editor->backgroundRenderScale(); ++turn)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
         const auto panelsOf = [] (EditorRig& rig)

@@ -214,7 +214,7 @@ TEST (EditorRefresh, TheSizeAWindowOpensAtIsRenderedBeforeItsFirstPaint)
     pump();
     EXPECT_FLOAT_EQ (canvas.background.scale, 1.5f);
     EXPECT_TRUE (canvas.staticLayersInBackground);
-    EXPECT_EQ (canvas.withStaticLayers.getWidth(), 2160);
+    EXPECT_EQ (canvas.withStaticLayers().getWidth(), 2160);
     // Only the last size was rendered: the two kept backgrounds are the opening one and it.
     EXPECT_EQ (renderCanvasBackground (0.9f, canvas.backgroundCards, canvas.wells).image.getPixelData(),
                opening.getPixelData());
@@ -238,15 +238,15 @@ TEST (EditorRefresh, ASizeNearTheRenderedScaleGetsLayersAtItsOwnScale)
     auto& canvas = EditorTestAccess::canvas (editor);
     rig.tick (12);
     const auto rendered = canvas.background.image;
-    ASSERT_FLOAT_EQ (canvas.staticLayersScale, 0.9f);
+    ASSERT_FLOAT_EQ (canvas.staticLayersScale(), 0.9f);
 
     editor.setSize (1288, 805);
     EXPECT_FALSE (canvas.staticLayersInBackground) << "the panels draw their own until it follows";
     rig.tick (12);
     EXPECT_TRUE (canvas.background.image == rendered);
-    EXPECT_FLOAT_EQ (canvas.staticLayersScale, editor.backgroundRenderScale());
+    EXPECT_FLOAT_EQ (canvas.staticLayersScale(), editor.backgroundRenderScale());
     EXPECT_TRUE (canvas.staticLayersInBackground);
-    EXPECT_EQ (canvas.withStaticLayers.getWidth(), 1288);
+    EXPECT_EQ (canvas.withStaticLayers().getWidth(), 1288);
 
     const auto image = rig.snapshot();
     const auto live = [&]

@@ -3,6 +3,7 @@
 #include "PresetUiTestSupport.h"
 
 #include "support/EditorTestSupport.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorTestAccess.h"
 
 #include "ui/editor/HeaderBar.h"
@@ -58,8 +59,12 @@ TEST_F (PresetPictures, HeaderBarAtRestAndBusy)
     click (parts.bypassButton);
     processor->getLevels().inputPeak[0] = 0.5f;
     ProcessorTestAccess::sibilanceActive (*processor) = true;
+    // The threshold reaches the parameter tree, and the undo list with it, on the tree's own
+    // timer: until then the undo button would show unlit, or lit, by how the clock fell.
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return processor->getUndoManager().canUndo(); }));
     bar.tick();
     EXPECT_EQ (parts.presetButton.getButtonText(), "Init  *");
+    EXPECT_TRUE (parts.undoButton.isEnabled());
 
     const auto busy = render (bar, "header-bar-busy");
     EXPECT_TRUE (inkHasColour (busy, parts.bypassButton.getBounds(), base(), Palette::red));
