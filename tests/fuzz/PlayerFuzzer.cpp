@@ -9,7 +9,8 @@
 // clock), pauses at most once (a pause waits for the audio thread to take note), the player
 // reads ahead two chunks (not the 16 a user's player keeps), and one input in four is
 // exported, for a fixed number of blocks (past them the export says "Export cancelled", as a
-// cancel by the user does).
+// cancel by the user does). The audio thread runs only while an input does: between inputs it
+// would take the one core from the fuzzer's bookkeeping and add its blocks to the next input.
 
 #include "FuzzHome.h"
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace temolan;
@@ -54,7 +56,8 @@ struct Fixture : juce::Thread
     juce::AudioFormatManager formats;
     TemolanAudioProcessor exporter { false };
     std::atomic<int> blockSize { 512 };
-    juce::WaitableEvent wanted, rendered;
+    std::atomic<bool> inputRunning { false };
+    juce::WaitableEvent wanted, rendered, inputStarted, idle;
 
     Fixture() : juce::Thread ("fuzz audio")
     {
@@ -69,12 +72,36 @@ struct Fixture : juce::Thread
 
         while (! threadShouldExit())
         {
+            // Between inputs the device stands still, so that it takes no time from the
+            // fuzzer's own work; it runs while an input loads, moves, plays and exports.
+            if (! inputRunning.load())
+            {
+                idle.signal();
+                inputStarted.wait (100);
+                continue;
+            }
+
             const int n = blockSize.load();
             player.renderNextBlock (block, 2, n);
             (void) block.getMagnitude (0, n); // every sample written is read
             rendered.signal();
             wanted.wait (1);
         }
+    }
+
+    void beginInput()
+    {
+        idle.reset();
+        inputRunning.store (true);
+        inputStarted.signal();
+    }
+
+    // Returns once the audio thread has finished its block and stands still.
+    void endInput()
+    {
+        inputRunning.store (false);
+        wanted.signal();
+        idle.wait (1000);
     }
 
     // Returns once the audio thread has rendered the number of blocks after this call.
@@ -98,19 +125,29 @@ Fixture& fixture()
     }();
     return *made;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+// A new file for each input: the reader thread may still hold the last input's open, which
+// must go on reading what it opened.
+bool writeInput (const juce::File& file, const uint8_t* data, size_t size)
 {
-    if (size < scriptBytes + 1)
-        return 0;
+    const auto path = file.getFullPathName();
+    ::unlink (path.toRawUTF8());
+    const int descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
 
-    auto& f = fixture();
+    if (descriptor < 0)
+        return false;
+
+    const bool written = ::write (descriptor, data, size) == (ssize_t) size;
+    return ::close (descriptor) == 0 && written;
+}
+
+void runInput (Fixture& f, const uint8_t* data, size_t size)
+{
     const uint8_t* script = data + size - scriptBytes;
     const auto source = folder().getChildFile (juce::String ("input") + extensions[data[0] % std::size (extensions)]);
 
-    if (! source.replaceWithData (data + 1, size - 1 - scriptBytes))
-        return 0;
+    if (! writeInput (source, data + 1, size - 1 - scriptBytes))
+        return;
 
     juce::String error;
     const bool loaded = f.player.loadFile (source, &error);
@@ -144,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // as much as the rest of the input), bounded in blocks: past the bound it is cancelled and
     // must say so.
     if ((script[0] & 0x30) != 0)
-        return 0;
+        return;
 
     const auto target = folder().getChildFile ("input (TEMOLAN).wav");
     int blocks = 0;
@@ -158,6 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     temolan::fuzz::require (loaded || ! exported);
     temolan::fuzz::require (! loaded || ! message.startsWith ("Could not read"));
     target.deleteFile();
+}
+} // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < scriptBytes + 1)
+        return 0;
+
+    auto& f = fixture();
+    f.beginInput();
+    runInput (f, data, size);
+    f.endInput();
     return 0;
 }
