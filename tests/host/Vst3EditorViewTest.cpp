@@ -71,18 +71,34 @@ struct Detach
     juce::Component& window;
 };
 
-TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWindow)
+/** The plug-in's editor view, made in a home of its own on a display. */
+class Vst3EditorView : public ::testing::Test
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display";
+
+        ASSERT_TRUE (sdk.ready);
+        temolan::test::ignoreXErrors();
+        view = sdk.controller->createView (Vst::ViewType::kEditor);
+        ASSERT_NE (view, nullptr);
+    }
+
+    void attach (HostWindow& hostWindow, RecordingFrame& frame)
+    {
+        ASSERT_EQ (view->setFrame (&frame), kResultOk);
+        ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    }
 
     temolan::test::TempFolder home;
     temolan::test::Vst3Controller sdk;
-    ASSERT_TRUE (sdk.ready);
-    temolan::test::ignoreXErrors();
+    IPlugView* view = nullptr;
+};
 
-    auto* view = sdk.controller->createView (Vst::ViewType::kEditor);
-    ASSERT_NE (view, nullptr);
+TEST_F (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWindow)
+{
     ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
 
     // The plug-in and this program tell the host apart the same way: by the program's name.
@@ -92,14 +108,12 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     HostWindow hostWindow;
 
     RecordingFrame frame;
-    ASSERT_EQ (view->setFrame (&frame), kResultOk);
-    ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_NO_FATAL_FAILURE (attach (hostWindow, frame));
     EXPECT_GT (frame.handlerCount(), 0u) << "the plug-in did not join the host's run loop";
 
     const Detach detach { view, hostWindow };
-    frame.pump (300);
     // The editor ticks from a timer descriptor, which only the host's loop turns here.
-    EXPECT_GE (frame.timerCalls, 4) << "the editor did not tick in the host's run loop";
+    EXPECT_TRUE (frame.pumpUntil ([&] { return frame.timerCalls >= 4; })) << "the editor did not tick in the host's run loop";
     auto size = sizeOf (*view);
     EXPECT_EQ (size.getWidth(), 1296);
     EXPECT_EQ (size.getHeight(), 810);
@@ -156,30 +170,14 @@ TEST (Vst3EditorView, SizesGoThroughTheEditorsRulesAndItsCornerResizesTheHostWin
     }
 
 }
-TEST (Vst3EditorView, AHostWindowHiddenAroundTheEditorStopsItsTickAndShowingItTicksAtOnce)
+TEST_F (Vst3EditorView, AHostWindowHiddenAroundTheEditorStopsItsTickAndShowingItTicksAtOnce)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
-
     // Ardour closes a plug-in's window by hiding its own and keeps the view attached.
-    temolan::test::TempFolder home;
-    temolan::test::Vst3Controller sdk;
-    ASSERT_TRUE (sdk.ready);
-    temolan::test::ignoreXErrors();
-    auto* view = sdk.controller->createView (Vst::ViewType::kEditor);
-    ASSERT_NE (view, nullptr);
-
     HostWindow hostWindow;
     RecordingFrame frame;
-    ASSERT_EQ (view->setFrame (&frame), kResultOk);
-    ASSERT_EQ (view->attached (hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_NO_FATAL_FAILURE (attach (hostWindow, frame));
     const Detach detach { view, hostWindow };
-    const auto pumpUntil = [&frame] (const std::function<bool()>& condition)
-    {
-        for (int turns = 0; turns < 1500 && ! condition(); ++turns)
-            frame.pump (10);
-        return condition();
-    };
+    const auto pumpUntil = [&frame] (auto&& condition) { return frame.pumpUntil (condition); };
 
     ASSERT_TRUE (pumpUntil ([&] { return frame.timerCalls >= 4; })) << "the shown editor did not tick";
     ASSERT_TRUE (frame.anyTimerArmed());

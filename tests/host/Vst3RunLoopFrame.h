@@ -76,6 +76,16 @@ public:
         } while ((juce::int32) (end - juce::Time::getMillisecondCounter()) > 0);
     }
 
+    /** Turns the run loop until the condition holds, for at most 15 seconds of a loaded machine;
+        returns whether it came to hold. */
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition)
+    {
+        for (int turns = 0; turns < 1500 && ! condition(); ++turns)
+            pump (10);
+        return condition();
+    }
+
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
         if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
