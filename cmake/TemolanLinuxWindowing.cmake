@@ -565,19 +565,8 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
 ]=])
     temolan_write_patched("${out}/juce_linux_XWindowSystem.cpp" "${text}" "${system_source}")
 
-    # The module: every quoted include names the module's file, except the three copies.
-    file(READ "${module_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
-    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
-    temolan_replace_once(text "JUCE's juce_gui_basics.cpp changed"
-        "#include \"${module_dir}/native/juce_linux_Windowing.cpp\""
-        "#include \"${out}/juce_linux_Windowing.cpp\""
-        "#include \"${module_dir}/windows/juce_VBlankAttachement.cpp\""
-        "#include \"${out}/juce_VBlankAttachement.cpp\""
-        "#include \"${module_dir}/native/x11/juce_linux_XWindowSystem.cpp\""
-        "#include \"${out}/juce_linux_XWindowSystem.cpp\"")
-    temolan_write_patched("${out}/juce_gui_basics.cpp" "${text}" "${module_source}")
-    temolan_swap_interface_source(juce_gui_basics "${module_source}" "${out}/juce_gui_basics.cpp")
+    temolan_use_patched_module(juce_gui_basics "${module_source}" "${out}"
+        native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp native/x11/juce_linux_XWindowSystem.cpp)
     # The patched window system calls the error trap: every user of the module compiles it too.
     set_property(TARGET juce_gui_basics APPEND PROPERTY INTERFACE_SOURCES "${PROJECT_SOURCE_DIR}/platform/XErrorTrap.cpp")
 endfunction()

@@ -56,3 +56,23 @@ function(temolan_swap_interface_source target original patched)
     list(APPEND sources "${patched}")
     set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${sources}")
 endfunction()
+
+# temolan_use_patched_module(target module_source out copied...): the module's own source, copied
+# to out with every quoted include naming the module's file, except the copies (paths relative to
+# the module, each already written to out under its file name); the module's consumers compile
+# that copy instead of the module's source.
+function(temolan_use_patched_module target module_source out)
+    get_filename_component(module_dir "${module_source}" DIRECTORY)
+    get_filename_component(module_file "${module_source}" NAME)
+    file(READ "${module_source}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
+    set(pairs)
+    foreach(copied IN LISTS ARGN)
+        get_filename_component(copied_name "${copied}" NAME)
+        list(APPEND pairs "#include \"${module_dir}/${copied}\"" "#include \"${out}/${copied_name}\"")
+    endforeach()
+    temolan_replace_once(text "JUCE's ${module_file} changed" ${pairs})
+    temolan_write_patched("${out}/${module_file}" "${text}" "${module_source}")
+    temolan_swap_interface_source(${target} "${module_source}" "${out}/${module_file}")
+endfunction()

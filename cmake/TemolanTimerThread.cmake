@@ -54,13 +54,5 @@ function(temolan_use_patched_timer_thread)
 ]=])
     temolan_write_patched("${out}/juce_Timer.cpp" "${text}" "${timer_source}")
 
-    # The module: every quoted include names the module's file, except the copy.
-    file(READ "${module_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
-    string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
-    temolan_replace_once(text "JUCE's juce_events.cpp changed"
-        "#include \"${module_dir}/timers/juce_Timer.cpp\""
-        "#include \"${out}/juce_Timer.cpp\"")
-    temolan_write_patched("${out}/juce_events.cpp" "${text}" "${module_source}")
-    temolan_swap_interface_source(juce_events "${module_source}" "${out}/juce_events.cpp")
+    temolan_use_patched_module(juce_events "${module_source}" "${out}" timers/juce_Timer.cpp)
 endfunction()
