@@ -241,15 +241,21 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
             bypass = info.id;
     ASSERT_NE (bypass, CLAP_INVALID_ID);
     const auto caption = crop (captionX, captionY, captionWidth, captionHeight);
-    const auto running = pictures + "/clap-window-caption-running.png", bypassed = pictures + "/clap-window-caption-bypassed.png";
-    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + running + "'"), 0);
-    instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
-    instance.runTimers (300ms);
-    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + bypassed + "'"), 0);
-    EXPECT_EQ (run ("compare -metric AE '" + running + "' '" + bypassed + "' null: 2>/dev/null"), 1)
+    // The caption's pictures before and with bypass set by the host (bypass is then cleared
+    // again); whether they differ.
+    const auto captionFollowsBypass = [&] (const std::string& running, const std::string& bypassed)
+    {
+        const auto runningFile = pictures + "/" + running, bypassedFile = pictures + "/" + bypassed;
+        const bool shot = run ("import -window root -crop " + caption + " '" + runningFile + "'") == 0;
+        instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
+        instance.runTimers (300ms);
+        const bool shotBypassed = run ("import -window root -crop " + caption + " '" + bypassedFile + "'") == 0;
+        instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
+        instance.runTimers (100ms);
+        return shot && shotBypassed && run ("compare -metric AE '" + runningFile + "' '" + bypassedFile + "' null: 2>/dev/null") == 1;
+    };
+    EXPECT_TRUE (captionFollowsBypass ("clap-window-caption-running.png", "clap-window-caption-bypassed.png"))
         << "the caption did not change";
-    instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
-    instance.runTimers (100ms);
 
     // The editor's own resize corner asks the host for a new size of the same shape.
     ASSERT_EQ (run ("xdotool mousemove 1434 894 sleep 0.1 mousedown 1 sleep 0.1 mousemove 1300 850"
@@ -273,16 +279,8 @@ TEST_F (ClapWindow, OpensAtItsSizeKeepsItsShapeAndHandsKnobGesturesToTheHost)
     EXPECT_EQ (instance.timers.size(), 1u);
     EXPECT_GT (armedTimerDescriptors(), 0) << "shown again, the editor's tick did not start";
     instance.runTimers (300ms);
-    const auto shownAgain = pictures + "/clap-window-caption-shown-again.png",
-               shownBypassed = pictures + "/clap-window-caption-shown-again-bypassed.png";
-    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + shownAgain + "'"), 0);
-    instance.flush ({ ParameterChange { 0, bypass, 1.0 } });
-    instance.runTimers (300ms);
-    ASSERT_EQ (run ("import -window root -crop " + caption + " '" + shownBypassed + "'"), 0);
-    EXPECT_EQ (run ("compare -metric AE '" + shownAgain + "' '" + shownBypassed + "' null: 2>/dev/null"), 1)
+    EXPECT_TRUE (captionFollowsBypass ("clap-window-caption-shown-again.png", "clap-window-caption-shown-again-bypassed.png"))
         << "shown again, the caption did not follow the host";
-    instance.flush ({ ParameterChange { 0, bypass, 0.0 } });
-    instance.runTimers (100ms);
 
     // Hidden, then closed before the plug-in goes: nothing of the window stays.
     ASSERT_TRUE (gui->hide (plugin));
