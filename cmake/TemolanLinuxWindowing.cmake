@@ -30,8 +30,7 @@ function(temolan_use_patched_linux_window_peer)
 
     # The peer.
     set(peer_source "${module_dir}/native/juce_linux_Windowing.cpp")
-    file(READ "${peer_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_read_juce_source("${peer_source}" text)
     temolan_replace_once(text "JUCE's Linux window peer changed"
         # A repaint request starts the ticks again.
         [=[
@@ -248,8 +247,7 @@ void juce_startVBlankTicksForListener (ComponentPeer& peer)
 
     # The vblank attachment (the module's only vblank listener) tells the Linux peer it listens.
     set(attachment_source "${module_dir}/windows/juce_VBlankAttachement.cpp")
-    file(READ "${attachment_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_read_juce_source("${attachment_source}" text)
     temolan_replace_once(text "JUCE's vblank attachment changed"
         [=[
 namespace juce
@@ -281,8 +279,7 @@ void juce_startVBlankTicksForListener (ComponentPeer&);
     # blue either way, and the X server never reads the fourth byte of a window that is not
     # semi-transparent, so what shows is the same.
     set(system_source "${module_dir}/native/x11/juce_linux_XWindowSystem.cpp")
-    file(READ "${system_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_read_juce_source("${system_source}" text)
     # In a plug-in the errors of JUCE's own X connection are kept from the host's X error
     # handler while windows of ours exist (platform/XErrorTrap); a standalone program has JUCE's.
     temolan_replace_once(text "JUCE's X window system changed"

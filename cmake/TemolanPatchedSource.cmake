@@ -22,6 +22,14 @@ function(temolan_replace_once text_var message)
     set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
+# temolan_read_juce_source(path out_var): a JUCE source's text with its line ends as the
+# changes are written (LF).
+function(temolan_read_juce_source path out_var)
+    file(READ "${path}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # temolan_write_patched(path text source): writes the copy only when it changed (so a configure
 # rebuilds nothing it need not) and configures again when the JUCE source changes.
 function(temolan_write_patched path text source)
@@ -64,8 +72,7 @@ endfunction()
 function(temolan_use_patched_module target module_source out)
     get_filename_component(module_dir "${module_source}" DIRECTORY)
     get_filename_component(module_file "${module_source}" NAME)
-    file(READ "${module_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_read_juce_source("${module_source}" text)
     string(REGEX REPLACE "#include \"([^/\"][^\"]*)\"" "#include \"${module_dir}/\\1\"" text "${text}")
     set(pairs)
     foreach(copied IN LISTS ARGN)

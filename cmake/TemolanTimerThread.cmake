@@ -14,8 +14,7 @@ function(temolan_use_patched_timer_thread)
     set(out "${CMAKE_BINARY_DIR}/temolan_events")
 
     set(timer_source "${module_dir}/timers/juce_Timer.cpp")
-    file(READ "${timer_source}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    temolan_read_juce_source("${timer_source}" text)
     temolan_replace_once(text "JUCE's timer thread changed"
         [=[
             auto timeUntilFirstTimer = getTimeUntilFirstTimer (elapsed);
