@@ -239,12 +239,4 @@ void steadyOutputWithMeansInto (float* const* samples, const float* const* align
             into->peak[c] = juce::jmax (into->peak[c], piece.peak[c]);
     });
 }
-
-OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
-                                     int numSamples, float g, bool bypassed, float* dryMean, float* outMean) noexcept
-{
-    OutputStretch stretch;
-    steadyOutputWithMeansInto (samples, aligned, numChannels, numSamples, g, bypassed, dryMean, outMean, stretch);
-    return stretch;
-}
 } // namespace temolan::block

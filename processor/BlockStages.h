@@ -30,15 +30,12 @@ void takeMeans (const float* const* output, const float* const* aligned, int num
 
 /** The output stage while neither the gain g nor the bypass b moves and b is 0 or 1, with the
     means of takeMeans taken in the same pass: each sample becomes w = x * g, or the aligned input
-    while bypassed, and the peaks of what is written come along for the level meter. */
-OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
-                                     int numSamples, float g, bool bypassed, float* dryMean, float* outMean) noexcept;
-
-/** steadyOutputWithMeans for one stretch of a longer run whose figures gather in `run`: each
-    channel's peak becomes the larger of the two and the clip flag stays set once set. The figures
-    go to memory rather than back in registers: returned, the flag shares an eight-byte half with
-    a peak, which the compiler puts together on the stack and reads back at once, a read that
-    waits for the writes to land on every call. */
+    while bypassed, and the peaks of what is written come along for the level meter. The stretch
+    is one of a longer run whose figures gather in `run`: each channel's peak becomes the larger
+    of the two and the clip flag stays set once set. The figures go to memory rather than back in
+    registers: returned, the flag shares an eight-byte half with a peak, which the compiler puts
+    together on the stack and reads back at once, a read that waits for the writes to land on
+    every call. */
 void steadyOutputWithMeansInto (float* const* samples, const float* const* aligned, int numChannels, int numSamples,
                                 float g, bool bypassed, float* dryMean, float* outMean, OutputStretch& run) noexcept;
 } // namespace temolan::block

@@ -17,6 +17,15 @@ namespace
 {
 using namespace temolan::block;
 
+/** The steady output stage over one stretch on its own: its figures alone. */
+OutputStretch steadyOutputWithMeans (float* const* samples, const float* const* aligned, int numChannels,
+                                     int numSamples, float g, bool bypassed, float* dryMean, float* outMean) noexcept
+{
+    OutputStretch stretch;
+    steadyOutputWithMeansInto (samples, aligned, numChannels, numSamples, g, bypassed, dryMean, outMean, stretch);
+    return stretch;
+}
+
 uint32_t bitsOf (float x)
 {
     uint32_t b;
