@@ -126,5 +126,5 @@ INSTANTIATE_TEST_SUITE_P (Threads, ProcessorTimerChanges,
                           ::testing::Values (ChangeCase { "MessageThread", false, false },
                                              ChangeCase { "MessageThreadThenEditor", false, true },
                                              ChangeCase { "HostThreadThenEditor", true, true }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace
